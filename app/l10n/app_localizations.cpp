@@ -32,15 +32,38 @@ const QHash<QString, QString>* columnFor(const QString& code)
     return column == table().texts.constEnd() ? &none : &*column;
 }
 
+QString fallbackCode()
+{
+    const QList<Language>& all = AppLocalizations::languages();
+    return all.isEmpty() ? QStringLiteral("km") : all.first().code;
+}
+
+// The language whose code names the locale's language, else the first one; by enum so that a
+// lookup costs no allocation.
+int indexForLocale(const QLocale& locale)
+{
+    static const QList<QLocale::Language> spoken = [] {
+        QList<QLocale::Language> list;
+        for (const Language& language : AppLocalizations::languages())
+            list.append(QLocale::codeToLanguage(language.code));
+        return list;
+    }();
+    const qsizetype at = spoken.indexOf(locale.language());
+    return at < 0 ? 0 : int(at);
+}
+
 QString codeForLocale(const QLocale& locale)
 {
-    switch (locale.language()) {
-    case QLocale::English: return QStringLiteral("en");
-    case QLocale::Chinese: return QStringLiteral("zh");
-    default: return QStringLiteral("km");
-    }
+    const QList<Language>& all = AppLocalizations::languages();
+    return all.isEmpty() ? fallbackCode() : all.at(indexForLocale(locale)).code;
 }
 } // namespace
+
+const QList<Language>& AppLocalizations::languages()
+{
+    static const QList<Language> list = table().languageList();
+    return list;
+}
 
 AppLocalizations::AppLocalizations(const QString& languageCode)
     : m_code(normalizeLanguageCode(languageCode)), m_texts(columnFor(m_code))
@@ -52,14 +75,10 @@ AppLocalizations::AppLocalizations(const QLocale& locale)
 QString AppLocalizations::normalizeLanguageCode(const QString& code)
 {
     const QString lower = code.toLower();
-    if (lower == QLatin1String("km") || lower == QLatin1String("kh") || lower == QLatin1String("khmer"))
-        return QStringLiteral("km");
-    if (lower == QLatin1String("zh") || lower == QLatin1String("cn") || lower == QLatin1String("ch")
-        || lower == QLatin1String("chinese"))
-        return QStringLiteral("zh");
-    if (lower == QLatin1String("en") || lower == QLatin1String("english"))
-        return QStringLiteral("en");
-    return QStringLiteral("km");
+    for (const Language& language : languages())
+        if (language.code.toLower() == lower || language.aliases.contains(lower))
+            return language.code;
+    return fallbackCode();
 }
 
 QString AppLocalizations::translate(const QString& key) const
@@ -67,9 +86,9 @@ QString AppLocalizations::translate(const QString& key) const
     const auto own = m_texts->constFind(key);
     if (own != m_texts->constEnd())
         return *own;
-    static const QHash<QString, QString>* const khmer = columnFor(QStringLiteral("km"));
-    const auto fallback = khmer->constFind(key);
-    if (fallback != khmer->constEnd())
+    static const QHash<QString, QString>* const first = columnFor(fallbackCode());
+    const auto fallback = first->constFind(key);
+    if (fallback != first->constEnd())
         return *fallback;
     return key;
 }
@@ -87,15 +106,15 @@ QStringList AppLocalizations::keys() const { return m_texts->keys(); }
 
 const AppLocalizations& AppLocalizations::current()
 {
-    static const AppLocalizations khmer(QStringLiteral("km"));
-    static const AppLocalizations english(QStringLiteral("en"));
-    static const AppLocalizations chinese(QStringLiteral("zh"));
-    // Compared by enum so that a lookup costs no allocation.
-    switch (QLocale().language()) {
-    case QLocale::English: return english;
-    case QLocale::Chinese: return chinese;
-    default: return khmer;
-    }
+    static const QList<AppLocalizations> each = [] {
+        QList<AppLocalizations> list;
+        for (const Language& language : languages())
+            list.append(AppLocalizations(language.code));
+        if (list.isEmpty())
+            list.append(AppLocalizations(fallbackCode()));
+        return list;
+    }();
+    return each.at(indexForLocale(QLocale()));
 }
 
 QString AppLocalizations::fill(QString text, const QHash<QString, QString>& values)

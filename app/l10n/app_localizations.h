@@ -1,29 +1,38 @@
 #pragma once
 
+#include "l10n/translation_table.h"
+
 #include <QHash>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 
-// Texts of the screens and printed documents in Khmer, English or Chinese, looked up by key in
-// the built-in table (":/l10n/translations.tsv"). Khmer is the fallback for every missing text,
-// and a key that no language holds comes back unchanged, so a lookup never fails.
+// Texts of the screens and printed documents in the languages of the built-in table
+// (":/l10n/translations.tsv"), looked up by key. The table's first language (Khmer) is the
+// fallback for every missing text, and a key that no language holds comes back unchanged, so a
+// lookup never fails.
 class AppLocalizations {
 public:
     // Any spelling of a language ("kh", "KM", "Khmer", "ch", "zh", "en", ...); see
     // normalizeLanguageCode.
     explicit AppLocalizations(const QString& languageCode = QString());
-    // Only the locale's language is read: Chinese and English locales give those tables, every
-    // other locale Khmer.
+    // Only the locale's language is read: a locale of one of the table's languages gives that
+    // language, every other locale the first one.
     explicit AppLocalizations(const QLocale& locale);
 
-    // Any of the store, locale or full-name spellings to "km", "en" or "zh"; anything else is "km".
+    // The table's languages in its column order ("km", "en", "zh"), each with its own name,
+    // flag and font: every list or choice of languages iterates this.
+    static const QList<Language>& languages();
+
+    // A language's code, any case, or one of the older spellings its "@aliases" row lists, to
+    // the table's code ("kh" → "km"); anything else is the first language's code.
     static QString normalizeLanguageCode(const QString& code);
 
-    // "km", "en" or "zh".
+    // One of the table's codes: "km", "en" or "zh".
     QString languageCode() const { return m_code; }
 
-    // This language's text, else the Khmer text, else the key itself. Placeholders such as
+    // This language's text, else the first language's text, else the key itself. Placeholders such as
     // "{seconds}" are left in place (see fill).
     QString translate(const QString& key) const;
 

@@ -44,6 +44,11 @@ TranslationTable TranslationTable::parse(QStringView tsv, const QString& source)
             refuse(i, QStringLiteral("the key is empty"));
             continue;
         }
+        if (key.startsWith(QLatin1Char('@'))) {
+            for (qsizetype c = 1; c < cells.size(); ++c)
+                table.about[key].insert(table.languages.at(c - 1), cells.at(c).trimmed().toString());
+            continue;
+        }
         for (qsizetype c = 1; c < cells.size(); ++c) {
             if (cells.at(c).isEmpty())
                 continue;
@@ -53,4 +58,21 @@ TranslationTable TranslationTable::parse(QStringView tsv, const QString& source)
         }
     }
     return table;
+}
+
+QList<Language> TranslationTable::languageList() const
+{
+    QList<Language> list;
+    for (const QString& code : languages) {
+        const auto cell = [&](const char* row) { return about.value(QLatin1String(row)).value(code); };
+        Language language{code,           cell("@name"),
+                          cell("@short"), cell("@flag"),
+                          cell("@font"),  cell("@aliases").toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts)};
+        if (language.ownName.isEmpty())
+            language.ownName = code;
+        if (language.shortName.isEmpty())
+            language.shortName = language.ownName;
+        list.append(language);
+    }
+    return list;
 }

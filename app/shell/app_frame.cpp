@@ -26,14 +26,20 @@ QString AppFrame::titleFor(FirstPage page)
 
 const QStringList& AppFrame::supportedLocales()
 {
-    static const QStringList locales{QStringLiteral("km"), QStringLiteral("en"), QStringLiteral("zh")};
+    static const QStringList locales = [] {
+        QStringList codes;
+        for (const Language& language : AppLocalizations::languages())
+            codes.append(language.code);
+        return codes;
+    }();
     return locales;
 }
 
 QString AppFrame::resolveLocale(const std::optional<QString>& requested)
 {
+    const QString fallback = supportedLocales().value(0, QStringLiteral("km"));
     if (!requested)
-        return QStringLiteral("km");
+        return fallback;
     // QLocale maps retired subtags and region forms ("zh_CN", "km-KH") to the current language.
     const QLocale locale(*requested);
     QString canonical = locale.language() == QLocale::C
@@ -43,7 +49,7 @@ QString AppFrame::resolveLocale(const std::optional<QString>& requested)
     for (const QString& supported : supportedLocales())
         if (supported == wanted)
             return supported;
-    return QStringLiteral("km");
+    return fallback;
 }
 
 bool AppFrame::isCustomerDisplayRoute(const QString& initialRoute)

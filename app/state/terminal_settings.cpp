@@ -51,7 +51,7 @@ const QList<Row>& table()
 {
     static const MoneyFormat standard = MoneyFormat::standard();
     static const QList<Row> rows{
-        {Pref::appLanguage, "app_language", Scope::global, text("kh"), &TS::selectedLanguage},
+        {Pref::appLanguage, "app_language", Scope::global, text("km"), &TS::selectedLanguage},
         {Pref::isDarkMode, "is_dark_mode", Scope::global, false, &TS::isDarkMode},
 
         {Pref::clientCode, "client_code", Scope::global, text("")},

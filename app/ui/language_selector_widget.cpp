@@ -309,14 +309,12 @@ private:
 
 const QList<LanguageSelectorWidget::Row>& LanguageSelectorWidget::rows()
 {
-    static const QList<Row> all{
-        {QStringLiteral("kh"), QStringLiteral("ភាសាខ្មែរ"), QStringLiteral("ខ្មែរ"),
-         QStringLiteral(":/assets/icon/kh-flag-icon.svg")},
-        {QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("EN"),
-         QStringLiteral(":/assets/icon/en-flag-icon.svg")},
-        {QStringLiteral("ch"), QStringLiteral("中文"), QStringLiteral("中文"),
-         QStringLiteral(":/assets/icon/ch-flag-icon.svg")},
-    };
+    static const QList<Row> all = [] {
+        QList<Row> list;
+        for (const Language& language : AppLocalizations::languages())
+            list.append({language.code, language.ownName, language.shortName, language.flag});
+        return list;
+    }();
     return all;
 }
 

@@ -10,7 +10,7 @@ class LanguageButton;
 class LanguageMenu;
 
 // The language chooser: a small button showing the current language's flag and short label;
-// pressing it opens a menu of the three languages just below it, inside the window. Choosing a
+// pressing it opens a menu of the languages just below it, inside the window. Choosing a
 // row switches the whole interface through the store. The control keeps no state of its own:
 // what it shows follows the store's language on every change notification.
 class LanguageSelectorWidget : public QWidget {
@@ -18,14 +18,15 @@ class LanguageSelectorWidget : public QWidget {
     Q_DISABLE_COPY_MOVE(LanguageSelectorWidget)
 public:
     struct Row {
-        QString code;  // store code: "kh", "en", "ch"
+        QString code;  // the translation table's code, which the store keeps: "km", "en", "zh"
         QString name;  // native name shown in the menu
         QString label; // short label shown on the button
         QString flag;  // packaged SVG
     };
+    // One row per language of the translation table, in its order.
     static const QList<Row>& rows();
     // The row the button shows and the menu marks for a stored language code: the first whose
-    // code normalises the same way, else Khmer.
+    // code normalises the same way, else the table's first language.
     static int shownRow(const QString& selectedLanguage);
 
     // onHeaderBar: the control sits on a coloured header bar and is drawn light on colour;

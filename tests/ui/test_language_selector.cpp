@@ -130,21 +130,22 @@ private slots:
             QVERIFY(top.y() >= buttonBottom.y());
             lastTop = top.y();
         }
-        QVERIFY(row(p.onBar, QStringLiteral("kh"))->property("current").toBool());
+        QVERIFY(row(p.onBar, QStringLiteral("km"))->property("current").toBool());
     }
 
     void choosingARowSetsTheStoreCode_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("label");
-        QTest::newRow("khmer, the current row") << "kh"
+        QTest::newRow("khmer, the current row") << "km"
                                                 << "ខ្មែរ";
         QTest::newRow("english") << "en"
                                  << "EN";
-        QTest::newRow("chinese") << "ch"
+        QTest::newRow("chinese") << "zh"
                                  << "中文";
     }
 
+    // The store keeps the translation table's code.
     void choosingARowSetsTheStoreCode()
     {
         QFETCH(QString, code);

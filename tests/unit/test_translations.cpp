@@ -489,6 +489,73 @@ private slots:
         QCOMPARE(table.languages, (QStringList{"km", "en", "zh"}));
     }
 
+    // The languages are the header's columns, in order, each described by the "@" rows of its
+    // own column; those rows are no texts. A column without them still names a language.
+    void languageListComesFromTheHeader_data()
+    {
+        QTest::addColumn<QString>("tsv");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("shortNames");
+        QTest::addColumn<QStringList>("fonts");
+        QTest::addColumn<QStringList>("firstAliases");
+        QTest::newRow("the built-in table")
+            << builtInTable() << QStringList{"km", "en", "zh"} << QStringList{"ភាសាខ្មែរ", "English", "中文"}
+            << QStringList{"ខ្មែរ", "EN", "中文"} << QStringList{"Noto Sans Khmer", "Noto Sans", "Noto Sans CJK SC"}
+            << QStringList{"kh", "khmer"};
+        QTest::newRow("a fourth column, its rows anywhere")
+            << QStringLiteral("key\ten\tkm\tzh\tth\n"
+                              "ok\tOK\tយល់ព្រម\t好\tตกลง\n"
+                              "@aliases\tEnglish  ENG\tkh\t\tthai\n"
+                              "@name\tEnglish\tភាសាខ្មែរ\t中文\tไทย\n"
+                              "@font\tNoto Sans\tNoto Sans Khmer\t\tNoto Sans Thai\n")
+            << QStringList{"en", "km", "zh", "th"} << QStringList{"English", "ភាសាខ្មែរ", "中文", "ไทย"}
+            << QStringList{"English", "ភាសាខ្មែរ", "中文", "ไทย"}
+            << QStringList{"Noto Sans", "Noto Sans Khmer", "", "Noto Sans Thai"} << QStringList{"english", "eng"};
+        QTest::newRow("no descriptive rows")
+            << QStringLiteral("key\tkm\ten\nok\tយល់ព្រម\tOK\n") << QStringList{"km", "en"} << QStringList{"km", "en"}
+            << QStringList{"km", "en"} << QStringList{"", ""} << QStringList{};
+    }
+    void languageListComesFromTheHeader()
+    {
+        QFETCH(QString, tsv);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, shortNames);
+        QFETCH(QStringList, fonts);
+        QFETCH(QStringList, firstAliases);
+        const TranslationTable table = TranslationTable::parse(tsv, QStringLiteral("t.tsv"));
+        QCOMPARE(table.errors, QStringList{});
+        const QList<Language> list = table.languageList();
+        QStringList seenCodes, seenNames, seenShort, seenFonts;
+        for (const Language& language : list) {
+            seenCodes << language.code;
+            seenNames << language.ownName;
+            seenShort << language.shortName;
+            seenFonts << language.font;
+            QVERIFY2(!table.texts.value(language.code).contains(QStringLiteral("@name")),
+                     "a descriptive row is no text");
+        }
+        QCOMPARE(seenCodes, codes);
+        QCOMPARE(seenNames, names);
+        QCOMPARE(seenShort, shortNames);
+        QCOMPARE(seenFonts, fonts);
+        QCOMPARE(list.first().aliases, firstAliases);
+    }
+
+    // What the terminal lists is the built-in table's header, and every language's flag is a
+    // packaged picture.
+    void builtInLanguagesAreTheTablesColumns()
+    {
+        const TranslationTable table = TranslationTable::parse(builtInTable(), QStringLiteral("translations.tsv"));
+        QStringList codes;
+        for (const Language& language : AppLocalizations::languages()) {
+            codes << language.code;
+            QVERIFY2(QFile::exists(language.flag), qPrintable(language.flag));
+        }
+        QCOMPARE(codes, table.languages);
+    }
+
     // A copy of the built-in table, with a fourth language column or not, where one row has
     // lost a cell or gained a stray tab: that row alone is refused, by its line, and every other
     // row keeps its texts in the right column.
@@ -565,6 +632,10 @@ private slots:
         QTest::addColumn<QString>("normalized");
         QTest::newRow("KH") << "KH"
                             << "km";
+        QTest::newRow("stored kh") << "kh"
+                                   << "km";
+        QTest::newRow("stored khmer") << "khmer"
+                                      << "km";
         QTest::newRow("Khmer") << "Khmer"
                                << "km";
         QTest::newRow("km") << "km"
