@@ -90,12 +90,10 @@ struct Report {
     const Figures& f;
     const CloseShiftReportLayout::Context& c;
     AppLocalizations texts;
-    bool khmer;
     QString divider;
 
     Report(const Figures& figures, const CloseShiftReportLayout::Context& context)
-        : f(figures), c(context), texts(context.language), khmer(context.language.toLower() == QLatin1String("khmer")),
-          divider(QString(context.is58mm ? 56 : 85, QLatin1Char('-')))
+        : f(figures), c(context), texts(context.language), divider(QString(context.is58mm ? 56 : 85, QLatin1Char('-')))
     { }
 
     QString t(const char* key) const { return texts.translate(QString::fromLatin1(key)); }
@@ -119,9 +117,8 @@ struct Report {
 
     void summary(Pen& p) const
     {
-        const QString totalLabel = (khmer ? QStringLiteral("សរុប (") : QStringLiteral("Total (")) + baseSymbol() + ')';
-        const QString saleCashLabel =
-            (khmer ? QStringLiteral("សាច់ប្រាក់លក់(") : QStringLiteral("Sale Cash(")) + baseSymbol() + ')';
+        const QString totalLabel = t("total") + QStringLiteral(" (") + baseSymbol() + ')';
+        const QString saleCashLabel = t("sale_cash_label") + '(' + baseSymbol() + ')';
         p.text(t("close_shift_report"), 32, true, true, 5);
         p.text(c.storeName, 24, true, true);
         p.text(t("username") + QStringLiteral(": ") + c.userName, 22, false, true);
@@ -158,14 +155,8 @@ struct Report {
     {
         p.text(divider, 20, false);
         p.text(t("membership_card_summary"), 24, true, false, 10);
-        if (khmer)
-            p.row(
-                {QStringLiteral("សកម្មភាព"), QStringLiteral("ចំនួន"), QStringLiteral("ចំនួន($)"), QStringLiteral("ចំនួន(៛)")},
-                kSummaryColumns, 20, true, 5);
-        else
-            p.row({QStringLiteral("Activity"), QStringLiteral("Qty"), QStringLiteral("Amt ($)"),
-                   QStringLiteral("Amt (៛)")},
-                  kSummaryColumns, 20, true, 5);
+        p.row({t("report_activity"), t("qty"), t("membership_amount_usd"), t("membership_amount_khr")}, kSummaryColumns,
+              20, true, 5);
         p.row(tally(t("card"), f.membershipCard), kSummaryColumns, 20, false, 5);
         p.row(tally(t("registration"), f.registration), kSummaryColumns, 20, false, 5);
         p.row(tally(t("top_up"), f.topUp), kSummaryColumns, 20, false, 5);
@@ -203,8 +194,8 @@ struct Report {
                 break;
             case Figures::Row::Kind::categoryTotal:
                 p.y += 2;
-                p.row({(khmer ? QStringLiteral("  សរុប ") : QStringLiteral("  Total ")) + r.name, quantityText(r.qty),
-                       money(r.discount), money(r.total)},
+                p.row({QStringLiteral("  ") + t("total") + ' ' + r.name, quantityText(r.qty), money(r.discount),
+                       money(r.total)},
                       kItemColumns, 18, true, 6);
                 break;
             }

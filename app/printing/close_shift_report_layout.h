@@ -11,11 +11,11 @@
 // The close-shift report on thermal paper: a summary, the membership activity, then the items
 // sold in pages of 25 rows (or one empty items section), each drawn as its own picture at the
 // paper's width, sent as raster images and ended with a cut. Texts are set in the report's own
-// language with the bundled Khmer font, so Khmer prints whatever fonts the printer holds.
+// language with the bundled fonts, so every script prints whatever fonts the printer holds.
 class CloseShiftReportLayout {
 public:
     struct Context {
-        QString language = QStringLiteral("English"); // "Khmer" in any case, else English
+        QString language = QStringLiteral("en"); // a translation table code: every label is its text
         bool is58mm = false;
         QString storeName;
         QString userName; // the signed-in user's full name, else the cashier id

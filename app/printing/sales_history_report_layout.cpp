@@ -15,40 +15,33 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-// Each label: its key, then the texts printed when the table has none for it.
-struct Label {
-    const char* key;
-    const char* english;
-    const char* khmer;
-};
-
-constexpr Label kTitle{"sales_history_report", "SALES HISTORY REPORT", "របាយការណ៍ប្រវត្តិការលក់"};
-constexpr Label kSummary{"summary_report", "SALES SUMMARY", "របាយការណ៍សង្ខេប"};
-constexpr Label kDescription{"description", "Description", "ការពិពណ៌នា"};
-constexpr Label kItem{"description", "Item", "ទំនិញ"};
-constexpr Label kQty{"qty", "Qty", "ចំនួន"};
-constexpr Label kInvoices{"total_invoices", "Total Invoices", "ចំនួនវិក្កយបត្រ"};
-constexpr Label kGross{"gross_sales", "Gross Sales", "ការលក់សរុប"};
-constexpr Label kDiscounts{"total_invoice_discount", "Discounts", "សរុបបញ្ចុះតម្លៃ"};
-constexpr Label kNet{"net_sales", "Net Sales", "ការលក់សុទ្ធ"};
-constexpr Label kVoided{"voided_invoices", "Voided Invoices", "វិក្កយបត្រមោឃៈ"};
-constexpr Label kPayments{"payment_method", "PAYMENT METHODS", "ការទូទាត់តាមវិធីសាស្ត្រ"};
-constexpr Label kMethod{"method", "Method", "វិធីសាស្ត្រ"};
-constexpr Label kCash{"cash", "Cash", "សាច់ប្រាក់"};
-constexpr Label kCard{"card", "Card", "កាត"};
-constexpr Label kMemberCard{"membership_card", "Member Card", "ប័ណ្ណសមាជិក"};
-constexpr Label kServices{"service_type_breakdown", "SERVICE BREAKDOWN", "ការលក់តាមសេវាកម្ម"};
-constexpr Label kItems{"sales_by_items_category", "SALE BY ITEMS (BY CATEGORY)", "ការលក់តាមមុខទំនិញ (តាមក្រុម)"};
-constexpr Label kItemsSold{"total_items_sold", "Total Items Sold", "សរុបទំនិញលក់បាន"};
-constexpr Label kInvoiceList{"invoice_list", "INVOICE LIST", "បញ្ជីវិក្កយបត្រ"};
-// The built-in texts of these two already end in what follows the table's text.
-constexpr Label kUsername{"username", "Cashier: ", "បេឡា: "};
-constexpr Label kSubtotal{"category_subtotal", "Subtotal:", "សរុបក្រុម:"};
-// Printed with their own texts: the screens' entries of these keys say something else.
-constexpr Label kService{nullptr, "Service", "សេវាកម្ម"};
-constexpr Label kUncategorized{nullptr, "Uncategorized", "គ្មានក្រុម"};
-
-QString utf8(const char* text) { return QString::fromUtf8(text); }
+// The labels' keys. Item heads and the cashier line read the screens' keys; the service column
+// and the uncategorised group read the report's own, where the screens' entries say otherwise.
+constexpr const char* kTitle = "sales_history_report";
+constexpr const char* kSummary = "summary_report";
+constexpr const char* kDescription = "description";
+constexpr const char* kItem = "description";
+constexpr const char* kQty = "qty";
+constexpr const char* kInvoices = "total_invoices";
+constexpr const char* kGross = "gross_sales";
+constexpr const char* kDiscounts = "total_invoice_discount";
+constexpr const char* kNet = "net_sales";
+constexpr const char* kVoided = "voided_invoices";
+constexpr const char* kPayments = "payment_method";
+constexpr const char* kMethod = "method";
+constexpr const char* kCash = "cash";
+constexpr const char* kCard = "card";
+constexpr const char* kMemberCard = "membership_card";
+constexpr const char* kServices = "service_type_breakdown";
+constexpr const char* kItems = "sales_by_items_category";
+constexpr const char* kItemsSold = "total_items_sold";
+constexpr const char* kInvoiceList = "invoice_list";
+constexpr const char* kUsername = "username";
+constexpr const char* kSubtotal = "category_subtotal";
+constexpr const char* kService = "report_service";
+constexpr const char* kUncategorized = "report_uncategorized";
+constexpr const char* kPeriod = "report_period";
+constexpr const char* kPrintedAt = "report_printed_at";
 
 // One report being laid out: the page, the language, the figures and the cursor that the
 // section builders move.
@@ -58,12 +51,10 @@ public:
            const SalesHistoryReportTemplateConfig& config, const SalesHistoryReportContext& context,
            CanvasTranscript* transcript)
         : m_orders(orders), m_period(period), m_config(config), m_context(context), m_width(use58mm ? 384 : 576),
-          m_khmerMode(language.toLower() == QLatin1String("khmer")), m_texts(language),
-          m_khmerTexts(QStringLiteral("km")), m_separator(QString(use58mm ? 56 : 85, QLatin1Char('-'))),
-          m_transcript(transcript)
+          m_texts(language), m_separator(QString(use58mm ? 56 : 85, QLatin1Char('-'))), m_transcript(transcript)
     {
         m_figures =
-            SalesHistoryFigures::compute(orders, config.showSalesByItems, context.catalog, builtIn(kUncategorized));
+            SalesHistoryFigures::compute(orders, config.showSalesByItems, context.catalog, label(kUncategorized));
     }
 
     QList<QImage> sections()
@@ -129,19 +120,11 @@ private:
         return image;
     }
 
-    QString builtIn(const Label& label) const { return utf8(m_khmerMode ? label.khmer : label.english); }
-
-    // The table's text in the report's language (Khmer where that language has none) followed by
-    // `suffix`, else the built-in text.
-    QString label(const Label& label, const QString& suffix = {}) const
+    // The table's text in the report's language (the table's first language where it has none)
+    // followed by `suffix`.
+    QString label(const char* key, const QString& suffix = {}) const
     {
-        if (!label.key)
-            return builtIn(label);
-        const QString key = QString::fromLatin1(label.key);
-        if (!m_texts.contains(key) && !m_khmerTexts.contains(key))
-            return builtIn(label);
-        const QString text = m_texts.translate(key);
-        return text.isEmpty() ? builtIn(label) : text + suffix;
+        return m_texts.translate(QString::fromLatin1(key)) + suffix;
     }
 
     // A title or single line; moves the cursor by its height and `after`.
@@ -211,9 +194,8 @@ private:
         }
         if (m_config.showCashier) {
             text(label(kUsername, QStringLiteral(": ")) + m_context.cashierName, 20);
-            text(utf8(m_khmerMode ? "កាលបរិច្ឆេទ: " : "Period: ") + m_period, 20, true);
-            text(utf8(m_khmerMode ? "កាលបរិច្ឆេទទាញយក: " : "Printed At: ")
-                     + SalesHistoryReportLayout::dateTimeText(m_context.printedAt),
+            text(label(kPeriod, QStringLiteral(": ")) + m_period, 20, true);
+            text(label(kPrintedAt, QStringLiteral(": ")) + SalesHistoryReportLayout::dateTimeText(m_context.printedAt),
                  18);
         }
         separator();
@@ -345,9 +327,7 @@ private:
     const SalesHistoryReportTemplateConfig m_config;
     const SalesHistoryReportContext& m_context;
     const int m_width;
-    const bool m_khmerMode;
     const AppLocalizations m_texts;
-    const AppLocalizations m_khmerTexts;
     const QString m_separator;
     CanvasTranscript* const m_transcript;
     double m_pageHeight = 0; // of the pictures made so far

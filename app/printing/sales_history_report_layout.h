@@ -27,8 +27,8 @@ struct SalesHistoryReportContext {
 
 // The sales-history report on the cashier's receipt printer: a column of sections (the heading,
 // each table, each page of at most 15 rows), each drawn on its own white picture exactly as tall
-// as its content and sent as one raster block, then the end gap and one cut. Labels come from the
-// translation table in the report's language, with built-in texts where the table has none.
+// as its content and sent as one raster block, then the end gap and one cut. Every label comes
+// from the translation table in the report's language (a table code such as "km" or "en").
 class SalesHistoryReportLayout {
 public:
     static constexpr int rowsPerPage = 15;

@@ -247,7 +247,7 @@ QCoro::Task<bool> Devices::testPrintSalesHistoryTemplate(SalesHistoryReportTempl
         co_return false;
     }
     try {
-        co_await m_state.shifts().printSalesHistoryReport(QStringLiteral("Khmer"), std::move(orders),
+        co_await m_state.shifts().printSalesHistoryReport(QStringLiteral("km"), std::move(orders),
                                                           QStringLiteral("Test Report Preview"), config);
     } catch (const std::exception& error) {
         LogService::error(QStringLiteral("Test print sales history failed: ") + errorText(error), errorText(error));

@@ -126,14 +126,14 @@ public:
 
     // --- Close-shift report (shifts_close_report.cpp) ---
     // Reads the shift's orders and its membership movements and prints the report on
-    // the Cashier Printer, in "Khmer" (any case) or else English. Never raises: a report that
+    // the Cashier Printer, in `language` (a translation table code). Never raises: a report that
     // did not reach paper never stops a close.
     QCoro::Task<void> printCloseShiftReport(Shift shift, QString language, double countedUsd, double countedKhr);
     // The report's figures from the shift's orders and its membership movements (as
     // readShiftMovements answers them). Throws when an order holds a value of the wrong type.
     CloseShiftFigures closeShiftFigures(const Shift& shift, const QList<Json>& orders,
                                         const QList<MembershipTransaction>& transactions, double countedUsd,
-                                        double countedKhr, const QString& language = QStringLiteral("English")) const;
+                                        double countedKhr, const QString& language = QStringLiteral("en")) const;
     // The report's job for a printer 384 (is58mm) or 576 dots wide from the shift's orders and
     // its membership movements. Throws when an order holds a value of the wrong type.
     QByteArray generateCloseShiftReportBytes(const Shift& shift, const QList<Json>& orders, const QString& language,
@@ -142,7 +142,7 @@ public:
 
     // --- Sales-history report (shifts_history_report.cpp) ---
     // Prints the report of `orders` (voided ones included: the report shows them apart) on the
-    // Cashier Printer, in "Khmer" or English, 58 or 80 mm wide by the layout's paperWidth, else by
+    // Cashier Printer, in `language` (a translation table code), 58 or 80 mm wide by the layout's paperWidth, else by
     // the printer's kind; a Cashier Printer set to "None" prints on the built-in 58 mm printer.
     // Unlike the other prints it raises every failure, after logging it; nothing to print is
     // only a warning.

@@ -23,12 +23,7 @@ const QString kTag = QStringLiteral("[CloseShiftReport] ");
 
 QString uncategorisedLabel(const QString& language)
 {
-    const QString key = QStringLiteral("uncategorized");
-    const QString text = AppLocalizations(language).translate(key);
-    if (!text.isEmpty() && text != key)
-        return text;
-    return language.toLower() == QLatin1String("khmer") ? QStringLiteral("មិនមានប្រភេទទំនិញ")
-                                                        : QStringLiteral("Uncategorized");
+    return AppLocalizations(language).translate(QStringLiteral("uncategorized"));
 }
 } // namespace
 

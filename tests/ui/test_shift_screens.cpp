@@ -886,7 +886,7 @@ private slots:
 
         tap(form, QStringLiteral("closeShiftConfirm"));
         QTRY_VERIFY(screen.top<CartChoiceDialog>());
-        tap(screen.top<CartChoiceDialog>(), QStringLiteral("English"));
+        tap(screen.top<CartChoiceDialog>(), QStringLiteral("en"));
         QTRY_VERIFY(!screen.state.session().isLoggedIn);
         QTRY_COMPARE(screen.stack.modalCount(), 0);
         QVERIFY(!screen.state.shifts().activeShift);
@@ -980,7 +980,7 @@ private slots:
         retype(screen.input("countedUsdInput"), QStringLiteral("3"));
         tap(form, QStringLiteral("closeShiftConfirm"));
         QTRY_VERIFY(screen.top<CartChoiceDialog>());
-        tap(screen.top<CartChoiceDialog>(), QStringLiteral("Khmer"));
+        tap(screen.top<CartChoiceDialog>(), QStringLiteral("km"));
         const QString reason = QStringLiteral("Failed to close shift: Shift is busy (HTTP 400)");
         auto shown = [&] {
             const QList<QLabel*> labels = screen.stack.findChildren<QLabel*>();

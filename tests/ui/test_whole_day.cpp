@@ -658,7 +658,7 @@ private slots:
         m_job = m_printer.settledJobCount() + 1;
         tap(top(), QStringLiteral("closeShiftConfirm"));
         QTRY_VERIFY(top() && top()->objectName() == QLatin1String("cartChoiceDialog"));
-        tap(top(), QStringLiteral("English"));
+        tap(top(), QStringLiteral("en"));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen*>(app().layers()->page()), 15000);
         const Json closed = m_backoffice.data()["shifts"][0];
         QCOMPARE(closed["closingBalance"].get<double>(), counted);

@@ -181,6 +181,9 @@ const char* const screenKeys =
 const char* const furtherKeys =
     "edit_template inventory ip_address_required optional paper_width period preset print_store_name "
     "printing_failed_check_printer receipt_printed_success required scan_card_now_msg service_type uncategorized "
+    // The reports' own words
+    "sale_cash_label report_activity membership_amount_usd membership_amount_khr report_period report_printed_at "
+    "report_service report_uncategorized today_current_shift "
     "exit_waiting_for_order exit_order_not_saved sale_not_saved_error "
     // Reasons a start-up notice gives after its sentence
     "reply_not_readable failed_load_products failed_load_categories failed_load_modifier_groups "

@@ -116,8 +116,6 @@ std::string utcText(const QTime& businessTime)
     const QDateTime utc(kSampleDay, businessTime.addSecs(-7 * 3600), Qt::UTC);
     return utc.toString(Qt::ISODate).toStdString();
 }
-
-bool khmer(const QString& language) { return language == QLatin1String("Khmer"); }
 } // namespace
 
 SalesHistoryDesignerPreview::SalesHistoryDesignerPreview(const PosState& state, QWidget* parent)
@@ -179,15 +177,14 @@ SalesHistoryReportContext SalesHistoryDesignerPreview::sampleContext(const PosSt
 
 QString SalesHistoryDesignerPreview::sampleLanguage(const PosState& state)
 {
-    // The report prints in Khmer or in English; a Chinese interface previews the English one.
-    return AppLocalizations::normalizeLanguageCode(state.settings().selectedLanguage) == QLatin1String("km")
-        ? QStringLiteral("Khmer")
-        : QStringLiteral("English");
+    // The report reads every label from the translation table: it previews in the interface's
+    // language.
+    return AppLocalizations::normalizeLanguageCode(state.settings().selectedLanguage);
 }
 
 QString SalesHistoryDesignerPreview::samplePeriod(const QString& language)
 {
-    return khmer(language) ? QStringLiteral("ថ្ងៃនេះ (វេនបច្ចុប្បន្ន)") : QStringLiteral("Today (Current Shift)");
+    return AppLocalizations(language).translate(QStringLiteral("today_current_shift"));
 }
 
 PaperPreview::Page SalesHistoryDesignerPreview::pageFor(const PosState& state,

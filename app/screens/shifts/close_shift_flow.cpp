@@ -22,13 +22,13 @@ QString shownError(const std::exception& error)
     return QString::fromUtf8(error.what()).remove(QStringLiteral("Exception:")).trimmed();
 }
 
-// "Khmer", "English", or empty for no choice.
+// The report's language as a translation table code, or empty for no choice.
 QCoro::Task<QString> askLanguage(QWidget* anchor, bool dark)
 {
     const QList<CartChoiceDialog::Choice> choices{
         {QString(), ::tr(QStringLiteral("cancel")), QColor()},
-        {QStringLiteral("Khmer"), ::tr(QStringLiteral("khmer")), AppTheme::forMode(dark).primary},
-        {QStringLiteral("English"), ::tr(QStringLiteral("english")), AppTheme::forMode(dark).primary},
+        {QStringLiteral("km"), ::tr(QStringLiteral("khmer")), AppTheme::forMode(dark).primary},
+        {QStringLiteral("en"), ::tr(QStringLiteral("english")), AppTheme::forMode(dark).primary},
     };
     const QString title = ::tr(QStringLiteral("select_print_language"));
     const QString text = ::tr(QStringLiteral("print_close_shift_report"));

@@ -277,15 +277,20 @@ QHBoxLayout* SalesHistoryPrintDialog::buildPrintButtons(const AppTheme& theme)
 {
     auto* prints = new QHBoxLayout;
     prints->setSpacing(AppTheme::Space::md);
-    const std::pair<const char*, const char*> languages[] = {{"print_kh", "Khmer"}, {"print_en", "English"}};
-    for (const auto& [key, language] : languages) {
+    struct Print {
+        const char* key;
+        const char* name; // of the button's object
+        const char* code; // of the report's language
+    };
+    const Print languages[] = {{"print_kh", "Khmer", "km"}, {"print_en", "English", "en"}};
+    for (const auto& [key, name, code] : languages) {
         auto* button = new QPushButton(AppStyle::buttonLabel(::tr(QString::fromLatin1(key))), this);
-        button->setObjectName(QStringLiteral("print") + QString::fromLatin1(language));
+        button->setObjectName(QStringLiteral("print") + QString::fromLatin1(name));
         button->setCursor(Qt::PointingHandCursor);
         button->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::print, AppTheme::Size::icon, theme.onBrand)));
         button->setIconSize(QSize(AppTheme::Size::icon, AppTheme::Size::icon));
         Look::button(button, theme, AppStyle::Button::primary, AppTheme::Size::control, AppTheme::Type::body);
-        const QString word = QString::fromLatin1(language);
+        const QString word = QString::fromLatin1(code);
         connect(button, &QPushButton::clicked, this, [this, word] { done(word); });
         prints->addWidget(button, 1);
     }

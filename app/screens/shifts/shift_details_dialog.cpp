@@ -151,9 +151,9 @@ QLayout* ShiftDetailsDialog::buildButtons(const AppTheme& theme)
         buttons->addWidget(button, 1);
     };
     reprint(QStringLiteral("reprint_kh"), QStringLiteral("shiftReprintKhmer"),
-            QStringLiteral("reprinting_report_khmer"), QStringLiteral("Khmer"));
+            QStringLiteral("reprinting_report_khmer"), QStringLiteral("km"));
     reprint(QStringLiteral("reprint_en"), QStringLiteral("shiftReprintEnglish"),
-            QStringLiteral("reprinting_report_english"), QStringLiteral("English"));
+            QStringLiteral("reprinting_report_english"), QStringLiteral("en"));
     return buttons;
 }
 
