@@ -15,3 +15,6 @@ struct DomainWord<CurrencyCode> {
 };
 
 inline bool isRiel(QStringView code) { return isText(code, CurrencyCode::khr); }
+
+// The base currency a stored or sent code names: riel for "KHR", dollars for any other text.
+inline CurrencyCode baseCurrencyOf(QStringView code) { return isRiel(code) ? CurrencyCode::khr : CurrencyCode::usd; }

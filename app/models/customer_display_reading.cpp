@@ -67,7 +67,7 @@ CustomerDisplayReading CustomerDisplayReading::fromJson(const Json& s)
     r.money.base = format(s, "currency", dollar, prefix, 2);
     r.money.khr = format(s, "khrCurrency", QStringLiteral("៛"), QStringLiteral("Suffix"), 0);
     r.money.usd = format(s, "usdCurrency", dollar, prefix, 2);
-    r.money.baseCurrency = text(s, "baseCurrency", QStringLiteral("USD"));
+    r.money.baseCurrency = baseCurrencyOf(text(s, "baseCurrency", toText(CurrencyCode::usd)));
     r.money.exchangeRate = real(s, "exchangeRate", 4000);
     if (const Json* items = list(s, "items")) {
         for (const Json& item : *items) {
@@ -113,7 +113,7 @@ QString CustomerDisplayReading::formatPrice(double amount) const { return MoneyF
 
 QString CustomerDisplayReading::formatSecondaryPrice(double amount) const
 {
-    if (money.baseCurrency == QLatin1String("USD"))
+    if (money.baseCurrency == CurrencyCode::usd)
         return MoneyFormat::write(amount * money.exchangeRate, money.khr);
     return MoneyFormat::write(money.exchangeRate > 0 ? amount / money.exchangeRate : 0, money.usd);
 }

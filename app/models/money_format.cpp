@@ -36,13 +36,13 @@ CurrencyFormat riel(const QString& position)
 }
 } // namespace
 
-MoneyFormat MoneyFormat::standard(const QString& baseCurrency, double exchangeRate)
+MoneyFormat MoneyFormat::standard(CurrencyCode baseCurrency, double exchangeRate)
 {
     MoneyFormat money;
     money.baseCurrency = baseCurrency;
     money.exchangeRate = exchangeRate;
     const QString prefix = QStringLiteral("Prefix");
-    money.base = baseCurrency == QLatin1String("KHR") ? riel(prefix) : dollars(prefix);
+    money.base = baseCurrency == CurrencyCode::khr ? riel(prefix) : dollars(prefix);
     money.khr = riel(QStringLiteral("Suffix"));
     money.usd = dollars(QStringLiteral("Prefix"));
     return money;
@@ -67,14 +67,14 @@ QString MoneyFormat::formatPrice(double amount) const { return write(amount, bas
 
 QString MoneyFormat::formatSecondaryPrice(double amount) const
 {
-    return write(amount, baseCurrency == QLatin1String("USD") ? khr : usd);
+    return write(amount, baseCurrency == CurrencyCode::usd ? khr : usd);
 }
 
-QString MoneyFormat::formatPriceForCurrency(const QString& code, double amount) const
+QString MoneyFormat::formatPriceForCurrency(CurrencyCode currency, double amount) const
 {
-    if (code == baseCurrency)
+    if (currency == baseCurrency)
         return formatPrice(amount);
-    if (code == QLatin1String("KHR"))
+    if (currency == CurrencyCode::khr)
         return formatSecondaryPrice(amount * exchangeRate);
     return formatSecondaryPrice(exchangeRate > 0 ? amount / exchangeRate : amount);
 }
@@ -84,7 +84,7 @@ QString MoneyFormat::formatDualPrice(double amount) const
     const QString baseText = formatPrice(amount);
     if (exchangeRate <= 0)
         return baseText;
-    const double secondary = baseCurrency == QLatin1String("USD") ? amount * exchangeRate : amount / exchangeRate;
+    const double secondary = baseCurrency == CurrencyCode::usd ? amount * exchangeRate : amount / exchangeRate;
     return baseText + QStringLiteral(" / ") + formatSecondaryPrice(secondary);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/cart_item_modifier.h"
+#include "models/currency_code.h"
 #include "models/currency_format.h"
 
 #include <QString>
@@ -12,7 +13,7 @@
 // Amounts are rounded to the currency's decimals exactly as roundMoney rounds (ties away from
 // zero on the binary value).
 struct MoneyFormat {
-    QString baseCurrency = QStringLiteral("USD");
+    CurrencyCode baseCurrency = CurrencyCode::usd;
     double exchangeRate = 4000.0; // riel per dollar
     CurrencyFormat base;          // the base currency
     CurrencyFormat khr;           // riel when it is the other currency
@@ -20,15 +21,15 @@ struct MoneyFormat {
 
     // The built-in formats for a base currency: dollars as "$1,234.50", riel as "12,000 ៛" when
     // it is the other currency and "៛12,000" when it is the base.
-    static MoneyFormat standard(const QString& baseCurrency = QStringLiteral("USD"), double exchangeRate = 4000.0);
+    static MoneyFormat standard(CurrencyCode baseCurrency = CurrencyCode::usd, double exchangeRate = 4000.0);
 
     // Decimals of the base currency: what order amounts and line discounts round to.
     int decimals() const { return base.decimalPlaces; }
 
     QString formatPrice(double amount) const;          // base currency
     QString formatSecondaryPrice(double amount) const; // an amount already in the other currency
-    // A base-currency amount written in the named currency ("USD" or "KHR"), converted as needed.
-    QString formatPriceForCurrency(const QString& currencyCode, double amount) const;
+    // A base-currency amount written in the given currency, converted as needed.
+    QString formatPriceForCurrency(CurrencyCode currency, double amount) const;
     QString formatDualPrice(double amount) const; // "$2,500.50 / 10,002,000 ៛"
     // A chosen modifier as kitchen tickets and receipts show it: "Cheese (+$0.50)".
     QString modifierText(const CartItemModifier& modifier) const;

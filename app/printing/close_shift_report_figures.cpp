@@ -180,7 +180,10 @@ double CloseShiftFigures::toUsd(double amount) const
     return exchangeRate > 0 ? amount / exchangeRate : 0.0;
 }
 
-double CloseShiftFigures::toKhr(double amount) const { return isRiel(baseCurrency) ? amount : amount * exchangeRate; }
+double CloseShiftFigures::toKhr(double amount) const
+{
+    return baseCurrency == CurrencyCode::khr ? amount : amount * exchangeRate;
+}
 
 CloseShiftFigures::Tally CloseShiftFigures::allTenders() const
 {

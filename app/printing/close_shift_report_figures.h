@@ -56,7 +56,7 @@ struct CloseShiftFigures {
         QList<MembershipTransaction> transactions;
         double countedUsd = 0;
         double countedKhr = 0;
-        QString baseCurrency = QStringLiteral("USD");
+        CurrencyCode baseCurrency = CurrencyCode::usd;
         double exchangeRate = 0; // riel per dollar
         QDateTime now;           // business time; the window's end while the shift is open
         QString uncategorisedLabel;
@@ -75,7 +75,7 @@ struct CloseShiftFigures {
     double grandTotal = 0;
     QList<Row> rows;
 
-    QString baseCurrency;
+    CurrencyCode baseCurrency = CurrencyCode::usd;
     double exchangeRate = 0;
     double openingUsd = 0; // the float as counted at opening
     double openingKhr = 0;
@@ -86,7 +86,7 @@ struct CloseShiftFigures {
     double countedTotal = 0;
     double difference = 0;
 
-    bool isUsdBase() const { return isText(baseCurrency, CurrencyCode::usd); }
+    bool isUsdBase() const { return baseCurrency == CurrencyCode::usd; }
     // A base-currency amount in dollars (0 without a rate) and in riel.
     double toUsd(double amount) const;
     double toKhr(double amount) const;

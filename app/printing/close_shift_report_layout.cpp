@@ -104,7 +104,7 @@ struct Report {
     QStringList baseOnly(const QString& label, double amount) const
     {
         return {label, QString(), f.isUsdBase() ? CloseShiftReportLayout::fmtUsd(amount) : QString(),
-                isRiel(f.baseCurrency) ? CloseShiftReportLayout::fmtKhr(amount) : QString()};
+                f.baseCurrency == CurrencyCode::khr ? CloseShiftReportLayout::fmtKhr(amount) : QString()};
     }
     QStringList tally(const QString& label, const Tally& tally) const
     {

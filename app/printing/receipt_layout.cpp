@@ -34,7 +34,7 @@ QString ReceiptLayout::tableText(const ReceiptData& document, const QString& ser
 namespace {
 bool pricesInRiel(const ReceiptTemplateConfig& record, const MoneyFormat& money)
 {
-    return isRiel(record.primaryCurrency) && !isRiel(money.baseCurrency);
+    return isRiel(record.primaryCurrency) && money.baseCurrency != CurrencyCode::khr;
 }
 
 double itemTotal(const ReceiptData& item)
@@ -52,7 +52,7 @@ QString itemPriceText(const ReceiptData& item, bool inRiel, const MoneyFormat& m
 QString totalPriceText(const ReceiptData& document, bool inRiel, const MoneyFormat& money)
 {
     const double total = RD::number(document, "totalAmount");
-    return inRiel ? money.formatPriceForCurrency(toText(CurrencyCode::khr), total) : money.formatPrice(total);
+    return inRiel ? money.formatPriceForCurrency(CurrencyCode::khr, total) : money.formatPrice(total);
 }
 } // namespace
 
@@ -343,13 +343,13 @@ private:
         y += 4;
         line(QStringLiteral("TOTAL:"), {.isBold = true, .fontSize = size});
         y += 4;
-        if (!isRiel(money.baseCurrency.trimmed().toUpper())) {
-            const QString dollars = money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount());
+        if (money.baseCurrency != CurrencyCode::khr) {
+            const QString dollars = money.formatPriceForCurrency(CurrencyCode::usd, totalAmount());
             note(ReceiptLayout::RowKind::total, {dollars});
             line(dollars, {.isRight = true, .isBold = true, .fontSize = size});
             y += 4;
         }
-        const QString riel = money.formatPriceForCurrency(toText(CurrencyCode::khr), totalAmount());
+        const QString riel = money.formatPriceForCurrency(CurrencyCode::khr, totalAmount());
         note(ReceiptLayout::RowKind::total, {riel});
         line(riel, {.isRight = true, .isBold = true, .fontSize = size});
         y += 8;
@@ -363,7 +363,7 @@ private:
         const auto change = RD::optionalNumber(doc, "cashChange");
         if (r.showCashChange && change)
             row(QStringLiteral("Change:"),
-                isRiel(money.baseCurrency) ? money.formatPrice(*change) : money.formatDualPrice(*change),
+                money.baseCurrency == CurrencyCode::khr ? money.formatPrice(*change) : money.formatDualPrice(*change),
                 {.isBold = true, .fontSize = c.pick(22, 26)});
     }
 
@@ -381,9 +381,8 @@ private:
         if (label.isEmpty())
             label = !s.paymentMethod.isEmpty() && !isText(s.paymentMethod, PaymentKind::qr) ? s.paymentMethod.toUpper()
                                                                                             : QStringLiteral("QR PAY");
-        const QString amount = r.paymentBoxShowUsd
-            ? money.formatPriceForCurrency(toText(CurrencyCode::usd), totalAmount())
-            : money.formatPrice(totalAmount());
+        const QString amount = r.paymentBoxShowUsd ? money.formatPriceForCurrency(CurrencyCode::usd, totalAmount())
+                                                   : money.formatPrice(totalAmount());
         const double textSize = c.pick(20, 24);
         const double labelWidth = (boxWidth - 16) * 0.55;
         const double amountWidth = 0.55 * boxWidth - 8;

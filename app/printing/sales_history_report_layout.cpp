@@ -166,13 +166,13 @@ private:
 
     double toUsd(double amount) const
     {
-        if (isText(m_context.baseCurrency, CurrencyCode::usd))
+        if (m_context.baseCurrency == CurrencyCode::usd)
             return amount;
         return m_context.exchangeRate > 0 ? amount / m_context.exchangeRate : 0;
     }
     double toKhr(double amount) const
     {
-        return isRiel(m_context.baseCurrency) ? amount : amount * m_context.exchangeRate;
+        return m_context.baseCurrency == CurrencyCode::khr ? amount : amount * m_context.exchangeRate;
     }
 
     void tableTitle(const Label& title, const Label& first, const QString& second)
@@ -297,7 +297,7 @@ private:
             if (isText(method, PaymentKind::qr))
                 method = QStringLiteral("KHQR");
             const double total = JsonRead::real(order, {"totalAmount"}).value_or(0);
-            const QString totalText = isText(m_context.baseCurrency, CurrencyCode::usd)
+            const QString totalText = m_context.baseCurrency == CurrencyCode::usd
                 ? QLatin1Char('$') + SalesHistoryReportLayout::usdText(total)
                 : SalesHistoryReportLayout::khrText(total) + QLatin1Char('R');
             if (narrow)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/currency_code.h"
 #include "printing/raster_canvas.h"
 #include "printing/sales_history_figures.h"
 #include "printing/sales_history_report_template_config.h"
@@ -19,7 +20,7 @@ struct SalesHistoryReportContext {
     QString storeAddress;
     QString storePhone;
     QString cashierName; // the signed-in user's full name, else the cashier id
-    QString baseCurrency = QStringLiteral("USD");
+    CurrencyCode baseCurrency = CurrencyCode::usd;
     double exchangeRate = 4000; // riel per dollar
     QDateTime printedAt;        // business time (UTC+7 wall clock)
     SalesHistoryCatalog catalog;

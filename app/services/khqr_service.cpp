@@ -46,11 +46,11 @@ QString KhqrService::transactionSource(std::optional<int> orderId, qint64 nowMs,
     return base + (isText(currency, CurrencyCode::usd) ? QLatin1Char('1') : QLatin1Char('2'));
 }
 
-double KhqrService::amountIn(const QString& currency, double total, const QString& baseCurrency, double exchangeRate)
+double KhqrService::amountIn(CurrencyCode currency, double total, CurrencyCode baseCurrency, double exchangeRate)
 {
     if (currency == baseCurrency)
         return total;
-    if (isText(currency, CurrencyCode::khr))
+    if (currency == CurrencyCode::khr)
         return total * exchangeRate;
     return total / exchangeRate;
 }

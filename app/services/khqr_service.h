@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/currency_code.h"
 #include "services/network_reply.h"
 
 #include <QDateTime>
@@ -62,7 +63,7 @@ public:
     // there is no order, then "1" for a dollar code and "2" for any other.
     static QString transactionSource(std::optional<int> orderId, qint64 nowMs, const QString& currency);
     // The amount of a code in `currency` for a total in the base currency.
-    static double amountIn(const QString& currency, double total, const QString& baseCurrency, double exchangeRate);
+    static double amountIn(CurrencyCode currency, double total, CurrencyCode baseCurrency, double exchangeRate);
     // yyyyMMddHHmmss of an instant in UTC+7.
     static QString requestTime(const QDateTime& instant);
 

@@ -180,7 +180,7 @@ private:
     void updateTotalCashReceived();
     ProceedBlock tenderBlock() const;
     bool isTenderAllowed(PaymentKind kind) const;
-    QString baseCurrency() const;
+    CurrencyCode baseCurrency() const;
     double exchangeRate() const;
 
     PosState& m_state;

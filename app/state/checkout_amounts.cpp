@@ -10,8 +10,6 @@
 #include <cmath>
 
 namespace {
-bool isUsd(const QString& currency) { return isText(currency, CurrencyCode::usd); }
-
 // The notes a customer hands over in riel, smallest first.
 constexpr double rielNotes[] = {50, 100, 200, 500, 1000, 2000, 5000, 10000, 15000, 20000, 30000, 50000, 100000, 200000};
 constexpr double dollarSteps[] = {5, 10, 20, 50, 100};
@@ -32,7 +30,7 @@ void Checkout::setCashReceivedKHR(double amount)
 void Checkout::updateTotalCashReceived()
 {
     const double rate = exchangeRate();
-    if (isUsd(baseCurrency()))
+    if (baseCurrency() == CurrencyCode::usd)
         cashReceived = cashReceivedUsd + (rate > 0 ? cashReceivedKhr / rate : 0);
     else
         cashReceived = cashReceivedUsd * rate + cashReceivedKhr;
@@ -48,7 +46,7 @@ void Checkout::setSelectedQrCurrency(CurrencyCode currency)
 double Checkout::toSecondary(double baseAmount) const
 {
     const double rate = exchangeRate();
-    if (isUsd(baseCurrency()))
+    if (baseCurrency() == CurrencyCode::usd)
         return baseAmount * rate;
     return rate > 0 ? baseAmount / rate : 0;
 }
@@ -56,7 +54,7 @@ double Checkout::toSecondary(double baseAmount) const
 double Checkout::totalInCurrency(CurrencyCode currency) const
 {
     const double total = m_state.order().total();
-    if (isText(baseCurrency(), currency))
+    if (baseCurrency() == currency)
         return total;
     const double rate = exchangeRate();
     switch (currency) {

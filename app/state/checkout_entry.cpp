@@ -24,7 +24,7 @@ void appendDigit(QString& text, const QString& key, int limit)
 CheckoutEntry::CheckoutEntry(PosState& state) : m_state(state), m_checkout(state.checkout())
 {
     const double total = state.order().total();
-    if (isText(state.money().baseCurrency, CurrencyCode::usd)) {
+    if (state.money().baseCurrency == CurrencyCode::usd) {
         m_usd = fixed(total, 2);
         m_khr = QStringLiteral("0");
     } else {
@@ -40,7 +40,7 @@ CheckoutEntry::CheckoutEntry(PosState& state) : m_state(state), m_checkout(state
 
 CheckoutEntry::Field CheckoutEntry::baseCashField() const
 {
-    return isText(m_state.money().baseCurrency, CurrencyCode::usd) ? Field::cashUsd : Field::cashKhr;
+    return m_state.money().baseCurrency == CurrencyCode::usd ? Field::cashUsd : Field::cashKhr;
 }
 
 // By the tender key, as the dialog chooses its pane: a field the pane does not show never

@@ -153,7 +153,7 @@ void Checkout::prepareCheckout()
         transactionRef.clear();
     }
     const double total = m_state.order().total();
-    selectedQrCurrency = isText(baseCurrency(), CurrencyCode::usd) ? CurrencyCode::usd : CurrencyCode::khr;
+    selectedQrCurrency = baseCurrency();
     if (selectedQrCurrency == CurrencyCode::usd) {
         cashReceivedUsd = total;
         cashReceivedKhr = 0;
@@ -164,6 +164,6 @@ void Checkout::prepareCheckout()
     updateTotalCashReceived(); // notifies
 }
 
-QString Checkout::baseCurrency() const { return m_state.money().baseCurrency; }
+CurrencyCode Checkout::baseCurrency() const { return m_state.money().baseCurrency; }
 
 double Checkout::exchangeRate() const { return m_state.money().exchangeRate; }

@@ -54,7 +54,7 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     const Checkout& checkout = state.checkout();
     const KhqrPayment& khqr = state.khqr();
     const MoneyFormat money = state.money();
-    const QString currencyCode = money.base.code.isEmpty() ? money.baseCurrency : money.base.code;
+    const QString currencyCode = money.base.code.isEmpty() ? toText(money.baseCurrency) : money.base.code;
 
     const StoredWord<PaymentKind>& paymentMethod =
         paid.isPaymentSuccess ? paid.paidPaymentMethod : checkout.paymentMethod;
@@ -84,7 +84,7 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     writeFormat(out, "khrCurrency", money.khr);
     writeFormat(out, "usdCurrency", money.usd);
     out["exchangeRate"] = money.exchangeRate;
-    out["baseCurrency"] = text(money.baseCurrency);
+    out["baseCurrency"] = text(toText(money.baseCurrency));
     out["items"] = std::move(items);
     out["subTotal"] = subTotal;
     out["discountAmount"] = order.orderDiscountAmount();

@@ -118,7 +118,7 @@ Devices::Json Devices::layoutSampleReceipt(const ReceiptTemplateConfig& config) 
     // rounded lines).
     const double rate = store.exchangeRate > 0 ? store.exchangeRate : 4000.0;
     const MoneyFormat money = m_state.money();
-    const bool riel = isRiel(money.baseCurrency);
+    const bool riel = money.baseCurrency == CurrencyCode::khr;
     const int decimals = money.decimals();
     Json items = Json::array();
     double total = 0;

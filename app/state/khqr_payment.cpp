@@ -35,7 +35,7 @@ QString KhqrPayment::transactionIdFor(CurrencyCode currency) const
 double KhqrPayment::amountFor(CurrencyCode currency) const
 {
     const auto& profile = m_state.profile().active;
-    return KhqrService::amountIn(toText(currency), m_state.order().total(), profile.baseCurrency, profile.exchangeRate);
+    return KhqrService::amountIn(currency, m_state.order().total(), profile.baseCurrency, profile.exchangeRate);
 }
 
 GatewaySettings KhqrPayment::gatewaySettings() const

@@ -42,13 +42,13 @@ void StoreProfile::fill(const TerminalSettings& s, bool stored)
     webadmin.storeAddress = backOffice(Pref::webadminStoreAddress, Pref::storeAddress);
     webadmin.storePhone = backOffice(Pref::webadminStorePhone, Pref::storePhone);
     webadmin.receiptFooter = backOffice(Pref::webadminReceiptFooter, Pref::receiptFooter);
-    webadmin.baseCurrency = text(Pref::webadminBaseCurrency);
+    webadmin.baseCurrency = baseCurrencyOf(text(Pref::webadminBaseCurrency));
     webadmin.exchangeRate = real(Pref::webadminExchangeRate);
     custom.storeName = text(Pref::customStoreName);
     custom.storeAddress = text(Pref::customStoreAddress);
     custom.storePhone = text(Pref::customStorePhone);
     custom.receiptFooter = text(Pref::customReceiptFooter);
-    custom.baseCurrency = text(Pref::customBaseCurrency);
+    custom.baseCurrency = baseCurrencyOf(text(Pref::customBaseCurrency));
     custom.exchangeRate = real(Pref::customExchangeRate);
 
     khrFormat = {text(Pref::khrCurrencySymbol),
@@ -74,8 +74,8 @@ void StoreProfile::fill(const TerminalSettings& s, bool stored)
 void StoreProfile::activate()
 {
     active = overrideStoreProfile ? custom : webadmin;
-    baseFormat.code = active.baseCurrency;
-    const bool dollar = isText(active.baseCurrency, CurrencyCode::usd);
+    baseFormat.code = toText(active.baseCurrency);
+    const bool dollar = active.baseCurrency == CurrencyCode::usd;
     baseFormat.symbol = dollar ? QStringLiteral("$") : QStringLiteral("\u17DB");
     baseFormat.decimalPlaces = dollar ? 2 : 0;
 }
@@ -204,7 +204,7 @@ bool StoreProfile::save(TerminalSettings& settings, const Settings& v)
         {Pref::customReceiptFooter, v.customReceiptFooter},
         {Pref::khqrMerchantId, v.khqrMerchantId},
         {Pref::khqrMerchantName, v.khqrMerchantName},
-        {Pref::customBaseCurrency, v.baseCurrency},
+        {Pref::customBaseCurrency, toText(v.baseCurrency)},
         {Pref::customExchangeRate, v.exchangeRate},
     };
     try {
@@ -251,7 +251,11 @@ void StoreProfile::readStoreTexts(SystemSettingsReply& reply)
 void StoreProfile::readMoneyTexts(SystemSettingsReply& reply)
 {
     using Pref = TerminalSettings::Pref;
-    reply.read("baseCurrency", webadmin.baseCurrency, Pref::webadminBaseCurrency);
+    // The code is kept as the back office sent it; the profile reads its currency from it.
+    if (const std::optional<QString> code = reply.text("baseCurrency")) {
+        webadmin.baseCurrency = baseCurrencyOf(*code);
+        reply.change(Pref::webadminBaseCurrency, *code);
+    }
     reply.read("exchangeRate", webadmin.exchangeRate, Pref::webadminExchangeRate);
     // Symbol, code and decimals follow from the base currency (activate()); only their kinds count.
     reply.text("currencySymbol");

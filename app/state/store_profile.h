@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/business_type.h"
+#include "models/currency_code.h"
 #include "models/currency_format.h"
 #include "models/money_format.h"
 #include "models/service_type.h"
@@ -34,7 +35,7 @@ public:
         QString storeAddress;
         QString storePhone;
         QString receiptFooter;
-        QString baseCurrency;
+        CurrencyCode baseCurrency = CurrencyCode::usd;
         double exchangeRate = 0;
 
         bool operator==(const Details&) const = default;
@@ -73,7 +74,7 @@ public:
         QString customReceiptFooter;
         QString khqrMerchantId;
         QString khqrMerchantName;
-        QString baseCurrency;
+        CurrencyCode baseCurrency = CurrencyCode::usd;
         double exchangeRate = 0;
 
         bool operator==(const Settings&) const = default;

@@ -104,9 +104,9 @@ const QList<Row>& table()
         {Pref::customStorePhone, "custom_store_phone", Scope::branch, text("")},
         {Pref::customReceiptFooter, "custom_receipt_footer", Scope::branch, text("")},
         {Pref::storeLogo, "store_logo", Scope::branch, text("")},
-        {Pref::webadminBaseCurrency, "webadmin_base_currency", Scope::branch, standard.baseCurrency},
+        {Pref::webadminBaseCurrency, "webadmin_base_currency", Scope::branch, toText(standard.baseCurrency)},
         {Pref::webadminExchangeRate, "webadmin_exchange_rate", Scope::branch, standard.exchangeRate},
-        {Pref::customBaseCurrency, "custom_base_currency", Scope::branch, standard.baseCurrency},
+        {Pref::customBaseCurrency, "custom_base_currency", Scope::branch, toText(standard.baseCurrency)},
         {Pref::customExchangeRate, "custom_exchange_rate", Scope::branch, standard.exchangeRate},
 
         {Pref::currencyPosition, "currency_position", Scope::branch, standard.base.position},

@@ -378,7 +378,7 @@ private slots:
     {
         const Shift opened = openShift();
         QVERIFY(opened.id > 0);
-        m_state->profile().active.baseCurrency = QStringLiteral("USD");
+        m_state->profile().active.baseCurrency = CurrencyCode::usd;
         m_state->profile().active.exchangeRate = 4000;
         m_state->order().serviceType = ServiceType::takeaway;
         m_state->settings().enableTax = false;
@@ -784,7 +784,7 @@ private slots:
             QSKIP("KIRRALO_SCREENSHOTS is not set");
         QDir().mkpath(folder);
         const FixedClock clock(QDateTime(QDate(2026, 1, 5), QTime(11, 0), Qt::UTC));
-        m_state->profile().active.baseCurrency = QStringLiteral("USD");
+        m_state->profile().active.baseCurrency = CurrencyCode::usd;
         m_state->profile().active.exchangeRate = 4100;
         const QList<Json> orders{
             order(1, "Invoice", 7, "Cash", 12.5,

@@ -261,7 +261,7 @@ private slots:
         state.profile().active.storeName = QStringLiteral("កាហ្វេ មេគង្គ Mekong Café");
         state.profile().active.storeAddress = QStringLiteral("ផ្លូវ 51, ភ្នំពេញ");
         state.profile().active.storePhone = QStringLiteral("012 345 678");
-        state.profile().active.baseCurrency = QStringLiteral("USD");
+        state.profile().active.baseCurrency = CurrencyCode::usd;
         state.profile().active.exchangeRate = 4100;
         state.session().loggedInUserFullName = QStringLiteral("សុខ ដារ៉ា");
         const SalesHistoryReportTemplateConfig config =

@@ -59,7 +59,7 @@ CloseShiftFigures closeShiftFigures()
     in.orders = rielOrders();
     for (Json& order : in.orders)
         order["shiftId"] = 7;
-    in.baseCurrency = QStringLiteral("KHR");
+    in.baseCurrency = CurrencyCode::khr;
     in.exchangeRate = 4100;
     in.now = QDateTime(QDate(2026, 1, 5), QTime(17, 0), Qt::UTC);
     in.uncategorisedLabel = QStringLiteral("Uncategorized");
@@ -261,7 +261,7 @@ private slots:
         SalesHistoryReportContext history;
         history.storeName = close.storeName;
         history.cashierName = close.userName;
-        history.baseCurrency = QStringLiteral("KHR");
+        history.baseCurrency = CurrencyCode::khr;
         history.exchangeRate = 4100;
         history.printedAt = QDateTime(QDate(2026, 1, 5), QTime(17, 0), Qt::UTC);
         printAndKeep(SalesHistoryReportLayout::generate(rielOrders(), QStringLiteral("05-01-2026"), language, narrow,

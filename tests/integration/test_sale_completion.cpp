@@ -235,7 +235,7 @@ private slots:
         QFETCH(double, received);
         StoreProfile& profile = m_state->profile();
         profile.overrideStoreProfile = false;
-        profile.webadmin.baseCurrency = base;
+        profile.webadmin.baseCurrency = baseCurrencyOf(base);
         profile.webadmin.exchangeRate = 4100;
         profile.activate();
         // The back office and the till follow the one tax rule of the store.
@@ -300,7 +300,7 @@ private slots:
 
         CloseShiftFigures::Input input;
         input.orders = stored;
-        input.baseCurrency = base;
+        input.baseCurrency = baseCurrencyOf(base);
         input.exchangeRate = 4100;
         input.now = QDateTime::currentDateTimeUtc();
         input.categoryOf = [](int, const QString&, double) { return std::optional<QString>(); };

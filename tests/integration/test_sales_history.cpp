@@ -190,7 +190,7 @@ private slots:
 
     void orderReadings()
     {
-        const MoneyFormat money = MoneyFormat::standard(QStringLiteral("USD"), 4100);
+        const MoneyFormat money = MoneyFormat::standard(CurrencyCode::usd, 4100);
         const Json bare = Json::object();
         QCOMPARE(HistoryOrder::paymentLabel(bare), QStringLiteral("Cash"));
         QCOMPARE(HistoryOrder::paymentLabel(Json{{"paymentMethod", "QR"}}), QStringLiteral("ABA KHQR"));

@@ -90,12 +90,10 @@ private slots:
         (*reply)["baseCurrency"] = base.toStdString();
         awaitTask(state.applySystemSettings(reply));
         const MoneyFormat money = state.money();
-        QCOMPARE(money.baseCurrency, base);
-        QCOMPARE(money.formatPriceForCurrency(QStringLiteral("USD"), base == QLatin1String("USD") ? 2.5 : 10250),
-                 dollars);
-        QCOMPARE(
-            money.formatPriceForCurrency(QStringLiteral("KHR"), base == QLatin1String("USD") ? 40000 / 4100.0 : 40000),
-            riel);
+        QCOMPARE(toText(money.baseCurrency), base);
+        const bool dollarBase = money.baseCurrency == CurrencyCode::usd;
+        QCOMPARE(money.formatPriceForCurrency(CurrencyCode::usd, dollarBase ? 2.5 : 10250), dollars);
+        QCOMPARE(money.formatPriceForCurrency(CurrencyCode::khr, dollarBase ? 40000 / 4100.0 : 40000), riel);
     }
 };
 

@@ -35,7 +35,7 @@ struct CheckoutTill {
         state.order().serviceType = ServiceType::takeaway;
         StoreProfile& profile = state.profile();
         profile.overrideStoreProfile = false;
-        profile.webadmin.baseCurrency = base;
+        profile.webadmin.baseCurrency = baseCurrencyOf(base);
         profile.webadmin.exchangeRate = 4000;
         profile.activate();
         state.order().addToCartWithQuantity(kit::product(1, QStringLiteral("Coffee"), total), 1);

@@ -54,7 +54,7 @@ struct Store {
         details.storeName = QStringLiteral("ហាងកាហ្វេ Kirralo");
         details.storeAddress = QStringLiteral("ផ្លូវ 240, Phnom Penh");
         details.storePhone = QStringLiteral("012 345 678");
-        details.baseCurrency = QStringLiteral("KHR");
+        details.baseCurrency = CurrencyCode::khr;
         details.exchangeRate = 4000;
         state.profile().overrideStoreProfile = false;
         state.profile().activate();

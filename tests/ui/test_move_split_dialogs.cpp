@@ -195,7 +195,7 @@ private slots:
 
     void splitDialogTotalsTheChosenQuantities()
     {
-        m_state->profile().active.baseCurrency = QStringLiteral("KHR"); // the split total stays in dollars
+        m_state->profile().active.baseCurrency = CurrencyCode::khr; // the split total stays in dollars
         auto* dialog = new SplitOrderDialog(*m_state);
         m_window->openModal(dialog); // the dialog alone: its Split button starts no split here
         QCOMPARE(dialog->size(), QSize(500, 550));

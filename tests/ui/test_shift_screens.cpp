@@ -63,7 +63,7 @@ struct Screen {
     {
         state.session().cashierId = cashierId;
         state.settings().isDarkMode = dark;
-        state.profile().active.baseCurrency = QStringLiteral("USD");
+        state.profile().active.baseCurrency = CurrencyCode::usd;
         state.profile().active.exchangeRate = 4100;
         const AppTheme& theme = AppTheme::forMode(dark);
         window.setPalette(AppStyle::palette(theme));
@@ -107,7 +107,7 @@ struct Layers {
     {
         state.session().cashierId = QStringLiteral("history_cashier");
         state.settings().isDarkMode = dark;
-        state.profile().active.baseCurrency = QStringLiteral("USD");
+        state.profile().active.baseCurrency = CurrencyCode::usd;
         state.profile().active.exchangeRate = 4000;
         const AppTheme& theme = AppTheme::forMode(dark);
         stack.setPalette(AppStyle::palette(theme));
@@ -203,7 +203,7 @@ struct CloseScreen {
         state.session().isLoggedIn = true;
         state.settings().isDarkMode = dark;
         state.settings().printerConnectionType = QStringLiteral("None");
-        state.profile().active.baseCurrency = QStringLiteral("USD");
+        state.profile().active.baseCurrency = CurrencyCode::usd;
         state.profile().active.exchangeRate = 4100;
         emit state.profile().changed();
         const AppTheme& theme = AppTheme::forMode(dark);
@@ -238,7 +238,7 @@ struct PrintDialogScreen {
     explicit PrintDialogScreen(bool failing = false, QSize size = QSize(1366, 768), bool dark = false)
     {
         state.settings().isDarkMode = dark;
-        state.profile().active.baseCurrency = QStringLiteral("USD");
+        state.profile().active.baseCurrency = CurrencyCode::usd;
         state.profile().active.exchangeRate = 4000;
         const AppTheme& theme = AppTheme::forMode(dark);
         window.setPalette(AppStyle::palette(theme));
@@ -711,7 +711,7 @@ private slots:
         QTest::addColumn<bool>("dollarFirst");
         QTest::newRow("dollar base") << "USD" << true;
         QTest::newRow("riel base") << "KHR" << false;
-        QTest::newRow("other base") << "THB" << false;
+        QTest::newRow("other base counts as dollars") << "THB" << true;
     }
     void baseCurrencyComesFirst()
     {
@@ -719,7 +719,7 @@ private slots:
         QFETCH(bool, dollarFirst);
         const InterfaceLanguage english(QLocale::English);
         Screen screen(QStringLiteral("ui_layout"));
-        screen.state.profile().active.baseCurrency = base;
+        screen.state.profile().active.baseCurrency = baseCurrencyOf(base);
         screen.state.profile().khrFormat.symbol = QStringLiteral("៛");
         screen.state.profile().usdFormat.symbol = QStringLiteral("$");
         emit screen.state.profile().changed();

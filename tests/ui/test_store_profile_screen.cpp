@@ -38,10 +38,13 @@ struct Store {
         state.isLoading = false;
         state.settings().setLanguage(QStringLiteral("en"));
         StoreProfile& profile = state.profile();
-        profile.webadmin = {QStringLiteral("Mekong Bean"), QStringLiteral("Sisowath Quay"),
-                            QStringLiteral("012 345 678"), QStringLiteral("Thank you"),
-                            QStringLiteral("USD"),         4000};
-        profile.custom = {QString(), QStringLiteral("St. 278"), QString(), QString(), QStringLiteral("USD"), 4000};
+        profile.webadmin = {QStringLiteral("Mekong Bean"),
+                            QStringLiteral("Sisowath Quay"),
+                            QStringLiteral("012 345 678"),
+                            QStringLiteral("Thank you"),
+                            CurrencyCode::usd,
+                            4000};
+        profile.custom = {QString(), QStringLiteral("St. 278"), QString(), QString(), CurrencyCode::usd, 4000};
         profile.activate();
     }
     QString folder() const { return dir.path(); }

@@ -679,7 +679,7 @@ private slots:
         for (const Json& movement : records("membershipTransactions"))
             input.transactions << MembershipTransaction::fromJson(movement);
         input.countedUsd = counted;
-        input.baseCurrency = QStringLiteral("USD");
+        input.baseCurrency = CurrencyCode::usd;
         input.exchangeRate = 4100;
         input.now = DateHelper::getNowInTz7();
         input.uncategorisedLabel = QStringLiteral("Uncategorized");

@@ -45,7 +45,7 @@ void fillStore(PosState& state, const QString& language)
     state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
     state.settings().setLanguage(language);
     state.session().cashierId = QStringLiteral("sokha");
-    state.profile().active.baseCurrency = QStringLiteral("USD");
+    state.profile().active.baseCurrency = CurrencyCode::usd;
     state.profile().active.exchangeRate = 4100;
     state.order().serviceType = ServiceType::takeaway;
     Category drinks;

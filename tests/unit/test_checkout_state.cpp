@@ -83,7 +83,7 @@ class TestCheckoutState : public QObject {
     {
         StoreProfile& profile = m_state->profile();
         profile.overrideStoreProfile = false;
-        profile.webadmin.baseCurrency = base;
+        profile.webadmin.baseCurrency = baseCurrencyOf(base);
         profile.webadmin.exchangeRate = rate;
         profile.activate();
         m_state->order().clearCart();

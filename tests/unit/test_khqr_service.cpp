@@ -94,7 +94,7 @@ private slots:
     void rielCodeRequest()
     {
         // A base-dollar sale of 2.35 at 4000 riel per dollar.
-        const double amount = KhqrService::amountIn(QStringLiteral("KHR"), 2.35, QStringLiteral("USD"), 4000);
+        const double amount = KhqrService::amountIn(CurrencyCode::khr, 2.35, CurrencyCode::usd, 4000);
         const Json body =
             KhqrService::qrRequestBody(demoSettings(), QStringLiteral("khr"), amount,
                                        QStringLiteral("TXN25030314070805172"), QStringLiteral("20250303140700"));

@@ -124,7 +124,7 @@ private slots:
 
     void rielBaseRoundsTheDiscount()
     {
-        m_state->profile().webadmin.baseCurrency = QStringLiteral("KHR");
+        m_state->profile().webadmin.baseCurrency = CurrencyCode::khr;
         m_state->profile().activate();
         m_state->settings().pointRedemptionRate = 40.5;
         fillCart({10000});

@@ -44,7 +44,7 @@ class TestMoney : public QObject {
     // The store as the store-profile step leaves it for a base currency.
     void useBase(const QString& base, double rate = 4000)
     {
-        m_state->profile().webadmin.baseCurrency = base;
+        m_state->profile().webadmin.baseCurrency = baseCurrencyOf(base);
         m_state->profile().webadmin.exchangeRate = rate;
         m_state->profile().activate();
     }
@@ -263,7 +263,7 @@ private slots:
         else if (form == QLatin1String("dual"))
             text = m_state->money().formatDualPrice(amount);
         else
-            text = m_state->money().formatPriceForCurrency(form, amount);
+            text = m_state->money().formatPriceForCurrency(baseCurrencyOf(form), amount);
         QTEST(text, "expected");
     }
 

@@ -396,11 +396,11 @@ private slots:
         // The sample's riel amounts: as they stand in a riel store, in dollars at the store's own
         // rate in a dollar store ($11.75 at 4,000, $9.40 at 5,000; 4,000 when the rate is not
         // positive).
-        state.profile().active.baseCurrency = QStringLiteral("KHR");
+        state.profile().active.baseCurrency = CurrencyCode::khr;
         state.profile().active.exchangeRate = 4100;
         QCOMPARE(state.devices().layoutSampleReceipt(receipt)["totalAmount"], Json(47000.0));
         QCOMPARE(state.devices().layoutSampleReceipt(receipt)["receiptItems"][0]["unitPrice"], Json(1000.0));
-        state.profile().active.baseCurrency = QStringLiteral("USD");
+        state.profile().active.baseCurrency = CurrencyCode::usd;
         state.profile().active.exchangeRate = 4000;
         QCOMPARE(state.devices().layoutSampleReceipt(receipt)["totalAmount"], Json(11.75));
         QCOMPARE(state.devices().layoutSampleReceipt(receipt)["receiptItems"][1]["total"], Json(7.5));
@@ -507,7 +507,7 @@ private slots:
         QFETCH(QString, printedIn);
         QFETCH(QString, total);
         PosState state;
-        state.profile().webadmin.baseCurrency = base;
+        state.profile().webadmin.baseCurrency = baseCurrencyOf(base);
         state.profile().webadmin.exchangeRate = rate;
         state.profile().activate();
         ReceiptTemplateConfig record = ReceiptTemplateConfig::standard();

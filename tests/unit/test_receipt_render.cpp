@@ -177,7 +177,7 @@ private slots:
         const QImage usd = render(doc, is58mm, withReceipt(ReceiptTemplateConfig::standard()));
         QCOMPARE(usd.width(), width);
         DocumentRenderContext rielBase = withReceipt(ReceiptTemplateConfig::standard());
-        rielBase.money = MoneyFormat::standard(QStringLiteral("KHR"), 4000);
+        rielBase.money = MoneyFormat::standard(CurrencyCode::khr, 4000);
         const QImage riel = render(doc, is58mm, rielBase);
         // On a riel base only the riel line follows "TOTAL:".
         QVERIFY(riel.height() < usd.height());
@@ -454,7 +454,7 @@ private slots:
         QFETCH(bool, points);
         QFETCH(QString, tax);
         PosState state;
-        state.profile().webadmin.baseCurrency = QStringLiteral("USD");
+        state.profile().webadmin.baseCurrency = CurrencyCode::usd;
         state.profile().webadmin.exchangeRate = 4000;
         state.profile().activate();
         state.session().cashierId = QStringLiteral("EMP-7");

@@ -540,26 +540,33 @@ private slots:
         QTest::addColumn<bool>("override");
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<int>("decimals");
         QTest::newRow("back office, riel") << false << "KHR"
                                            << "Back office"
+                                           << "KHR"
                                            << "\u17DB" << 0;
         QTest::newRow("back office, dollar") << false << "USD"
                                              << "Back office"
+                                             << "USD"
                                              << "$" << 2;
-        QTest::newRow("lower-case dollar is not a dollar") << false << "usd"
-                                                           << "Back office"
-                                                           << "\u17DB" << 0;
-        QTest::newRow("own profile, empty name wins") << true << "EUR"
-                                                      << ""
-                                                      << "\u17DB" << 0;
+        // Riel is "KHR" to the letter; any other code counts as dollars.
+        QTest::newRow("lower-case riel is not riel") << false << "khr"
+                                                     << "Back office"
+                                                     << "USD"
+                                                     << "$" << 2;
+        QTest::newRow("own profile, empty name wins, other code") << true << "EUR"
+                                                                  << ""
+                                                                  << "USD"
+                                                                  << "$" << 2;
     }
     void activeProfile()
     {
         QFETCH(bool, override);
         QFETCH(QString, currency);
         QFETCH(QString, name);
+        QFETCH(QString, code);
         QFETCH(QString, symbol);
         QFETCH(int, decimals);
         prefs().setBool(QStringLiteral("override_store_profile_1"), override);
@@ -567,7 +574,7 @@ private slots:
         prefs().setText(QLatin1String(override ? "custom_base_currency_1" : "webadmin_base_currency_1"), currency);
         const auto state = loaded();
         QCOMPARE(state->profile().active.storeName, name);
-        QCOMPARE(state->profile().baseFormat.code, currency);
+        QCOMPARE(state->profile().baseFormat.code, code);
         QCOMPARE(state->profile().baseFormat.symbol, symbol);
         QCOMPARE(state->profile().baseFormat.decimalPlaces, decimals);
         QCOMPARE(state->money().decimals(), decimals);

@@ -20,7 +20,7 @@ const char* kUsage = "round VALUE [DECIMALS] | format AMOUNT [--base USD|KHR] [-
 void activateBase(PosState& state, const QString& base, double rate)
 {
     state.profile().overrideStoreProfile = false;
-    state.profile().webadmin.baseCurrency = base;
+    state.profile().webadmin.baseCurrency = baseCurrencyOf(base);
     state.profile().webadmin.exchangeRate = rate;
     state.profile().activate();
 }
@@ -64,7 +64,8 @@ int runFormat(QStringList args, QTextStream& out, QTextStream& err)
     const QStringList codes =
         currency.isEmpty() ? QStringList{QStringLiteral("USD"), QStringLiteral("KHR")} : QStringList{currency};
     for (const QString& code : codes)
-        out << "in " << code.leftJustified(7) << state.money().formatPriceForCurrency(code, *amount) << "\n";
+        out << "in " << code.leftJustified(7) << state.money().formatPriceForCurrency(baseCurrencyOf(code), *amount)
+            << "\n";
     return 0;
 }
 
@@ -203,10 +204,8 @@ int runPrice(QStringList args, QTextStream& out, QTextStream& err)
     report["discount"] = amountJson(state, state.order().discountAmount());
     report["tax"] = amountJson(state, state.order().taxAmount());
     report["total"] = amountJson(state, state.order().total());
-    report["totalUsd"] =
-        state.money().formatPriceForCurrency(QStringLiteral("USD"), state.order().total()).toStdString();
-    report["totalKhr"] =
-        state.money().formatPriceForCurrency(QStringLiteral("KHR"), state.order().total()).toStdString();
+    report["totalUsd"] = state.money().formatPriceForCurrency(CurrencyCode::usd, state.order().total()).toStdString();
+    report["totalKhr"] = state.money().formatPriceForCurrency(CurrencyCode::khr, state.order().total()).toStdString();
     if (state.order().selectedCustomer) {
         const std::optional<QString> reason = state.order().customerRedeemEligibilityError();
         report["loyalty"] = Json{{"pointsRedeemed", state.order().loyaltyPointsRedeemed},

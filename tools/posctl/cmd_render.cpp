@@ -35,7 +35,7 @@ int runRender(const QStringList& arguments, QTextStream& out, QTextStream& err)
 
     DocumentRenderContext context;
     context.language = language;
-    context.money = MoneyFormat::standard(base, rate.toDouble());
+    context.money = MoneyFormat::standard(baseCurrencyOf(base), rate.toDouble());
     context.webOrderBaseUrl = webOrderBase;
     const bool isReceipt = kind == QLatin1String("receipt");
     if (isReceipt) {

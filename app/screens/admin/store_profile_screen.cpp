@@ -376,14 +376,12 @@ void StoreProfileScreen::addCurrencyRows(QVBoxLayout* column, QWidget* card, con
     currency->setMinimumWidth(110);
     Look::dropDown(currency, theme, T::Type::body);
     currency->setArrowColor(theme.textSecondary);
-    for (const char* code : {"USD", "KHR"})
-        currency->addItem(QString::fromLatin1(code), QString::fromLatin1(code));
-    if (currency->findData(m_values.baseCurrency) < 0)
-        currency->addItem(m_values.baseCurrency, m_values.baseCurrency);
-    currency->setCurrentIndex(currency->findData(m_values.baseCurrency));
+    for (const CurrencyCode code : {CurrencyCode::usd, CurrencyCode::khr})
+        currency->addItem(toText(code), int(code));
+    currency->setCurrentIndex(currency->findData(int(m_values.baseCurrency)));
     currency->setEnabled(enabled);
     connect(currency, &QComboBox::activated, this,
-            [this, currency](int index) { m_values.baseCurrency = currency->itemData(index).toString(); });
+            [this, currency](int index) { m_values.baseCurrency = CurrencyCode(currency->itemData(index).toInt()); });
     currencyRow->addWidget(currency);
     column->addLayout(currencyRow);
     column->addWidget(divider(card, theme));

@@ -66,7 +66,7 @@ constexpr int tenderTileHeight = 64;
 constexpr int tenderIconSize = 24;
 constexpr int tenderTilePadding = 6;
 
-bool isBaseUsd(const PosState& state) { return isText(state.money().baseCurrency, CurrencyCode::usd); }
+bool isBaseUsd(const PosState& state) { return state.money().baseCurrency == CurrencyCode::usd; }
 
 // The pane each tender pays in; any tender that is not built in pays in the generic one.
 enum class Pane { cash, card, qr, member, other };

@@ -301,8 +301,7 @@ void CheckoutKhqrPane::refresh()
     m_usd->setChecked(currency == CurrencyCode::usd);
     m_khr->setChecked(currency == CurrencyCode::khr);
     const double amount = checkout.totalInCurrency(currency);
-    setText(m_amount,
-            isText(money.baseCurrency, currency) ? money.formatPrice(amount) : money.formatSecondaryPrice(amount));
+    setText(m_amount, money.baseCurrency == currency ? money.formatPrice(amount) : money.formatSecondaryPrice(amount));
     refreshCode();
 
     const KhqrPayment& khqr = m_state.khqr();

@@ -180,7 +180,7 @@ void PaymentSuccessDialog::buildAmount(QVBoxLayout* column, const AppTheme& them
     const bool qr = paymentKindNamed(m_paid.paymentMethod.text()) == PaymentKind::qr;
     QString amountText = money.formatPrice(m_paid.amount);
     if (qr)
-        amountText = money.formatPriceForCurrency(toText(m_paid.qrCurrency), m_paid.amount);
+        amountText = money.formatPriceForCurrency(m_paid.qrCurrency, m_paid.amount);
     // The built-in tenders in the cashier's language; a tender the back office named as named.
     const QString tender = qr ? QStringLiteral("ABA KHQR (%1)").arg(toText(m_paid.qrCurrency))
                               : Checkout::shownTenderName(m_paid.paymentMethod.text());

@@ -169,7 +169,7 @@ SalesHistoryReportContext SalesHistoryDesignerPreview::sampleContext(const PosSt
     const QString fullName = state.session().loggedInUserFullName;
     context.cashierName = fullName.isEmpty() ? QStringLiteral("admin") : fullName;
     // The sample figures are dollars, at the usual rate.
-    context.baseCurrency = QStringLiteral("USD");
+    context.baseCurrency = CurrencyCode::usd;
     context.exchangeRate = 4000;
     context.printedAt = QDateTime(kSampleDay, kPrintedAt);
     return context;

@@ -87,7 +87,7 @@ QWidget* CloseShiftDialog::buildSection(const AppTheme& theme)
     column->setContentsMargins(0, 0, T::Space::sm, 0);
     column->setSpacing(T::Space::md);
 
-    const bool usdBase = isText(m_state.money().baseCurrency, CurrencyCode::usd);
+    const bool usdBase = m_state.money().baseCurrency == CurrencyCode::usd;
     column->addWidget(buildRateLine(theme, content));
     column->addWidget(buildSummary(content));
     column->addSpacing(T::Space::md);
@@ -114,7 +114,7 @@ QLabel* CloseShiftDialog::buildRateLine(const AppTheme& theme, QWidget* parent)
 {
     const MoneyFormat money = m_state.money();
     const double rate = money.exchangeRate;
-    const bool usdBase = isText(money.baseCurrency, CurrencyCode::usd);
+    const bool usdBase = money.baseCurrency == CurrencyCode::usd;
     QString rateText = ::tr(QStringLiteral("dual_currency")) + QStringLiteral("  •  ") + ::tr(QStringLiteral("rate"))
         + QStringLiteral(": 1 ");
     if (usdBase)
@@ -177,9 +177,9 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const MoneyFormat m = m_state.money();
     const double r = m.exchangeRate;
-    const bool usdBase = isText(m.baseCurrency, CurrencyCode::usd);
+    const bool usdBase = m.baseCurrency == CurrencyCode::usd;
     const Shift& s = m_shift;
-    const QString base = m.baseCurrency;
+    const QString base = toText(m.baseCurrency);
     auto toSecondary = [&](double x) { return m.formatSecondaryPrice(usdBase ? x * r : divided(x, r)); };
 
     auto* box = new QWidget(parent);
@@ -281,9 +281,10 @@ void CloseShiftDialog::updateConversions()
     const double r = m.exchangeRate;
     const double usd = readAmount(m_usd->input()->text()).value_or(0);
     const double khr = readAmount(m_khr->input()->text()).value_or(0);
-    const QString inRiel = isRiel(m.baseCurrency) ? m.formatPrice(usd * r) : m.formatSecondaryPrice(usd * r);
-    const QString inDollars = isText(m.baseCurrency, CurrencyCode::usd) ? m.formatPrice(divided(khr, r))
-                                                                        : m.formatSecondaryPrice(divided(khr, r));
+    const QString inRiel =
+        m.baseCurrency == CurrencyCode::khr ? m.formatPrice(usd * r) : m.formatSecondaryPrice(usd * r);
+    const QString inDollars =
+        m.baseCurrency == CurrencyCode::usd ? m.formatPrice(divided(khr, r)) : m.formatSecondaryPrice(divided(khr, r));
     m_usdConverted->setText(QStringLiteral("≈ ") + inRiel);
     m_khrConverted->setText(QStringLiteral("≈ ") + inDollars);
 }

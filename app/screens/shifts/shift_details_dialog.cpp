@@ -31,7 +31,7 @@ void addFigureRows(QVBoxLayout* rows, const PosState& state, const Shift& shift,
 {
     QWidget* body = rows->parentWidget();
     const MoneyFormat money = state.money();
-    const bool dollarBase = isText(state.profile().active.baseCurrency, CurrencyCode::usd);
+    const bool dollarBase = state.profile().active.baseCurrency == CurrencyCode::usd;
     const ShiftDetailsDialog::Cash cash =
         ShiftDetailsDialog::cashFor(shift, state.profile().active.exchangeRate, dollarBase);
     const double closingUsd = shift.closingBalance.value_or(0);

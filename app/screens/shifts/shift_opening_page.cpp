@@ -229,7 +229,7 @@ void ShiftOpeningPage::refresh()
     applyTheme(m_state.settings().isDarkMode);
 
     const StoreProfile& profile = m_state.profile();
-    placeFields(isText(profile.active.baseCurrency, CurrencyCode::usd));
+    placeFields(profile.active.baseCurrency == CurrencyCode::usd);
     m_usd->setCurrency(toText(CurrencyCode::usd), profile.usdFormat.symbol);
     m_khr->setCurrency(toText(CurrencyCode::khr), profile.khrFormat.symbol);
 
