@@ -1,6 +1,7 @@
 #include "printing/close_shift_report_figures.h"
 
 #include "models/json_read.h"
+#include "models/order_status.h"
 #include "models/payment_kind.h"
 #include "printing/close_shift_report_layout.h"
 #include "shell/log_service.h"
@@ -20,18 +21,17 @@ QString plain(double value) { return QString::number(value, 'g', 15); }
 Tally& membershipTender(CloseShiftFigures& f, const QString& raw)
 {
     const QString t = raw.trimmed().toLower();
-    if (t == QLatin1String("cash") || t.contains(QLatin1String("cash")) || t == QLatin1String("sach brak")
-        || t == QStringLiteral("សាច់ប្រាក់"))
+    const auto names = [&t](PaymentKind kind) { return t.contains(toText(kind), Qt::CaseInsensitive); };
+    if (names(PaymentKind::cash) || t == QLatin1String("sach brak") || t == QStringLiteral("សាច់ប្រាក់"))
         return f.cash;
     const bool member = t.contains(QLatin1String("membership")) || t.contains(QLatin1String("member"));
-    if (t == QLatin1String("card") || (t.contains(QLatin1String("card")) && !member))
+    if (names(PaymentKind::card) && !member)
         return f.card;
-    if (t == QLatin1String("qr") || t.contains(QLatin1String("qr")) || t.contains(QLatin1String("aba"))
-        || t.contains(QLatin1String("khqr")))
+    if (names(PaymentKind::qr) || t.contains(QLatin1String("aba")) || t.contains(QLatin1String("khqr")))
         return f.qr;
     if (member)
         return f.membershipCard;
-    if (t == QLatin1String("order pass"))
+    if (fromText<PaymentKind>(t, Qt::CaseInsensitive) == PaymentKind::orderPass)
         return f.orderPass;
     return f.cash;
 }
@@ -235,7 +235,8 @@ CloseShiftFigures CloseShiftFigures::compute(const Input& in)
     QMap<QString, QList<Product>> byCategory; // ordered by name, code unit by code unit
     for (const Json& order : in.orders) {
         JsonRead::requireObject(order, "order");
-        if (JsonRead::text(order, {"status"}).value_or(QString()).toLower() != QLatin1String("invoice"))
+        if (fromText<OrderStatus>(JsonRead::text(order, {"status"}).value_or(QString()), Qt::CaseInsensitive)
+            != OrderStatus::invoice)
             continue;
         const double discount = realOr0(order, "discountAmount");
         if (discount > 0)

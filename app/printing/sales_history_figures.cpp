@@ -1,6 +1,7 @@
 #include "printing/sales_history_figures.h"
 
 #include "models/json_read.h"
+#include "models/order_status.h"
 #include "models/payment_kind.h"
 
 namespace {
@@ -86,8 +87,9 @@ ItemSaleRecord& CategorySalesGroup::item(const QString& itemName)
 
 bool SalesHistoryFigures::isVoided(const Json& order)
 {
-    return JsonRead::anyText(order, {"status"}).value_or(QStringLiteral("Invoice")).toLower()
-        == QLatin1String("voided");
+    return fromText<OrderStatus>(JsonRead::anyText(order, {"status"}).value_or(QStringLiteral("Invoice")),
+                                 Qt::CaseInsensitive)
+        == OrderStatus::voided;
 }
 
 SalesHistoryFigures::Tender SalesHistoryFigures::tenderOf(const QString& paymentMethod)

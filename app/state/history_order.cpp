@@ -3,6 +3,7 @@
 #include "models/discount_type.h"
 #include "models/json_read.h"
 #include "models/money_format.h"
+#include "models/order_status.h"
 #include "models/payment_kind.h"
 #include "shell/date_helper.h"
 
@@ -35,7 +36,8 @@ int whole(const Json& order, const char* key, int fallback)
 
 bool isVoided(const Json& order)
 {
-    return text(order, "status", QStringLiteral("Invoice")).toLower() == QLatin1String("voided");
+    return fromText<OrderStatus>(text(order, "status", QStringLiteral("Invoice")), Qt::CaseInsensitive)
+        == OrderStatus::voided;
 }
 
 QString paymentLabel(const Json& order)

@@ -247,9 +247,8 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
             qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading Order Pass orders");
             work.passList = true;
         } else if (order.serviceType != ServiceType::dineIn && type) {
-            const QString theirs = type->trimmed().toLower();
-            const QString ours = toText(order.serviceType).toLower();
-            if (theirs == ours || theirs.startsWith(ours)) {
+            // Their text may go on after the type's own.
+            if (type->trimmed().startsWith(toText(order.serviceType), Qt::CaseInsensitive)) {
                 qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading service type (")
                         + toText(order.serviceType) + QLatin1Char(')');
                 work.reload = true;

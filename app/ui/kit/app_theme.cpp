@@ -1,5 +1,6 @@
 #include "ui/kit/app_theme.h"
 
+#include "models/service_type.h"
 #include "models/table_status.h"
 
 namespace {
@@ -109,15 +110,15 @@ QColor AppTheme::tableStatus(std::optional<TableStatus> status) const
 
 AppTheme::Chip AppTheme::serviceTypeChip(const QString& serviceType) const
 {
-    const QString type = serviceType.toLower();
+    const std::optional<ServiceType> type = fromText<ServiceType>(serviceType, Qt::CaseInsensitive);
     Chip chip{argb(0xFF0369A1), argb(0xFFE0F2FE)};
-    if (type == QLatin1String("takeaway"))
+    if (type == ServiceType::takeaway)
         chip = {argb(0xFFD46B08), argb(0xFFFFF7E6)};
-    else if (type.startsWith(QLatin1String("dine-in")))
+    else if (serviceType.startsWith(toText(ServiceType::dineIn), Qt::CaseInsensitive))
         chip = {argb(0xFF389E0D), argb(0xFFF6FFED)};
-    else if (type == QLatin1String("delivery"))
+    else if (type == ServiceType::delivery)
         chip = {argb(0xFF531DAB), argb(0xFFF9F0FF)};
-    else if (type == QLatin1String("drive-through"))
+    else if (type == ServiceType::driveThrough)
         chip = {argb(0xFFD4B106), argb(0xFFFFFBE6)};
     // On the dark card the pale faces would glare: the ink lifts and its own wash is the face.
     if (dark)
