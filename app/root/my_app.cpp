@@ -9,6 +9,7 @@
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_service.h"
 #include "services/hub_connection.h" // SignalRService holds a QPointer to one
+#include "services/shown_text.h"
 #include "services/signalr_service.h"
 #include "shell/connectivity_service.h"
 #include "shell/toast_service.h"
@@ -21,7 +22,6 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
 #include "ui/loading_page.h"
 #include "ui/toast_layer.h"

@@ -2,6 +2,7 @@
 #include "models/order_status.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
+#include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
@@ -11,7 +12,6 @@
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/tables.h"
-#include "ui/kit/shown_text.h"
 
 #include <QCoroSignal>
 #include <QPointer>

@@ -8,6 +8,7 @@
 #include "models/stored_word.h"
 #include "printing/print_router.h"
 #include "services/api_service.h"
+#include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "state/active_order.h"
@@ -23,7 +24,6 @@
 #include "state/shifts.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/shown_text.h"
 
 #include <QCoroSignal>
 #include <QPointer>

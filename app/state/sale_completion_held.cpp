@@ -6,6 +6,7 @@
 #include "models/payment_kind.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
+#include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
@@ -17,7 +18,6 @@
 #include "state/preference_store.h"
 #include "state/receipt_document_builder.h"
 #include "state/tables.h"
-#include "ui/kit/shown_text.h"
 
 #include <QCoroSignal>
 #include <QPointer>

@@ -2,11 +2,11 @@
 #include "l10n/app_localizations.h"
 #include "log_capture.h"
 #include "services/api_service.h"
+#include "services/shown_text.h"
 #include "shell/installation_settings.h"
 #include "shell/log_service.h"
 #include "task_wait.h"
 #include "test_registry.h"
-#include "ui/kit/shown_text.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

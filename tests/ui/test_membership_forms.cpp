@@ -13,6 +13,7 @@
 #include "screens/membership/new_customer_dialog.h"
 #include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
+#include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "standard_codec.h"
 #include "state/pos_state.h"
@@ -23,7 +24,6 @@
 #include "test_support.h"
 #include "toast_watch.h"
 #include "ui/kit/choice_box.h"
-#include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 

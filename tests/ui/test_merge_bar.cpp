@@ -1,12 +1,12 @@
 #include "builders.h"
 #include "screens/tables/merge_bar.h"
 #include "services/api_service.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/tables.h"
 #include "task_wait.h"
 #include "test_registry.h"
-#include "ui/kit/shown_text.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "l10n/app_localizations.h"
+#include "services/shown_text.h"
 #include "test_registry.h"
-#include "ui/kit/shown_text.h"
 
 #include <QRegularExpression>
 #include <QtTest>

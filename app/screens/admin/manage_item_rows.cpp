@@ -6,6 +6,7 @@
 #include "models/modifier_group_words.h"
 #include "services/api_service.h"
 #include "services/picture_loader.h"
+#include "services/shown_text.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
@@ -13,7 +14,6 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>

@@ -4,6 +4,7 @@
 #include "models/card_status.h"
 #include "models/payment_kind.h"
 #include "screens/common/card_reader_prompt.h"
+#include "services/shown_text.h"
 #include "state/active_order.h"
 #include "state/checkout.h"
 #include "state/membership.h"
@@ -14,7 +15,6 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/layer_stack.h"
 

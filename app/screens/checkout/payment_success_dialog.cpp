@@ -5,6 +5,7 @@
 #include "models/money_format.h"
 #include "models/payment_kind.h"
 #include "models/stored_word.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/order_json.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
+#include "services/shown_text.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/shifts.h"
@@ -12,7 +13,6 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/language_selector_widget.h"
 
 #include <QHBoxLayout>

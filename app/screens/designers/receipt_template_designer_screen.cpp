@@ -4,12 +4,12 @@
 #include "screens/common/drawer_menu.h"
 #include "screens/designers/designer_frame.h"
 #include "screens/designers/receipt_thermal_preview.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
-#include "ui/kit/shown_text.h"
 
 #include <QLayoutItem>
 #include <QVBoxLayout>

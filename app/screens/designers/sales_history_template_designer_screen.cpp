@@ -4,6 +4,7 @@
 #include "screens/common/drawer_menu.h"
 #include "screens/designers/designer_frame.h"
 #include "screens/designers/sales_history_designer_preview.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/devices.h"
 #include "state/pos_state.h"
@@ -12,7 +13,6 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 

@@ -1,6 +1,7 @@
 #include "screens/devices/order_ticket_switches.h"
 
 #include "l10n/app_localizations.h"
+#include "services/shown_text.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
@@ -10,7 +11,6 @@
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/switch_row.h"
 #include "ui/kit/text_label.h"
 

@@ -2,10 +2,10 @@
 
 #include "l10n/app_localizations.h"
 #include "models/scale_label.h"
+#include "services/shown_text.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,13 +3,13 @@
 
 #include "models/payment_kind.h"
 #include "services/picture_loader.h"
+#include "services/shown_text.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>

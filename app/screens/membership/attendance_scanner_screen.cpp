@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "services/rfid_nfc_service.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
@@ -11,7 +12,6 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
 
 #include <QGridLayout>

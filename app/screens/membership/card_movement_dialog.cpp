@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "services/api_service.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/membership.h"
 #include "state/pos_state.h"
@@ -11,7 +12,6 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>

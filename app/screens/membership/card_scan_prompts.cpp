@@ -3,10 +3,10 @@
 #include "l10n/app_localizations.h"
 #include "screens/common/card_reader_prompt.h"
 #include "services/rfid_nfc_service.h"
+#include "services/shown_text.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
-#include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
 
 namespace {

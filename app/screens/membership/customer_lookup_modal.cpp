@@ -1,6 +1,7 @@
 #include "screens/membership/customer_lookup_modal.h"
 
 #include "l10n/app_localizations.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
@@ -14,7 +15,6 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -7,6 +7,7 @@
 #include "screens/common/supervisor_approval.h"
 #include "screens/membership/card_scan_prompts.h"
 #include "services/rfid_nfc_service.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/session.h"
@@ -20,7 +21,6 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>

@@ -6,6 +6,7 @@
 #include "screens/membership/card_scan_prompts.h"
 #include "screens/membership/membership_actions.h"
 #include "services/rfid_nfc_service.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/membership.h"
 #include "state/pos_state.h"
@@ -19,7 +20,6 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>

@@ -7,6 +7,7 @@
 #include "screens/devices/item_barcode_reader_dialog.h"
 #include "screens/devices/scale_label_scan_dialog.h"
 #include "services/rfid_nfc_service.h"
+#include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/keyboard_hook.h"
 #include "shell/log_categories.h"
@@ -16,7 +17,6 @@
 #include "state/checkout.h"
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
-#include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
 
 #include <QAbstractSpinBox>

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
+#include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "state/catalogue.h"
 #include "state/pos_state.h"
@@ -14,7 +15,6 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -7,6 +7,7 @@
 #include "screens/common/supervisor_approval.h"
 #include "screens/shifts/history_parts.h"
 #include "screens/shifts/shift_texts.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/checkout.h"
 #include "state/history_order.h"
@@ -21,7 +22,6 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QFontDatabase>

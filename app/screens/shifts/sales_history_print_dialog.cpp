@@ -4,6 +4,7 @@
 #include "models/money_format.h"
 #include "printing/sales_history_figures.h"
 #include "screens/designers/sales_history_template_designer_screen.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/devices.h"
 #include "state/pos_state.h"
@@ -15,7 +16,6 @@
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QAbstractButton>

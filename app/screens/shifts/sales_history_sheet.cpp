@@ -7,6 +7,7 @@
 #include "screens/shifts/past_order_receipt.h"
 #include "screens/shifts/sales_history_report_link.h"
 #include "screens/shifts/shift_texts.h"
+#include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "state/checkout.h"
 #include "state/history_order.h"
@@ -20,7 +21,6 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/kit/text_label.h"
 
 #include <QEvent>

@@ -3,6 +3,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/shifts/amount_field.h"
+#include "services/shown_text.h"
 #include "state/load_problems.h"
 #include "state/pos_state.h"
 #include "state/session.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/emblem_badge.h"
 #include "ui/kit/error_box.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

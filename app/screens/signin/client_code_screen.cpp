@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/signin/branch_picker.h"
+#include "services/shown_text.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/sign_in_lockout.h"
@@ -15,7 +16,6 @@
 #include "ui/kit/emblem_badge.h"
 #include "ui/kit/error_box.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/language_selector_widget.h"
 
 #include <QHBoxLayout>

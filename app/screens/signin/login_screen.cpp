@@ -6,6 +6,7 @@
 #include "screens/signin/pin_keypad.h"
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_error.h"
+#include "services/shown_text.h"
 #include "state/pos_state.h"
 #include "state/session.h"
 #include "state/sign_in_lockout.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/emblem_badge.h"
 #include "ui/kit/error_box.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/language_selector_widget.h"
 #include "ui/layer_stack.h"
 

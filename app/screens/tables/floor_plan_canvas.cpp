@@ -2,11 +2,11 @@
 
 #include "screens/tables/floor_plan_items.h"
 #include "screens/tables/floor_tile_geometry.h"
+#include "services/shown_text.h"
 #include "state/pos_state.h"
 #include "state/table_layout_store.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_theme.h"
-#include "ui/kit/shown_text.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -12,6 +12,7 @@
 #include "screens/tables/merge_bar.h"
 #include "screens/tables/order_selection_dialog.h"
 #include "screens/tables/table_list_card.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/pos_state.h"
@@ -25,7 +26,6 @@
 #include "ui/kit/fitted_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 #include "ui/layer_stack.h"
 #include "ui/toast_layer.h"
 

@@ -1,6 +1,7 @@
 #include "screens/tables/merge_bar.h"
 
 #include "l10n/app_localizations.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/tables.h"
@@ -9,7 +10,6 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/table_status.h"
 #include "screens/tables/chosen_quantity_list.h"
+#include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
 #include "state/tables.h"
@@ -11,7 +12,6 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

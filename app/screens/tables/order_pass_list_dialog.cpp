@@ -4,6 +4,7 @@
 #include "models/json_read.h"
 #include "models/money_format.h"
 #include "models/order_status.h"
+#include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
 #include "state/active_order.h"
@@ -16,7 +17,6 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 
 #include <QEvent>
 #include <QFontDatabase>

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
 #include "models/order_status.h"
+#include "services/shown_text.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 #include "state/tables.h"
@@ -12,7 +13,6 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
-#include "ui/kit/shown_text.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "screens/tables/floor_plan_items.h"
 #include "screens/tables/floor_plan_panel.h"
+#include "services/shown_text.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
-#include "ui/kit/shown_text.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ui/kit/shown_text.h"
+#include "services/shown_text.h"
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
