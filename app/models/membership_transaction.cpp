@@ -8,7 +8,7 @@ MembershipTransaction MembershipTransaction::fromJson(const nlohmann::ordered_js
     JsonRead::requireObject(j, "MembershipTransaction");
     MembershipTransaction t;
     t.id = JsonRead::wholeOrText(j, {"id"}).value_or(0);
-    t.transactionType = JsonRead::anyText(j, {"transactionType"}).value_or(QString());
+    t.transactionType = storedMembershipTransactionType(JsonRead::anyText(j, {"transactionType"}).value_or(QString()));
     t.amount = JsonRead::realOrText(j, {"amount"}).value_or(0);
     t.balanceBefore = JsonRead::realOrText(j, {"balanceBefore"}).value_or(0);
     t.balanceAfter = JsonRead::realOrText(j, {"balanceAfter"}).value_or(0);
@@ -24,7 +24,7 @@ nlohmann::ordered_json MembershipTransaction::toJson() const
 {
     nlohmann::ordered_json j;
     j["id"] = id;
-    j["transactionType"] = JsonWrite::text(transactionType);
+    j["transactionType"] = JsonWrite::text(transactionType.text());
     j["amount"] = amount;
     j["balanceBefore"] = balanceBefore;
     j["balanceAfter"] = balanceAfter;

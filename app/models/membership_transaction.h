@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/membership_transaction_type.h"
 #include "models/record_error.h"
 #include <QDateTime>
 #include <QString>
@@ -9,7 +10,9 @@
 // One entry of a card's ledger. Numbers may come as text; createdAt is a business-clock reading.
 struct MembershipTransaction {
     int id = 0;
-    QString transactionType; // "Registration", "TopUp", "Withdraw", "Payment", ...
+    // Read loosely ("Top-Up" is a top-up, written back as "TopUp"); an unknown word is kept.
+    StoredWord<MembershipTransactionType> transactionType =
+        StoredWord<MembershipTransactionType>::fromStored(QString());
     double amount = 0;
     double balanceBefore = 0;
     double balanceAfter = 0;

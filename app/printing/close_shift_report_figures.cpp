@@ -100,19 +100,18 @@ void addMembership(CloseShiftFigures& f, const CloseShiftFigures::Input& in, boo
         if (*tx.createdAt < from || *tx.createdAt > to) {
             info(tag
                  + QStringLiteral("Skipping Tx #%1 (%2, $%3): Time %4 outside shift window (%5 to %6)")
-                       .arg(id, tx.transactionType, plain(tx.amount),
+                       .arg(id, tx.transactionType.text(), plain(tx.amount),
                             CloseShiftReportLayout::formatDateTimeLocal(*tx.createdAt), startText, endText));
             continue;
         }
-        const QString type = CloseShiftFigures::normalisedType(tx.transactionType);
-        const std::optional<CloseShiftFigures::Movement> kind = CloseShiftFigures::movementOf(tx.transactionType);
+        const QString type = tx.transactionType.text();
         Tally* activity = nullptr;
         QString label;
-        const bool isWithdrawal = kind == CloseShiftFigures::Movement::withdrawal;
-        if (kind == CloseShiftFigures::Movement::registration) {
+        const bool isWithdrawal = tx.transactionType == MembershipTransactionType::withdraw;
+        if (tx.transactionType == MembershipTransactionType::registration) {
             activity = &f.registration;
             label = QStringLiteral("REGISTRATION");
-        } else if (kind == CloseShiftFigures::Movement::topUp) {
+        } else if (tx.transactionType == MembershipTransactionType::topUp) {
             activity = &f.topUp;
             label = QStringLiteral("TOPUP");
         } else if (isWithdrawal) {
@@ -120,15 +119,11 @@ void addMembership(CloseShiftFigures& f, const CloseShiftFigures::Input& in, boo
             label = QStringLiteral("WITHDRAW");
         }
         if (!activity) {
-            info(tag
-                 + QStringLiteral("Tx #%1 rawType '%2' (normalized '%3') did not match reg/topup/withdraw filters.")
-                       .arg(id, tx.transactionType, type));
+            info(tag + QStringLiteral("Tx #%1 type '%2' did not match reg/topup/withdraw filters.").arg(id, type));
             continue;
         }
         activity->add(tx.amount);
-        info(tag
-             + QStringLiteral("Matched %1 Tx #%2 (%3 -> %4): $%5")
-                   .arg(label, id, tx.transactionType, type, plain(tx.amount)));
+        info(tag + QStringLiteral("Matched %1 Tx #%2 (%3): $%4").arg(label, id, type, plain(tx.amount)));
         membershipTender(f, tx.paymentMethod).add(isWithdrawal ? -tx.amount : tx.amount);
     }
     info(tag
@@ -197,26 +192,6 @@ CloseShiftFigures::Tally CloseShiftFigures::allTenders() const
         all.amount += other.second.amount;
     }
     return all;
-}
-
-QString CloseShiftFigures::normalisedType(const QString& transactionType)
-{
-    QString type = transactionType.toLower();
-    type.remove(QLatin1Char('-')).remove(QLatin1Char('_')).remove(QLatin1Char(' '));
-    return type;
-}
-
-std::optional<CloseShiftFigures::Movement> CloseShiftFigures::movementOf(const QString& transactionType)
-{
-    const QString type = normalisedType(transactionType);
-    if (type == QLatin1String("registration") || type == QLatin1String("registrationfee")
-        || type == QLatin1String("register"))
-        return Movement::registration;
-    if (type == QLatin1String("topup"))
-        return Movement::topUp;
-    if (type == QLatin1String("withdraw") || type == QLatin1String("withdrawal"))
-        return Movement::withdrawal;
-    return std::nullopt;
 }
 
 double CloseShiftFigures::membershipCash(const Input& in)

@@ -94,13 +94,9 @@ struct CloseShiftFigures {
     Tally allTenders() const;
 
     // Throws RecordError when an order holds a value of the wrong type. Logs each membership
-    // movement it takes or skips.
+    // movement it takes or skips: it counts registrations, top-ups and withdrawals; a card
+    // payment or a type it does not know is none of them.
     static CloseShiftFigures compute(const Input& input);
-    // The membership movements the report counts; a card payment (or any other type) is none of
-    // them. A type is read in any case, without "-", "_" and blanks ("Top-Up" is a top-up).
-    enum class Movement { registration, topUp, withdrawal };
-    static QString normalisedType(const QString& transactionType);
-    static std::optional<Movement> movementOf(const QString& transactionType);
     // What the input's membership movements put into the drawer (top-ups and registrations in
     // cash, less withdrawals), counted as compute() counts them, without its log lines; the
     // orders are not read.

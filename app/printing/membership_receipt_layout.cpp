@@ -1,5 +1,6 @@
 #include "printing/membership_receipt_layout.h"
 
+#include "models/membership_transaction_type.h"
 #include "printing/document_renderer.h"
 
 using RD = ReceiptDataReader;
@@ -33,14 +34,14 @@ Element gapElement(double height)
     return e;
 }
 
-QString amountLabel(const QString& activityType)
+QString amountLabel(std::optional<MembershipTransactionType> activity)
 {
-    if (activityType == QLatin1String("Payment"))
-        return QStringLiteral("Payment Amount:");
-    if (activityType == QLatin1String("Withdraw"))
-        return QStringLiteral("Withdraw Amount:");
-    if (activityType == QLatin1String("TopUp"))
-        return QStringLiteral("Top-Up Amount:");
+    switch (activity.value_or(MembershipTransactionType::registration)) {
+    case MembershipTransactionType::payment: return QStringLiteral("Payment Amount:");
+    case MembershipTransactionType::withdraw: return QStringLiteral("Withdraw Amount:");
+    case MembershipTransactionType::topUp: return QStringLiteral("Top-Up Amount:");
+    case MembershipTransactionType::registration: break;
+    }
     return QStringLiteral("Amount:");
 }
 // The slip's elements in print order, one step a part of its paper.
@@ -48,7 +49,8 @@ class SlipElements {
 public:
     SlipElements(const DocumentRenderState& state, const ReceiptData& document, const DocumentRenderContext& context)
         : s(state), doc(document), ctx(context),
-          activityType(RD::text(doc, "membershipActivityType", QStringLiteral("Activity")))
+          heading(RD::text(doc, "membershipActivityType", QStringLiteral("Activity"))),
+          activity(membershipTransactionTypeOf(heading))
     { }
 
     void header(bool isReceipt)
@@ -69,7 +71,7 @@ public:
                 line(QStringLiteral("Tel: ") + phone, {.isCenter = true, .fontSize = 24});
         }
         line(ctx.translate(QStringLiteral("membership_card")), {.isCenter = true, .isBold = true, .fontSize = 28});
-        line(activityType.toUpper(), {.isCenter = true, .isBold = true, .fontSize = 26});
+        line(heading.toUpper(), {.isCenter = true, .isBold = true, .fontSize = 26});
         gap(10);
         dashLine();
     }
@@ -95,7 +97,7 @@ public:
         const QString notes = RD::text(doc, "notes");
         const double amount = RD::number(doc, "amount");
         const double balanceAfter = RD::number(doc, "balanceAfter");
-        if (activityType == QLatin1String("Registration") || activityType == QLatin1String("RegistrationFee")) {
+        if (activity == MembershipTransactionType::registration) {
             row(QStringLiteral("Reg Fee Paid:"), price(amount), {.isBold = true, .fontSize = 24});
             row(QStringLiteral("Pay Method:"), paymentMethod, {.fontSize = 24});
             if (!notes.isEmpty())
@@ -103,7 +105,7 @@ public:
             dashLine();
             row(QStringLiteral("Card Balance:"), price(balanceAfter), {.isBold = true, .fontSize = 26});
         } else {
-            row(amountLabel(activityType), price(amount), {.isBold = true, .fontSize = 26});
+            row(amountLabel(activity), price(amount), {.isBold = true, .fontSize = 26});
             row(QStringLiteral("Pay Method:"), paymentMethod, {.fontSize = 24});
             if (!reference.isEmpty())
                 line(QStringLiteral("Ref No: ") + reference, {.fontSize = 24});
@@ -145,7 +147,8 @@ private:
     const DocumentRenderState& s;
     const ReceiptData& doc;
     const DocumentRenderContext& ctx;
-    const QString activityType;
+    const QString heading; // the document's word, printed as it came
+    const std::optional<MembershipTransactionType> activity;
 };
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/membership_card.h"
+#include "models/membership_transaction_type.h"
 
 #include <QList>
 #include <QObject>
@@ -82,10 +83,10 @@ public:
 
     // --- Receipts (membership_receipt.cpp) ---
     // Straight to the Cashier Printer's transport: no labels, no drawer. Never raises.
-    QCoro::Task<void> printMembershipReceipt(QString activityType, QString cardNumber, QString customerName,
-                                             QString customerPhone, std::optional<QString> notes, double amount,
-                                             double balanceAfter, double balanceBefore, QString paymentMethod,
-                                             std::optional<QString> referenceNo = std::nullopt);
+    QCoro::Task<void> printMembershipReceipt(StoredWord<MembershipTransactionType> activityType, QString cardNumber,
+                                             QString customerName, QString customerPhone, std::optional<QString> notes,
+                                             double amount, double balanceAfter, double balanceBefore,
+                                             QString paymentMethod, std::optional<QString> referenceNo = std::nullopt);
 
 signals:
     void changed();

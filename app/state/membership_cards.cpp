@@ -107,7 +107,7 @@ QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
     SaleOutbox::HeldMovement held;
     held.cardNumber = number;
     held.cardId = card->id;
-    held.transactionType = topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw");
+    held.transactionType = topUp ? MembershipTransactionType::topUp : MembershipTransactionType::withdraw;
     held.amount = movement.amount;
     held.paymentMethod = movement.paymentMethod;
     held.referenceNo = movement.referenceNo;
@@ -280,7 +280,7 @@ QCoro::Task<MembershipCard> Membership::registerCard(CardRegistration registrati
     const MembershipCard card = co_await m_state.api().registerMembershipCard(registration);
     if (self) {
         // The ledger names no cashier for a registration: the close report knows it by this note.
-        m_state.shifts().noteCardMovement(QStringLiteral("Registration"), registration.initialBalance,
+        m_state.shifts().noteCardMovement(MembershipTransactionType::registration, registration.initialBalance,
                                           registration.paymentMethod);
         emit cardSaved(card.cardNumber);
     }

@@ -9,9 +9,10 @@
 #include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
 
-QCoro::Task<void> Membership::printMembershipReceipt(QString activityType, QString cardNumber, QString customerName,
-                                                     QString customerPhone, std::optional<QString> notes, double amount,
-                                                     double balanceAfter, double balanceBefore, QString paymentMethod,
+QCoro::Task<void> Membership::printMembershipReceipt(StoredWord<MembershipTransactionType> activityType,
+                                                     QString cardNumber, QString customerName, QString customerPhone,
+                                                     std::optional<QString> notes, double amount, double balanceAfter,
+                                                     double balanceBefore, QString paymentMethod,
                                                      std::optional<QString> referenceNo)
 {
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/membership_transaction_type.h"
+
 #include <QDateTime>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -39,7 +41,8 @@ public:
     static Json reprintDocument(const PosState& state, const Json& order, const QDateTime& now);
 
     struct MembershipActivity {
-        QString activityType; // "Registration", "TopUp", "Withdraw" or a stored transaction type
+        // A ledger row's word that names no type is printed as it came.
+        StoredWord<MembershipTransactionType> activityType = MembershipTransactionType::registration;
         QString cardNumber;
         QString customerName;
         QString customerPhone;

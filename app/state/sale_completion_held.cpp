@@ -398,7 +398,7 @@ QCoro::Task<bool> SaleCompletion::findLostCharge(HeldSettle& at)
     if (!self)
         co_return false;
     for (const MembershipTransaction& movement : ledger) {
-        if (movement.transactionType == QLatin1String("Payment") && movement.referenceNo == orderNumber
+        if (movement.transactionType == MembershipTransactionType::payment && movement.referenceNo == orderNumber
             && std::abs(movement.amount - charge.amount) < 0.005) {
             charge.done = true;
             charge.newBalance = movement.balanceAfter;

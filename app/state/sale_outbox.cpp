@@ -47,10 +47,12 @@ SaleOutbox::HeldMovement movementFrom(const Json& item)
     SaleOutbox::HeldMovement movement;
     movement.cardNumber = textOr(item, "cardNumber");
     const std::optional<QDateTime> sentAt = momentAt(item, "sentAt");
-    movement.transactionType = textOr(item, "transactionType");
+    const std::optional<MembershipTransactionType> type =
+        fromText<MembershipTransactionType>(textOr(item, "transactionType"));
     const std::optional<double> amount = JsonRead::real(item, {"amount"});
-    if (movement.cardNumber.isEmpty() || !sentAt || movement.transactionType.isEmpty() || !amount)
+    if (movement.cardNumber.isEmpty() || !sentAt || !type || !amount)
         throw RecordError("A held card movement without its card, kind, amount or time");
+    movement.transactionType = *type;
     movement.sentAt = *sentAt;
     movement.amount = *amount;
     movement.cardId = JsonRead::whole(item, {"cardId"}).value_or(0);
@@ -70,7 +72,7 @@ Json movementJson(const SaleOutbox::HeldMovement& m)
     return Json{{"kind", kMovementKind},
                 {"cardNumber", m.cardNumber.toStdString()},
                 {"cardId", m.cardId},
-                {"transactionType", m.transactionType.toStdString()},
+                {"transactionType", toText(m.transactionType).toStdString()},
                 {"amount", m.amount},
                 {"paymentMethod", m.paymentMethod.toStdString()},
                 {"referenceNo", optionalTextJson(m.referenceNo)},

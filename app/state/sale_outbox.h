@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/membership_transaction_type.h"
 #include "models/service_type.h"
 
 #include <QDateTime>
@@ -40,7 +41,7 @@ public:
     struct HeldMovement {
         QString cardNumber{};
         int cardId = 0;
-        QString transactionType{}; // as the ledger names it: "TopUp" or "Withdraw"
+        MembershipTransactionType transactionType = MembershipTransactionType::topUp; // or withdraw
         double amount = 0;
         QString paymentMethod{};
         std::optional<QString> referenceNo{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/membership_transaction_type.h"
 #include "models/shift.h"
 
 #include <QByteArray>
@@ -98,7 +99,8 @@ public:
     // till's movements in the same hours never reach this drawer's figures.
     struct NotedMovement {
         int shiftId = 0;
-        QString transactionType; // as sent: "Registration", "TopUp", "Withdraw"
+        // As sent: a registration, a top-up or a withdrawal.
+        MembershipTransactionType transactionType = MembershipTransactionType::registration;
         double amount = 0;
         QString paymentMethod;
         QDateTime at; // UTC; old notes are dropped after a month
@@ -108,7 +110,7 @@ public:
     // (with none open, nothing) and kept with the preferences, so a restart keeps it. A failed
     // write is logged; the close then counts the movement only where the ledger names its
     // cashier.
-    void noteCardMovement(const QString& transactionType, double amount, const QString& paymentMethod);
+    void noteCardMovement(MembershipTransactionType transactionType, double amount, const QString& paymentMethod);
     QList<NotedMovement> notedMovements() const;
     // The rows of `ledger` that are `shift`'s, in their order: inside the report's window (300 s
     // either side of the shift; an open shift ends at `now`) and made by `cashierId` or, where a

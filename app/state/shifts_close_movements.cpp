@@ -23,16 +23,14 @@ constexpr qint64 kKeptNotesSecs = 31LL * 24 * 3600;
 
 bool sameMovement(const MembershipTransaction& row, const Shifts::NotedMovement& noted)
 {
-    const std::optional<CloseShiftFigures::Movement> kind = CloseShiftFigures::movementOf(row.transactionType);
-    return kind && kind == CloseShiftFigures::movementOf(noted.transactionType)
-        && std::abs(row.amount - noted.amount) < 0.005
+    return row.transactionType == noted.transactionType && std::abs(row.amount - noted.amount) < 0.005
         && row.paymentMethod.trimmed().compare(noted.paymentMethod.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 Json toJson(const Shifts::NotedMovement& m)
 {
     return Json{{"shiftId", m.shiftId},
-                {"transactionType", m.transactionType.toStdString()},
+                {"transactionType", toText(m.transactionType).toStdString()},
                 {"amount", m.amount},
                 {"paymentMethod", m.paymentMethod.toStdString()},
                 {"at", m.at.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
@@ -47,7 +45,8 @@ std::optional<Shifts::NotedMovement> notedFrom(const Json& entry)
     const auto mode = JsonRead::Mode::lenient;
     Shifts::NotedMovement m;
     const std::optional<int> shiftId = JsonRead::whole(entry, {"shiftId"}, mode);
-    const std::optional<QString> type = JsonRead::text(entry, {"transactionType"}, mode);
+    const std::optional<MembershipTransactionType> type =
+        fromText<MembershipTransactionType>(JsonRead::text(entry, {"transactionType"}, mode).value_or(QString()));
     const std::optional<double> amount = JsonRead::real(entry, {"amount"}, mode);
     const std::optional<QString> tender = JsonRead::text(entry, {"paymentMethod"}, mode);
     const std::optional<QString> at = JsonRead::text(entry, {"at"}, mode);
@@ -82,12 +81,12 @@ QList<Shifts::NotedMovement> Shifts::notedMovements() const
     return out;
 }
 
-void Shifts::noteCardMovement(const QString& transactionType, double amount, const QString& paymentMethod)
+void Shifts::noteCardMovement(MembershipTransactionType transactionType, double amount, const QString& paymentMethod)
 {
     if (!activeShift) {
         LogService::info(kMovementsTag
                          + QStringLiteral("A %1 of %2 made without an open shift is not noted.")
-                               .arg(transactionType, QString::number(amount, 'g', 15)));
+                               .arg(toText(transactionType), QString::number(amount, 'g', 15)));
         return;
     }
     const QDateTime now = DateHelper::nowUtc();
@@ -96,7 +95,7 @@ void Shifts::noteCardMovement(const QString& transactionType, double amount, con
     made.transactionType = transactionType;
     made.amount = amount;
     // A withdrawal is always paid out in cash, whatever the request named.
-    const bool withdrawal = CloseShiftFigures::movementOf(transactionType) == CloseShiftFigures::Movement::withdrawal;
+    const bool withdrawal = transactionType == MembershipTransactionType::withdraw;
     made.paymentMethod = withdrawal ? QStringLiteral("Cash") : paymentMethod;
     made.at = now;
     Json list = Json::array();

@@ -402,7 +402,7 @@ private slots:
 
         QStringList kinds;
         for (const MembershipTransaction& t : wait(m_api.fetchMembershipCardTransactions(card.id)))
-            kinds << t.transactionType;
+            kinds << t.transactionType.text();
         QCOMPARE(kinds, (QStringList{"Withdraw", "Payment", "TopUp", "Registration"}));
 
         const MembershipCard blocked = wait(m_api.updateMembershipCard(

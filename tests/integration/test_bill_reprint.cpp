@@ -368,13 +368,13 @@ private slots:
         m_state->settings().printerLocationConfigs = {cashier, location("Label Printer", "NETWORK")};
         const int jobs = m_printer.jobCount();
 
-        awaitTask(m_state->membership().printMembershipReceipt(QStringLiteral("TopUp"), QStringLiteral("MC-9"),
+        awaitTask(m_state->membership().printMembershipReceipt(MembershipTransactionType::topUp, QStringLiteral("MC-9"),
                                                                QStringLiteral("Sokha"), QString(), std::nullopt, 20, 25,
                                                                5, QStringLiteral("Cash"), QStringLiteral("REF-1")));
 
         expectJobs(jobs + 1);
         ReceiptDocumentBuilder::MembershipActivity activity;
-        activity.activityType = QStringLiteral("TopUp");
+        activity.activityType = MembershipTransactionType::topUp;
         activity.cardNumber = QStringLiteral("MC-9");
         activity.customerName = QStringLiteral("Sokha");
         activity.amount = 20;
@@ -405,9 +405,9 @@ private slots:
         LogService::clear();
         const int jobs = m_printer.jobCount();
 
-        awaitTask(m_state->membership().printMembershipReceipt(QStringLiteral("Withdraw"), QStringLiteral("MC-9"),
-                                                               QString(), QString(), std::nullopt, 5, 0, 5,
-                                                               QStringLiteral("Cash")));
+        awaitTask(m_state->membership().printMembershipReceipt(MembershipTransactionType::withdraw,
+                                                               QStringLiteral("MC-9"), QString(), QString(),
+                                                               std::nullopt, 5, 0, 5, QStringLiteral("Cash")));
 
         expectJobs(jobs);
         QCOMPARE(logged(kMembershipWarning), warned);

@@ -67,7 +67,7 @@ MembershipTransaction movement(int id, const QString& type, double amount, const
 {
     MembershipTransaction t;
     t.id = id;
-    t.transactionType = type;
+    t.transactionType = storedMembershipTransactionType(type); // as the ledger is read
     t.amount = amount;
     t.paymentMethod = tender;
     t.createdAt = at;
@@ -507,8 +507,8 @@ private slots:
         ledger << early;
         QList<Shifts::NotedMovement> noted;
         if (!notedType.isEmpty())
-            noted << Shifts::NotedMovement{notedShift, notedType, notedAmount, notedTender,
-                                           QDateTime::currentDateTimeUtc()};
+            noted << Shifts::NotedMovement{notedShift, *fromText<MembershipTransactionType>(notedType), notedAmount,
+                                           notedTender, QDateTime::currentDateTimeUtc()};
         const QList<MembershipTransaction> own =
             Shifts::shiftMovements(ledger, dayShift(true), inShift, m_cashier, noted);
         QCOMPARE(own.size(), kept);
@@ -535,7 +535,7 @@ private slots:
         awaitTask(otherTill->membership().registerCard(registration(2, 7)));
         awaitTask(m_state->membership().registerCard(registration(3, 4)));
         // As the membership part notes each movement once the back office confirmed it.
-        m_state->shifts().noteCardMovement(QStringLiteral("Registration"), 4, QStringLiteral("Cash"));
+        m_state->shifts().noteCardMovement(MembershipTransactionType::registration, 4, QStringLiteral("Cash"));
 
         m_state.reset();
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
@@ -546,14 +546,14 @@ private slots:
 
         const QList<MembershipTransaction> own = awaitTask(m_state->shifts().readShiftMovements(shown));
         QCOMPARE(own.size(), 1);
-        QCOMPARE(own.first().transactionType, QStringLiteral("Registration"));
+        QVERIFY(own.first().transactionType == MembershipTransactionType::registration);
         QCOMPARE(own.first().amount, 4.0);
         QCOMPARE(awaitTask(m_state->shifts().readMembershipCash(shown)), 4.0);
 
         // Without an open shift nothing is noted.
         awaitTask(m_state->shifts().closeShift(QString(), 0, 0));
         const QList<Shifts::NotedMovement> before = m_state->shifts().notedMovements();
-        m_state->shifts().noteCardMovement(QStringLiteral("TopUp"), 1, QStringLiteral("Cash"));
+        m_state->shifts().noteCardMovement(MembershipTransactionType::topUp, 1, QStringLiteral("Cash"));
         QCOMPARE(m_state->shifts().notedMovements(), before);
     }
 

@@ -367,6 +367,9 @@ private slots:
         QTest::newRow("a time that is none") << QByteArray(R"({"key": "c", "document": {}, "saveSentAt": "today"})");
         QTest::newRow("card movement without its time")
             << QByteArray(R"({"kind": "cardMovement", "cardNumber": "MB-3", "transactionType": "TopUp", "amount": 5})");
+        QTest::newRow("card movement of a type not known here")
+            << QByteArray(R"({"kind": "cardMovement", "cardNumber": "MB-3", "transactionType": "Refund", "amount": 5,)"
+                          R"( "sentAt": "2024-05-01T03:04:05.678Z"})");
         QTest::newRow("a kind not known here") << QByteArray(R"({"kind": "notYetKnown", "key": "c"})");
         QTest::newRow("not an object") << QByteArray("42");
     }
@@ -412,6 +415,8 @@ private slots:
             QCOMPARE(kept.back(), unreadable);
         SaleOutbox reopened(dir.path());
         QCOMPARE(reopened.entries().size(), 1);
+        QCOMPARE(reopened.movements().size(), 1); // its type written back as it is read
+        QVERIFY(reopened.movements().first().transactionType == MembershipTransactionType::topUp);
         QCOMPARE(reopened.takeUnreadable(), item.isEmpty() ? QString() : path);
     }
 };

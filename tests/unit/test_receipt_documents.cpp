@@ -336,7 +336,7 @@ private slots:
         PosState state;
         setStoreTexts(state);
         ReceiptDocumentBuilder::MembershipActivity activity;
-        activity.activityType = QStringLiteral("TopUp");
+        activity.activityType = MembershipTransactionType::topUp;
         activity.cardNumber = QStringLiteral("MC-9");
         activity.customerName = QStringLiteral("Sokha");
         activity.customerPhone = QStringLiteral("012345678");

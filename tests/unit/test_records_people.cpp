@@ -204,6 +204,11 @@ private slots:
                   R"({"createdAt":"2025-05-05T10:00:00.000Z"})");
         readerRow("reference from number", R"({"referenceNo":12,"transactionType":"TopUp"})",
                   R"({"referenceNo":"12","transactionType":"TopUp"})");
+        // A type is read as loosely as back offices write it; one no type has is kept as it came.
+        readerRow("type in another spelling", R"({"transactionType":"top-up"})", R"({"transactionType":"TopUp"})");
+        readerRow("older registration name", R"({"transactionType":"Registration Fee"})",
+                  R"({"transactionType":"Registration"})");
+        readerRow("type not known here", R"({"transactionType":"Refund"})", R"({"transactionType":"Refund"})");
         // Who made it tells one cashier's movements from another till's; absent: no one named.
         readerRow("operator kept", R"({"operationBy":"Sok Dara/2"})", R"({"operationBy":"Sok Dara/2"})");
         readerRow("no operator", "{}", R"({"operationBy":null})");

@@ -188,7 +188,7 @@ QCoro::Task<void> CardMovementDialog::finish(QPointer<CardMovementDialog> self, 
     ToastService::success(::tr(topUp ? QStringLiteral("topup_success") : QStringLiteral("withdrawal_success"))
                           + QStringLiteral(" (") + dollars(movement.amount) + QLatin1Char(')'));
     co_await state.membership().printMembershipReceipt(
-        topUp ? QStringLiteral("TopUp") : QStringLiteral("Withdraw"), card.cardNumber,
+        topUp ? MembershipTransactionType::topUp : MembershipTransactionType::withdraw, card.cardNumber,
         card.customerName.value_or(QString()), card.phoneNumber.value_or(QString()), movement.notes, movement.amount,
         balanceAfter, card.balance, movement.paymentMethod, movement.referenceNo);
 }

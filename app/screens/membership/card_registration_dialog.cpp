@@ -264,9 +264,9 @@ QCoro::Task<void> CardRegistrationDialog::save(QPointer<CardRegistrationDialog> 
             co_return;
         self->done(card.cardNumber);
         ToastService::success(ShownText::withDetail(::tr(QStringLiteral("card_registered_success")), card.cardNumber));
-        co_await state.membership().printMembershipReceipt(QStringLiteral("Registration"), card.cardNumber, name, phone,
-                                                           request.notes, request.registrationFee, card.balance, 0,
-                                                           request.paymentMethod);
+        co_await state.membership().printMembershipReceipt(MembershipTransactionType::registration, card.cardNumber,
+                                                           name, phone, request.notes, request.registrationFee,
+                                                           card.balance, 0, request.paymentMethod);
     } catch (const std::exception& error) {
         if (!self || !self->m_host)
             co_return;

@@ -617,8 +617,8 @@ QWidget* MembershipCardDialog::buildCardPanel(const MembershipCard& card)
 QWidget* MembershipCardDialog::buildHistoryRow(const MembershipTransaction& row, QWidget* parent)
 {
     const AppTheme& theme = themeOf(m_state);
-    const bool credit =
-        row.transactionType == QLatin1String("TopUp") || row.transactionType == QLatin1String("Registration");
+    const bool credit = row.transactionType == MembershipTransactionType::topUp
+        || row.transactionType == MembershipTransactionType::registration;
     const QColor ink = credit ? theme.statusFree : theme.redeemInk;
     auto* line = new QWidget(parent);
     line->setObjectName(QStringLiteral("historyRow"));
@@ -634,7 +634,7 @@ QWidget* MembershipCardDialog::buildHistoryRow(const MembershipTransaction& row,
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xxs);
     auto* title = new ElidedLabel(line);
-    title->setText(row.transactionType + QStringLiteral(" (") + row.paymentMethod + QLatin1Char(')'));
+    title->setText(row.transactionType.text() + QStringLiteral(" (") + row.paymentMethod + QLatin1Char(')'));
     Look::text(title, theme, AppTheme::Type::body, &AppTheme::title, AppTheme::Weight::bold);
     texts->addWidget(title);
     QString subtitle = cleanNotes(row).value_or(QStringLiteral("-"));
