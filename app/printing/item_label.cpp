@@ -264,12 +264,11 @@ QByteArray ItemLabel::generateLabelBytes(const ReceiptData& item, int unit, int 
     const QImage image = drawLabel(item, unit, quantity, document, context);
     if (image.isNull())
         return {};
-    const QString& language = context.settings.language;
-    if (language == QLatin1String("TSPL"))
-        return convertImageToTSPLBitmap(image, context.settings);
-    if (language == QLatin1String("ZPL"))
-        return convertImageToZPLGraphics(image, context.settings);
-    if (language == QLatin1String("EPL"))
-        return convertImageToEPLGraphics(image, context.settings);
+    switch (labelLanguageOf(context.settings.language)) {
+    case LabelLanguage::tspl: return convertImageToTSPLBitmap(image, context.settings);
+    case LabelLanguage::zpl: return convertImageToZPLGraphics(image, context.settings);
+    case LabelLanguage::epl: return convertImageToEPLGraphics(image, context.settings);
+    case LabelLanguage::escPos: break;
+    }
     return convertImageToEscPos(image, context.settings);
 }

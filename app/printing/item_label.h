@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/label_language.h"
 #include "models/money_format.h"
 #include "printing/receipt_data.h"
 
@@ -9,7 +10,7 @@
 
 // The label printer's settings, in millimetres, and the printer dots they come to (8 a mm).
 struct LabelSettings {
-    QString language = QStringLiteral("TSPL"); // "TSPL", "ZPL", "EPL"; anything else is ESC/POS
+    StoredWord<LabelLanguage> language = LabelLanguage::tspl; // an unknown word prints ESC/POS
     double widthMm = 50;
     double heightMm = 30;
     double shiftXMm = 0; // may be negative

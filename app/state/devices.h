@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/label_language.h"
 #include "state/action_result.h"
 
 #include <QList>
@@ -38,7 +39,7 @@ public:
     // values), then write them. Every saving operation answers true once all its writes went to
     // the preference file and the store notified; false after a failure, which is a console line
     // and no notification. None raises.
-    QCoro::Task<bool> updateLabelPrinterLanguage(QString language);
+    QCoro::Task<bool> updateLabelPrinterLanguage(StoredWord<LabelLanguage> language);
     QCoro::Task<bool> updateLabelSize(double width, double height);
     QCoro::Task<bool> updateLabelShiftX(double shift);
     // One list for every branch of the terminal. A list holding a record that

@@ -46,10 +46,10 @@ bool isNetworkKind(const QString& kind)
 }
 } // namespace
 
-QCoro::Task<bool> Devices::updateLabelPrinterLanguage(QString language)
+QCoro::Task<bool> Devices::updateLabelPrinterLanguage(StoredWord<LabelLanguage> language)
 {
     m_state.settings().labelPrinterLanguage = language;
-    co_return writeLabelKeys(m_state.settings(), {{Pref::labelPrinterLanguage, PreferenceValue(language)}},
+    co_return writeLabelKeys(m_state.settings(), {{Pref::labelPrinterLanguage, PreferenceValue(language.text())}},
                              "Error saving label printer language: ");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/business_type.h"
+#include "models/label_language.h"
 #include "models/service_type.h"
 #include "models/stored_word.h"
 #include "models/tax_type.h"
@@ -269,8 +270,8 @@ public:
     QString abaQrImageTemplate;
 
     QList<PrinterLocationConfig> printerLocationConfigs;
-    QStringList printerLocations; // the location names the back office knows
-    QString labelPrinterLanguage;
+    QStringList printerLocations;                                         // the location names the back office knows
+    StoredWord<LabelLanguage> labelPrinterLanguage = LabelLanguage::tspl; // an unknown word is kept
     double labelPrinterWidth = 0;
     double labelPrinterHeight = 0;
     double labelPrinterShiftX = 0;

@@ -216,7 +216,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, decodedAs);
         LabelContext context;
-        context.settings.language = language;
+        context.settings.language = StoredWord<LabelLanguage>::fromStored(language);
         context.settings.widthMm = 40;
         context.settings.heightMm = 25;
         const Json document = sale();

@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(named<QComboBox>(shown.screen, QStringLiteral("labelLanguage"))->currentData().toString(),
                  QStringLiteral("ZPL"));
         QCOMPARE(state.settings().labelPrinterWidth, 50.0);
-        QCOMPARE(state.settings().labelPrinterLanguage, QStringLiteral("TSPL"));
+        QVERIFY(state.settings().labelPrinterLanguage == LabelLanguage::tspl);
         QCOMPARE(state.settings().labelPrinterShiftX, 0.0);
         QVERIFY(!PreferenceStore(dir.path()).contains(QStringLiteral("label_printer_language")));
 
@@ -241,11 +241,11 @@ private slots:
             QCOMPARE(state.settings().labelPrinterWidth, 58.0);
             QCOMPARE(state.settings().labelPrinterHeight, 30.0);
             QCOMPARE(state.settings().labelPrinterShiftX, -12.5);
-            QCOMPARE(state.settings().labelPrinterLanguage, QStringLiteral("ZPL"));
+            QVERIFY(state.settings().labelPrinterLanguage == LabelLanguage::zpl);
             QCOMPARE(stored.getText(QStringLiteral("label_printer_language")), std::optional(QStringLiteral("ZPL")));
         } else {
             QCOMPARE(state.settings().labelPrinterWidth, 50.0);
-            QCOMPARE(state.settings().labelPrinterLanguage, QStringLiteral("TSPL"));
+            QVERIFY(state.settings().labelPrinterLanguage == LabelLanguage::tspl);
             QVERIFY(!stored.contains(QStringLiteral("label_printer_language")));
             QVERIFY(!stored.contains(QStringLiteral("label_printer_width")));
         }

@@ -11,7 +11,7 @@ using Json = nlohmann::ordered_json;
 LabelContext contextFor(const QString& language, double width = 50, double height = 30, double shift = 0)
 {
     LabelContext c;
-    c.settings.language = language;
+    c.settings.language = StoredWord<LabelLanguage>::fromStored(language); // as stored
     c.settings.widthMm = width;
     c.settings.heightMm = height;
     c.settings.shiftXMm = shift;

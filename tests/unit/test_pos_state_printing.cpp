@@ -105,7 +105,7 @@ private slots:
         label.connectionType = QStringLiteral("USB/SERIAL");
         label.usbSerialPort = QStringLiteral("/dev/ttyUSB0");
         state.settings().printerLocationConfigs = {label};
-        state.settings().labelPrinterLanguage = QStringLiteral("EPL");
+        state.settings().labelPrinterLanguage = LabelLanguage::epl;
         state.settings().labelPrinterWidth = 40;
         state.settings().labelPrinterShiftX = -1;
         state.settings().receiptTemplate = ReceiptTemplateConfig::minimalist();

@@ -371,7 +371,7 @@ private slots:
         label.port = printer.port();
         Json document = sale();
         PrintRouteSettings s = settings({label, location("Cashier Printer", "None")});
-        s.labels.settings.language = QStringLiteral("ZPL");
+        s.labels.settings.language = LabelLanguage::zpl;
         QVERIFY(awaitTask(PrintRouter::routePrintJobs(document, s)));
         QTRY_COMPARE(printer.jobs.size(), 4);
         for (const QByteArray& job : printer.jobs)

@@ -782,7 +782,7 @@ private slots:
         prefs().setText(QStringLiteral("branch_id"), QStringLiteral("7"));
         auto state = loaded();
         QSignalSpy changed(state.get(), &PosState::changed);
-        QVERIFY(awaitTask(state->devices().updateLabelPrinterLanguage(QStringLiteral("ZPL"))));
+        QVERIFY(awaitTask(state->devices().updateLabelPrinterLanguage(LabelLanguage::zpl)));
         QVERIFY(awaitTask(state->devices().updateLabelSize(58, 40.5)));
         QVERIFY(awaitTask(state->devices().updateLabelShiftX(-12.5)));
         QCOMPARE(changed.size(), 3);
@@ -795,7 +795,7 @@ private slots:
         QCOMPARE(written.getReal(QStringLiteral("label_printer_shift_x")), std::optional<double>(-12.5));
         QVERIFY(!written.contains(QStringLiteral("label_printer_width_7")));
         const auto again = loaded();
-        QCOMPARE(again->settings().labelPrinterLanguage, QStringLiteral("ZPL"));
+        QVERIFY(again->settings().labelPrinterLanguage == LabelLanguage::zpl);
         QCOMPARE(again->settings().labelPrinterHeight, 40.5);
     }
 
@@ -863,14 +863,14 @@ private slots:
 
         QVERIFY(!awaitTask(broken.devices().savePrinterLocationConfigs({kitchen})));
         QVERIFY(!awaitTask(broken.devices().updateLabelSize(60, 40)));
-        QVERIFY(!awaitTask(broken.devices().updateLabelPrinterLanguage(QStringLiteral("EPL"))));
+        QVERIFY(!awaitTask(broken.devices().updateLabelPrinterLanguage(LabelLanguage::epl)));
         QVERIFY(!awaitTask(broken.devices().updateLabelShiftX(3)));
         QVERIFY(!awaitTask(broken.devices().updateOrderTicketSettings(false, false, false, true)));
         QCOMPARE(changed.size(), 0);
         // The new values stay in memory for this session.
         QCOMPARE(broken.settings().printerLocationConfigs, QList<PrinterLocationConfig>{kitchen});
         QCOMPARE(broken.settings().labelPrinterWidth, 60.0);
-        QCOMPARE(broken.settings().labelPrinterLanguage, QStringLiteral("EPL"));
+        QVERIFY(broken.settings().labelPrinterLanguage == LabelLanguage::epl);
         QVERIFY(!broken.settings().orderTicketPrintLogo);
         QVERIFY(broken.settings().kitchenOrderTemplate.showQueueNumber);
     }

@@ -91,17 +91,21 @@ void PrinterConfigScreen::addLabelSettings(QVBoxLayout* column, QWidget* card, c
     languages->setObjectName(QStringLiteral("labelLanguage"));
     Look::dropDown(languages, theme, T::Type::body);
     languages->setArrowColor(theme.textSecondary);
-    const QList<QPair<QString, QString>> offered{{QStringLiteral("TSPL"), QStringLiteral("TSPL (Standard Label)")},
-                                                 {QStringLiteral("ZPL"), QStringLiteral("ZPL (Zebra)")},
-                                                 {QStringLiteral("EPL"), QStringLiteral("EPL (Eltron)")},
-                                                 {QStringLiteral("ESC/POS"), QStringLiteral("ESC/POS (Raster)")}};
+    // Each item holds its language's stored word; one this terminal does not know is offered as
+    // it was stored until another is chosen.
+    const QList<QPair<LabelLanguage, QString>> offered{{LabelLanguage::tspl, QStringLiteral("TSPL (Standard Label)")},
+                                                       {LabelLanguage::zpl, QStringLiteral("ZPL (Zebra)")},
+                                                       {LabelLanguage::epl, QStringLiteral("EPL (Eltron)")},
+                                                       {LabelLanguage::escPos, QStringLiteral("ESC/POS (Raster)")}};
     for (const auto& [value, text] : offered)
-        languages->addItem(text, value);
-    if (languages->findData(settings.language) < 0)
-        languages->addItem(settings.language, settings.language);
-    languages->setCurrentIndex(languages->findData(settings.language));
-    connect(languages, &QComboBox::activated, this,
-            [this, languages](int row) { m_label.language = languages->itemData(row).toString(); });
+        languages->addItem(text, toText(value));
+    const QString stored = settings.language.text();
+    if (languages->findData(stored) < 0)
+        languages->addItem(stored, stored);
+    languages->setCurrentIndex(languages->findData(stored));
+    connect(languages, &QComboBox::activated, this, [this, languages](int row) {
+        m_label.language = StoredWord<LabelLanguage>::fromStored(languages->itemData(row).toString());
+    });
     column->addWidget(labelled(QStringLiteral("label_command_language"), languages, {}, card, theme));
 
     const QString decimal = QStringLiteral("\\d{0,4}([.,]\\d{0,2})?");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/label_language.h"
 #include "printing/printer_channel.h"
 #include "printing/printer_location_config.h"
 #include "screens/common/admin_page.h"
@@ -94,7 +95,7 @@ private:
     OrderTicketSwitches::Flags m_ticket;
     // The label printer's settings as edited here, written by Save.
     struct LabelSettings {
-        QString language;
+        StoredWord<LabelLanguage> language = LabelLanguage::tspl;
         double width = 0;
         double height = 0;
         double shiftX = 0;
