@@ -14,6 +14,7 @@
 #include "state/preference_store.h"
 #include "state/sale_completion.h"
 #include "state/session.h"
+#include "state/settings_load.h"
 #include "state/shifts.h"
 #include "state/startup_load.h"
 #include "state/store_profile.h"
@@ -44,7 +45,8 @@ PosState::PosState(const Options& options, QObject* parent)
       m_tableLayouts(new TableLayoutStore(*m_preferences, m_tables->floors, this)),
       m_notifications(new NotificationCenter(*m_api, this)), m_checkout(new Checkout(*this)),
       m_shifts(new Shifts(*this)), m_membership(new Membership(*this)), m_devices(new Devices(*this)),
-      m_khqr(new KhqrPayment(*this)), m_loadProblems(new LoadProblems(this)), m_startupLoad(new StartupLoad(*this))
+      m_khqr(new KhqrPayment(*this)), m_loadProblems(new LoadProblems(this)), m_settingsLoad(new SettingsLoad(*this)),
+      m_startupLoad(new StartupLoad(*this))
 {
     const auto forward = [this](auto* part) {
         connect(part, &std::remove_pointer_t<decltype(part)>::changed, this, &PosState::changed);
@@ -64,7 +66,7 @@ PosState::PosState(const Options& options, QObject* parent)
     forward(m_khqr);
     forward(m_loadProblems);
     forward(m_startupLoad);
-    m_startupLoad->reportSetAsideFiles();
+    m_settingsLoad->reportSetAsideFiles();
     if (options.startLoading)
         m_startupLoad->loadInitialData(); // not awaited: the first frame shows the spinner meanwhile
     if (options.startNotificationPolling)

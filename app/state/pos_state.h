@@ -26,6 +26,7 @@ class NotificationCenter;
 class PendingWrites;
 class PreferenceStore;
 class SaleCompletion;
+class SettingsLoad;
 class StartupLoad;
 class QTemporaryDir;
 class Session;
@@ -128,23 +129,9 @@ public:
     QCoro::Task<void> refreshMenuData(); // never raises
     void rejoinHub();
 
-    // --- Local and back-office settings (pos_state_settings.cpp, pos_state_store_profile.cpp) ---
-    // The settings read of every load: the session's binding, the terminal settings, the store
-    // profile, the signed-in employee and the order side's stored values. Never raises.
-    QCoro::Task<void> loadConfigSettings();
-    // The hidden configuration dialog's save: stores the values, points the back-office client
-    // at the address and reloads. An empty address is refused with an error text.
-    QCoro::Task<ActionResult> saveConfigSettings(QString apiBaseUrl, bool autoPrint, QString bluetoothDevice,
-                                                 QString connectionType, QString ipAddress, QString printerName,
-                                                 int port, QString usbDevice, int paperWidth, QString printerServiceUrl,
-                                                 QString scannerConnectionType);
-    // The back-office address the client uses now, and an address as the client would store it
-    // (empty for an empty one), for the configuration dialog.
-    QString apiBaseUrl() const;
-    static QString normalizeApiAddress(const QString& address);
-    // The back office's system settings applied to the terminal settings and the store profile
-    // (the settings part of the start-up load); raises on a reply of the wrong shape.
-    QCoro::Task<void> applySystemSettings(std::optional<Json> reply);
+    // --- Local and back-office settings read, applied and stored (the settingsLoad() part) ---
+    SettingsLoad& settingsLoad() { return *m_settingsLoad; }
+    const SettingsLoad& settingsLoad() const { return *m_settingsLoad; }
 
     // --- Reprints (pos_state_bill.cpp) ---
     // A past order's receipt again, through routing as a manual print. Never raises; an order
@@ -179,5 +166,7 @@ private:
     Devices* m_devices = nullptr;
     KhqrPayment* m_khqr = nullptr;
     LoadProblems* m_loadProblems = nullptr;
-    StartupLoad* m_startupLoad = nullptr; // made after the load problems it notes in
+    // Made after the load problems they note in; the start-up load calls the settings part.
+    SettingsLoad* m_settingsLoad = nullptr;
+    StartupLoad* m_startupLoad = nullptr;
 };

@@ -16,8 +16,8 @@
 #include "state/preference_store.h"
 #include "state/sale_completion.h"
 #include "state/sale_outbox.h"
-#include "state/secret_protector.h"
 #include "state/session.h"
+#include "state/settings_load.h"
 #include "state/shifts.h"
 #include "state/table_layout_store.h"
 #include "state/tables.h"
@@ -204,7 +204,7 @@ QCoro::Task<bool> StartupLoad::_runInitialLoad()
     m_state.isLoading = true;
     notify();
 
-    co_await m_state.loadConfigSettings();
+    co_await m_state.settingsLoad().loadConfigSettings();
     if (!self)
         co_return false;
     if (m_state.session().clientCode.isEmpty()) {
@@ -408,7 +408,7 @@ QCoro::Task<void> StartupLoad::_loadPart(LoadProblems::Part part, Session::SignI
         const std::optional<PosState::Json> settings = co_await m_state.api().fetchSystemSettings();
         if (!self)
             co_return;
-        co_await m_state.applySystemSettings(settings);
+        co_await m_state.settingsLoad().applySystemSettings(settings);
         break;
     }
     case Part::modifiers: {
@@ -648,17 +648,23 @@ QCoro::Task<void> StartupLoad::_loadEverySize()
     }
 }
 
-void StartupLoad::reportSetAsideFiles()
+QCoro::Task<ActionResult> StartupLoad::saveConfigAndReload(QString apiBaseUrl, bool autoPrint, QString bluetoothDevice,
+                                                           StoredWord<PrinterKind> connectionType, QString ipAddress,
+                                                           QString printerName, int port, QString usbDevice,
+                                                           int paperWidth, QString printerServiceUrl,
+                                                           QString scannerConnectionType)
 {
-    m_state.preferences().open();
-    if (const QString aside = m_state.preferences().takeSetAside(); !aside.isEmpty())
-        m_state.loadProblems().fileSetAside(QStringLiteral("preferences_set_aside"), aside);
-    if (const QString aside = SecretProtector(m_state.preferences().folder()).setAsideDamagedKey(); !aside.isEmpty())
-        m_state.loadProblems().fileSetAside(QStringLiteral("secret_key_set_aside"), aside);
-    if (const QString aside = m_state.pendingWrites().outbox().takeSetAside(); !aside.isEmpty())
-        m_state.loadProblems().fileSetAside(QStringLiteral("sale_outbox_set_aside"), aside);
-    if (const QString kept = m_state.pendingWrites().outbox().takeUnreadable(); !kept.isEmpty())
-        m_state.loadProblems().fileSetAside(QStringLiteral("sale_outbox_item_kept"), kept);
-    if (const QString aside = m_state.session().supervisorLockout().takeSetAside(); !aside.isEmpty())
-        m_state.loadProblems().fileSetAside(QStringLiteral("supervisor_lockout_set_aside"), aside);
+    const QString previousUrl = m_state.api().baseUrl();
+    const ActionResult stored = m_state.settingsLoad().storeConfigSettings(
+        apiBaseUrl, autoPrint, bluetoothDevice, connectionType, ipAddress, printerName, port, usbDevice, paperWidth,
+        printerServiceUrl, scannerConnectionType);
+    if (!stored.ok)
+        co_return stored;
+    QPointer<StartupLoad> self(this);
+    const bool loaded = co_await loadInitialData();
+    if (!self)
+        co_return ActionResult::failure(QString());
+    if (m_state.api().baseUrl() != previousUrl)
+        rejoinHub();
+    co_return loaded ? ActionResult::success() : ActionResult::failure(QString());
 }

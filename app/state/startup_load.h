@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/printer_kind.h"
+#include "models/stored_word.h"
+#include "state/action_result.h"
 #include "state/load_problems.h"
 #include "state/session.h"
 
@@ -35,14 +38,19 @@ public:
     static bool isHubStartedInProcess();
     // A started hub link reconnects and joins the group of the branch bound now.
     void rejoinHub();
+
+    // The hidden configuration dialog's save: the settings part stores the values and points the
+    // back-office client at the address, then a full load; a changed address rejoins the hub. An
+    // empty address is refused with an error text and nothing is stored or loaded.
+    QCoro::Task<ActionResult> saveConfigAndReload(QString apiBaseUrl, bool autoPrint, QString bluetoothDevice,
+                                                  StoredWord<PrinterKind> connectionType, QString ipAddress,
+                                                  QString printerName, int port, QString usbDevice, int paperWidth,
+                                                  QString printerServiceUrl, QString scannerConnectionType);
     bool signalRListenerStarted = false; // for this store; the hub itself starts once per process
 
     // The signed-in cashier's own parts (the open and the closed shifts) that failed are
     // forgotten and no longer read again: a sign-out leaves them to the next sign-in's load.
     void forgetCashierParts();
-
-    // Damaged local files found since the last look, set aside and said once.
-    void reportSetAsideFiles();
 
     // What a running load still waits for (translation keys, in the order asked), once it has
     // waited past a short share of the request limit; empty while it is quick or none runs.

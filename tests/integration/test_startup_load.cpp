@@ -18,6 +18,7 @@
 #include "state/sale_outbox.h"
 #include "state/secret_protector.h"
 #include "state/session.h"
+#include "state/settings_load.h"
 #include "state/shifts.h"
 #include "state/startup_load.h"
 #include "state/store_profile.h"
@@ -704,7 +705,7 @@ private slots:
             entry.document = Json::object();
             QVERIFY(state.pendingWrites().outbox().put(entry));
             PosState later(PosState::Options::quiet(dir.path()));
-            awaitTask(later.loadConfigSettings());
+            awaitTask(later.settingsLoad().loadConfigSettings());
             QCOMPARE(later.settings().abaPublicKey, QStringLiteral("GATEWAY-NEW"));
             QVERIFY(later.loadProblems().pendingNotices().isEmpty());
         }
@@ -729,7 +730,7 @@ private slots:
 
         // A later start reads it back from its sealed form.
         PosState later(PosState::Options::quiet(m_dir->path()));
-        awaitTask(later.loadConfigSettings());
+        awaitTask(later.settingsLoad().loadConfigSettings());
         QCOMPARE(later.settings().abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
     }
 
@@ -861,7 +862,7 @@ private slots:
         QFETCH(int, selected);
         QFETCH(int, selectedAfter);
         const auto state = boundState();
-        awaitTask(state->loadConfigSettings());
+        awaitTask(state->settingsLoad().loadConfigSettings());
         // The settings read starts the permissions fetch without waiting; its notice is not the
         // reload's.
         QTRY_VERIFY(state->session().permissionsLoaded);
@@ -932,7 +933,7 @@ private slots:
     void soundOnlyForUnreadNotificationsNotSeenBefore()
     {
         const auto state = boundState();
-        awaitTask(state->loadConfigSettings());
+        awaitTask(state->settingsLoad().loadConfigSettings());
         awaitTask(state->notifications().loadNotifications()); // the first read only learns what is there
         QCOMPARE(state->notifications().notificationSoundsStarted(), 0);
         QCOMPARE(state->notifications().unreadNotificationCount(), 2);
@@ -960,7 +961,7 @@ private slots:
     void aNullIsReadIsUnreadAndKeepsThePoll()
     {
         const auto state = boundState();
-        awaitTask(state->loadConfigSettings());
+        awaitTask(state->settingsLoad().loadConfigSettings());
         awaitTask(state->notifications().loadNotifications());
         const std::string list =
             R"([{"id": 1, "isRead": false}, {"id": 8, "isRead": null}, {"id": 9, "isRead": true}])";
@@ -975,10 +976,10 @@ private slots:
     void configurationSaveRefusesAnEmptyAddressAndReloads()
     {
         const auto state = boundState();
-        awaitTask(state->loadConfigSettings());
-        const auto refused = awaitTask(state->saveConfigSettings(QStringLiteral("  "), false, {}, QStringLiteral("H10"),
-                                                                 {}, QStringLiteral("H10 Built-in Thermal"), 9100, {},
-                                                                 58, {}, QStringLiteral("Keyboard Emulation")));
+        awaitTask(state->settingsLoad().loadConfigSettings());
+        const auto refused = awaitTask(state->startupLoad().saveConfigAndReload(
+            QStringLiteral("  "), false, {}, PrinterKind::h10, {}, QStringLiteral("H10 Built-in Thermal"), 9100, {}, 58,
+            {}, QStringLiteral("Keyboard Emulation")));
         QVERIFY(!refused.ok);
         QVERIFY(!refused.error.isEmpty());
         QCOMPARE(PreferenceStore(m_dir->path()).getText(QStringLiteral("api_base_url")),
@@ -986,9 +987,9 @@ private slots:
 
         state->order().serviceType = ServiceType::takeaway;
         const QString typed = QStringLiteral("127.0.0.1:%1").arg(m_backoffice.port());
-        const auto saved = awaitTask(state->saveConfigSettings(typed, true, {}, QStringLiteral("H10"), {},
-                                                               QStringLiteral("H10 Built-in Thermal"), 9100, {}, 80, {},
-                                                               QStringLiteral("Keyboard Emulation")));
+        const auto saved = awaitTask(state->startupLoad().saveConfigAndReload(
+            typed, true, {}, PrinterKind::h10, {}, QStringLiteral("H10 Built-in Thermal"), 9100, {}, 80, {},
+            QStringLiteral("Keyboard Emulation")));
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QCOMPARE(state->api().baseUrl(), m_backoffice.apiUrl());
         QCOMPARE(state->order().serviceType, ServiceType::dineIn);

@@ -6,6 +6,7 @@
 #include "state/preference_store.h"
 #include "state/secret_protector.h"
 #include "state/session.h"
+#include "state/settings_load.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
@@ -96,7 +97,7 @@ class TestSettingsLoad : public QObject {
     std::unique_ptr<PosState> loaded()
     {
         auto state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
-        awaitTask(state->loadConfigSettings());
+        awaitTask(state->settingsLoad().loadConfigSettings());
         return state;
     }
 
@@ -224,7 +225,7 @@ private slots:
         prefs().setBool(QStringLiteral("order_ticket_print_title"), false);
         auto state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
         state->settings().kitchenOrderTemplate = KitchenOrderTemplateConfig::compact58mm();
-        awaitTask(state->loadConfigSettings());
+        awaitTask(state->settingsLoad().loadConfigSettings());
         QCOMPARE(state->settings().kitchenOrderTemplate, KitchenOrderTemplateConfig::compact58mm());
         QVERIFY(!state->settings().orderTicketPrintTitle);
     }
@@ -259,7 +260,7 @@ private slots:
             prefs().setText(QStringLiteral("sales_history_template"), plain);
         auto state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
         QCOMPARE(state->settings().salesHistoryTemplate, SalesHistoryReportTemplateConfig::defaultPreset());
-        awaitTask(state->loadConfigSettings());
+        awaitTask(state->settingsLoad().loadConfigSettings());
         QCOMPARE(state->settings().salesHistoryTemplate, *SalesHistoryReportTemplateConfig::preset(expected));
     }
 
@@ -318,7 +319,7 @@ private slots:
         settings.receiptTemplate = ReceiptTemplateConfig::minimalist();
         settings.kitchenOrderTemplate = KitchenOrderTemplateConfig::compact58mm();
         settings.salesHistoryTemplate = SalesHistoryReportTemplateConfig::summary();
-        awaitTask(state->loadConfigSettings());
+        awaitTask(state->settingsLoad().loadConfigSettings());
 
         const QString want = expected == QLatin1String("kept") ? layoutText(record, "marker")
                                                                : layoutText(record, expected.toLatin1().constData());
@@ -527,7 +528,7 @@ private slots:
         PosState state(PosState::Options::quiet(m_dir->path()));
         state.tables().waitingNumberDate = memoryDate;
         state.tables().waitingNumberSeq = memorySeq;
-        awaitTask(state.loadConfigSettings());
+        awaitTask(state.settingsLoad().loadConfigSettings());
         QCOMPARE(state.tables().waitingNumberDate, date);
         QCOMPARE(state.tables().waitingNumberSeq, seq);
         QCOMPARE(
@@ -625,7 +626,7 @@ private slots:
             PosState state(PosState::Options::quiet(m_dir->path()));
             bool raised = false;
             try {
-                awaitTask(state.applySystemSettings(reply));
+                awaitTask(state.settingsLoad().applySystemSettings(reply));
             } catch (const std::runtime_error& error) {
                 raised = QString::fromUtf8(error.what()).contains(bad);
             }
@@ -643,15 +644,15 @@ private slots:
         kitchen.locationName = QStringLiteral("Kitchen");
         auto state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
         state->settings().printerLocationConfigs = {kitchen};
-        awaitTask(state->loadConfigSettings());
+        awaitTask(state->settingsLoad().loadConfigSettings());
         QCOMPARE(state->settings().printerLocationConfigs.size(), 1); // absent: left as it was
 
         // An older per-branch list is hidden by the terminal's own list once that is saved.
         state->preferences().setText(QStringLiteral("printer_location_configs_1"), QStringLiteral("[]"));
-        awaitTask(state->loadConfigSettings());
+        awaitTask(state->settingsLoad().loadConfigSettings());
         QVERIFY(state->settings().printerLocationConfigs.isEmpty());
         state->settings().savePrinterLocationConfigs({kitchen});
-        awaitTask(state->loadConfigSettings());
+        awaitTask(state->settingsLoad().loadConfigSettings());
         QCOMPARE(state->settings().printerLocationConfigs, QList<PrinterLocationConfig>{kitchen});
     }
 
@@ -688,13 +689,13 @@ private slots:
         QSignalSpy changed(state.get(), &PosState::changed);
         PrinterLocationConfig cashier, label, bar;
         cashier.locationName = QStringLiteral("Cashier Printer");
-        cashier.connectionType = QStringLiteral("Network POS 80mm");
+        cashier.connectionType = PrinterKind::network80mm;
         cashier.ipAddress = QStringLiteral("192.168.1.50");
         label.locationName = QStringLiteral("Label Printer");
-        label.connectionType = QStringLiteral("USB/SERIAL");
+        label.connectionType = PrinterKind::usbSerial;
         label.usbSerialPort = QStringLiteral("COM3");
         bar.locationName = QStringLiteral("Bar");
-        bar.connectionType = QStringLiteral("Bluetooth Printer 58mm");
+        bar.connectionType = PrinterKind::bluetooth58mm;
         bar.chunkSize = 0;
         bar.chunkDelay = 0;
         QVERIFY(awaitTask(state->devices().savePrinterLocationConfigs({cashier, label, bar})));
@@ -902,12 +903,12 @@ private slots:
         PosState state;
         PrinterLocationConfig label, kitchen, kitchenAgain, gone;
         label.locationName = QStringLiteral("Label Printer");
-        label.connectionType = QStringLiteral("Network POS 80mm");
+        label.connectionType = PrinterKind::network80mm;
         label.ipAddress = QStringLiteral("10.0.0.9");
         kitchen.locationName = kitchenAgain.locationName = QStringLiteral("Kitchen");
-        kitchen.connectionType = QStringLiteral("Built-In POS 80mm");
+        kitchen.connectionType = PrinterKind::builtIn80mm;
         kitchen.usbSerialPort = QStringLiteral("COM4");
-        kitchenAgain.connectionType = QStringLiteral("H10");
+        kitchenAgain.connectionType = PrinterKind::h10;
         gone.locationName = QStringLiteral("Patio");
         state.settings().printerLocations = {QStringLiteral("Kitchen"), QStringLiteral("Cashier Printer")};
         state.settings().printerLocationConfigs = {gone, kitchen, label, kitchenAgain};
@@ -916,12 +917,12 @@ private slots:
         QCOMPARE(entries.size(), 3);
         QCOMPARE(entries[0], kitchen); // the first record of the name; a 80 mm kind stays on a kitchen
         PrinterLocationConfig shownLabel = label;
-        shownLabel.connectionType = QStringLiteral("NETWORK");
+        shownLabel.connectionType = PrinterKind::network;
         QCOMPARE(entries[1], shownLabel);
         PrinterLocationConfig fresh;
         fresh.locationName = QStringLiteral("Cashier Printer");
         QCOMPARE(entries[2], fresh); // none stored: "None", port 9100, the drawer on receipts
-        QCOMPARE(state.settings().printerLocationConfigs[2].connectionType, QStringLiteral("Network POS 80mm"));
+        QVERIFY(state.settings().printerLocationConfigs[2].connectionType == PrinterKind::network80mm);
     }
 };
 

@@ -1,9 +1,8 @@
 #include "screens/signin/system_config_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "state/pos_state.h"
+#include "state/settings_load.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/emblem_badge.h"
@@ -78,16 +77,16 @@ SystemConfigDialog::SystemConfigDialog(const QString& currentAddress, bool dark,
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch();
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("configCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(cancel, theme, Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
-    auto* save = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("save_and_reload"))), this);
+    auto* save = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("save_and_reload"))), this);
     save->setObjectName(QStringLiteral("configSave"));
     save->setCursor(Qt::PointingHandCursor);
-    Look::button(save, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(save, theme, Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(save, &QPushButton::clicked, this, &SystemConfigDialog::save);
     buttons->addWidget(save);
     layout->addLayout(buttons);
@@ -101,7 +100,7 @@ void SystemConfigDialog::showEvent(QShowEvent* event)
 
 void SystemConfigDialog::save()
 {
-    if (PosState::normalizeApiAddress(m_address->text()).isEmpty()) {
+    if (SettingsLoad::normalizeApiAddress(m_address->text()).isEmpty()) {
         m_error->setText(::tr(QStringLiteral("failed_connect_api")));
         m_error->show();
         m_address->setFocus();

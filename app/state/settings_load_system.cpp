@@ -1,6 +1,8 @@
-#include "state/pos_state.h"
+#include "state/settings_load.h"
 
 #include "shell/log_categories.h"
+#include "state/load_problems.h"
+#include "state/pos_state.h"
 #include "state/preference_store.h"
 #include "state/store_profile.h"
 #include "state/system_settings_reply.h"
@@ -25,19 +27,19 @@ QString replySummary(const std::optional<Json>& reply)
 }
 } // namespace
 
-QCoro::Task<void> PosState::applySystemSettings(std::optional<Json> reply)
+QCoro::Task<void> SettingsLoad::applySystemSettings(std::optional<Json> reply)
 {
     qCDebug(lcState).noquote() << QStringLiteral("Settings fetched: ") + replySummary(reply);
     if (!reply)
         co_return;
     if (!reply->is_object())
         throw std::runtime_error("The settings reply is not a JSON object");
-    TerminalSettings& settings = *m_settings;
-    StoreProfile& profile = *m_profile;
+    TerminalSettings& settings = m_state.settings();
+    StoreProfile& profile = m_state.profile();
     SystemSettingsReply read(*reply);
     settings.readPrinterLocations(read);
 
-    m_preferences->open();
+    m_state.preferences().open();
     // Every value read goes to its field and into one batch of preference changes; the batch is
     // written when the reply has been read, and also when a later key fails, so what was
     // applied before that key stays stored. The logo is fetched once its address is stored. A
@@ -48,14 +50,14 @@ QCoro::Task<void> PosState::applySystemSettings(std::optional<Json> reply)
         if (const QString why = read.flushInto(settings); notSaved.isEmpty())
             notSaved = why;
     };
-    QPointer<PosState> self(this);
+    QPointer<SettingsLoad> self(this); // a part of the store: it goes with the store
     try {
         profile.readStoreTexts(read);
         flush();
         co_await profile.updateStoreLogoImage(profile.storeLogo);
         if (!self)
             co_return;
-        read.read("dineInWebOrderBaseUrl", tables().dineInWebOrderBaseUrl,
+        read.read("dineInWebOrderBaseUrl", m_state.tables().dineInWebOrderBaseUrl,
                   TerminalSettings::Pref::dineInWebOrderBaseUrl);
         settings.readGateway(read);
         profile.readMoneyTexts(read);
@@ -63,11 +65,11 @@ QCoro::Task<void> PosState::applySystemSettings(std::optional<Json> reply)
     } catch (...) {
         flush();
         if (!notSaved.isEmpty())
-            loadProblems().preferencesNotSaved(notSaved);
+            m_state.loadProblems().preferencesNotSaved(notSaved);
         throw;
     }
     flush();
     if (!notSaved.isEmpty())
-        loadProblems().preferencesNotSaved(notSaved);
+        m_state.loadProblems().preferencesNotSaved(notSaved);
     profile.activate();
 }
