@@ -100,6 +100,22 @@ QString AppLocalizations::roleName(const QString& role) const
     return text == key ? role : text;
 }
 
+QString AppLocalizations::nameOf(const Language& language) const
+{
+    const QString key = QStringLiteral("language_") + language.code;
+    const QString name = translate(key);
+    return name == key ? language.ownName : name;
+}
+
+QList<Language> AppLocalizations::reportLanguages()
+{
+    QList<Language> list;
+    for (const Language& language : languages())
+        if (language.printsReports)
+            list.append(language);
+    return list;
+}
+
 bool AppLocalizations::contains(const QString& key) const { return m_texts->contains(key); }
 
 QStringList AppLocalizations::keys() const { return m_texts->keys(); }

@@ -40,6 +40,11 @@ public:
     // name trimmed and in lower case is the key); otherwise the name exactly as received.
     QString roleName(const QString& role) const;
 
+    // The language's name in this language: the text of "language_<code>", else its own name.
+    QString nameOf(const Language& language) const;
+    // The languages the shift and sales reports are offered in, in the table's order.
+    static QList<Language> reportLanguages();
+
     // Whether this language's own column holds the key (no fallback).
     bool contains(const QString& key) const;
     // The keys this language's own column holds, in no particular order.

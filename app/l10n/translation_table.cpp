@@ -68,6 +68,7 @@ QList<Language> TranslationTable::languageList() const
         Language language{code,           cell("@name"),
                           cell("@short"), cell("@flag"),
                           cell("@font"),  cell("@aliases").toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts)};
+        language.printsReports = cell("@reports") == QLatin1String("yes");
         if (language.ownName.isEmpty())
             language.ownName = code;
         if (language.shortName.isEmpty())

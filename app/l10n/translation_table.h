@@ -7,12 +7,13 @@
 
 // One language of the table, as its own column describes it.
 struct Language {
-    QString code;        // the column's header: "km"
-    QString ownName;     // its name in itself, as the chooser lists it: "ភាសាខ្មែរ"
-    QString shortName;   // the chooser button's label: "ខ្មែរ"
-    QString flag;        // the flag's SVG resource: ":/assets/icon/kh-flag-icon.svg"
-    QString font;        // the font family its script is set in: "Noto Sans Khmer"; may be empty
-    QStringList aliases; // other spellings stored preferences hold, in lower case: "kh", "khmer"
+    QString code;               // the column's header: "km"
+    QString ownName;            // its name in itself, as the chooser lists it: "ភាសាខ្មែរ"
+    QString shortName;          // the chooser button's label: "ខ្មែរ"
+    QString flag;               // the flag's SVG resource: ":/assets/icon/kh-flag-icon.svg"
+    QString font;               // the font family its script is set in: "Noto Sans Khmer"; may be empty
+    QStringList aliases;        // other spellings stored preferences hold, in lower case: "kh", "khmer"
+    bool printsReports = false; // offered when a report is printed
 };
 
 // The translation table's text as read: a header line naming the key column and then one column
@@ -31,6 +32,9 @@ struct Language {
 //             (the build bundles a family's "<Family>-Regular.ttf"/"-Bold.ttf" where the system's
 //             Noto folder has them)
 //   @aliases  other spellings of it that stored preferences hold, separated by spaces
+//   @reports  "yes" where the shift and sales reports are offered in it
+// Its name as the other languages call it is the text of the key "language_<code>"; without
+// that row, its own name stands.
 // The first column is the fallback language: a text it lacks shows as its key, an unknown code
 // means it. Descriptive rows are never texts: no lookup finds them.
 struct TranslationTable {

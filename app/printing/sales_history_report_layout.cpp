@@ -175,7 +175,7 @@ private:
         return m_context.baseCurrency == CurrencyCode::khr ? amount : amount * m_context.exchangeRate;
     }
 
-    void tableTitle(const Label& title, const Label& first, const QString& second)
+    void tableTitle(const char* title, const char* first, const QString& second)
     {
         text(label(title), 22, true, false, 8);
         row({label(first), second, toText(CurrencyCode::usd), toText(CurrencyCode::khr)}, kTable, 19, true, 6);

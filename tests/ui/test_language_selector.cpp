@@ -2,7 +2,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "test_registry.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 #include "ui/language_selector_widget.h"
@@ -28,7 +27,7 @@ struct Page {
     {
         page.setObjectName(QStringLiteral("page"));
         page.setAutoFillBackground(true);
-        page.setPalette(AppStyle::palette(AppTheme::light()));
+        page.setPalette(Look::palette(AppTheme::light()));
         Look::use(AppTheme::light());
         auto* column = new QVBoxLayout(&page);
         column->setContentsMargins(0, 0, 0, 0);

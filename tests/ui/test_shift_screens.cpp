@@ -31,7 +31,6 @@
 #include "test_registry.h"
 #include "test_support.h"
 #include "toast_watch.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/error_box.h"
 #include "ui/kit/look.h"
 #include "ui/layer_stack.h"
@@ -66,7 +65,7 @@ struct Screen {
         state.profile().active.baseCurrency = CurrencyCode::usd;
         state.profile().active.exchangeRate = 4100;
         const AppTheme& theme = AppTheme::forMode(dark);
-        window.setPalette(AppStyle::palette(theme));
+        window.setPalette(Look::palette(theme));
         Look::use(theme);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +109,7 @@ struct Layers {
         state.profile().active.baseCurrency = CurrencyCode::usd;
         state.profile().active.exchangeRate = 4000;
         const AppTheme& theme = AppTheme::forMode(dark);
-        stack.setPalette(AppStyle::palette(theme));
+        stack.setPalette(Look::palette(theme));
         Look::use(theme);
         stack.resize(size);
         page = new QWidget;
@@ -202,12 +201,12 @@ struct CloseScreen {
         state.session().cashierId = cashierId;
         state.session().isLoggedIn = true;
         state.settings().isDarkMode = dark;
-        state.settings().printerConnectionType = QStringLiteral("None");
+        state.settings().printerConnectionType = PrinterKind::none;
         state.profile().active.baseCurrency = CurrencyCode::usd;
         state.profile().active.exchangeRate = 4100;
         emit state.profile().changed();
         const AppTheme& theme = AppTheme::forMode(dark);
-        stack.setPalette(AppStyle::palette(theme));
+        stack.setPalette(Look::palette(theme));
         Look::use(theme);
         stack.setPage(page);
         stack.resize(size);
@@ -241,7 +240,7 @@ struct PrintDialogScreen {
         state.profile().active.baseCurrency = CurrencyCode::usd;
         state.profile().active.exchangeRate = 4000;
         const AppTheme& theme = AppTheme::forMode(dark);
-        window.setPalette(AppStyle::palette(theme));
+        window.setPalette(Look::palette(theme));
         Look::use(theme);
         window.setPage(new QWidget);
         window.resize(size);
@@ -389,7 +388,7 @@ private slots:
         PrintDialogScreen screen;
         Shifts& shifts = screen.state.shifts();
         shifts.filteredHistoryOrders = {listedOrder("INV-1", nullptr, 1)};
-        shifts.historyFilter = QStringLiteral("DateRange");
+        shifts.historyFilter = Shifts::HistoryFilter::dateRange;
         shifts.historyDateRange = std::pair{QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC),
                                             QDateTime(QDate(2026, 1, 5), QTime(23, 59), Qt::UTC)};
         QCOMPARE(SalesHistoryPrintDialog::Facts::of(screen.state).period, QStringLiteral("2026-01-01 to 2026-01-05"));
@@ -410,13 +409,13 @@ private slots:
             {"km", QLocale::Khmer}, {"en", QLocale::English}, {"zh", QLocale::Chinese}};
         for (const auto& [name, language] : screens) {
             QTest::addRow("%s screen, English report, shift", name)
-                << int(language) << "printEnglish" << false << "Current Shift";
+                << int(language) << "print_en" << false << "Current Shift";
             QTest::addRow("%s screen, Khmer report, shift", name)
-                << int(language) << "printKhmer" << false << "វេនបច្ចុប្បន្ន";
+                << int(language) << "print_km" << false << "វេនបច្ចុប្បន្ន";
             QTest::addRow("%s screen, English report, range", name)
-                << int(language) << "printEnglish" << true << "2026-01-01 to 2026-01-05";
+                << int(language) << "print_en" << true << "2026-01-01 to 2026-01-05";
             QTest::addRow("%s screen, Khmer report, range", name)
-                << int(language) << "printKhmer" << true << "2026-01-01 ដល់ 2026-01-05";
+                << int(language) << "print_km" << true << "2026-01-01 ដល់ 2026-01-05";
         }
     }
     void printedPeriodIsInTheReportsLanguage()
@@ -432,7 +431,7 @@ private slots:
         Shifts& shifts = till.state.shifts();
         shifts.filteredHistoryOrders = {listedOrder("INV-1", nullptr, 4)};
         if (range) {
-            shifts.historyFilter = QStringLiteral("DateRange");
+            shifts.historyFilter = Shifts::HistoryFilter::dateRange;
             shifts.historyDateRange = std::pair{QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC),
                                                 QDateTime(QDate(2026, 1, 5), QTime(23, 59), Qt::UTC)};
         }
@@ -442,7 +441,7 @@ private slots:
         tap(till.dialog(), button);
         awaitTask(std::move(task));
         QCOMPARE(till.jobs.size(), 1);
-        const QString language = button.mid(int(qstrlen("print")));
+        const QString language = button.mid(int(qstrlen("print_")));
         const QByteArray expected =
             shifts.generateSalesHistoryReportBytes(shifts.filteredHistoryOrders, period, language, true, layout);
         DateHelper::resetClock();
@@ -474,7 +473,7 @@ private slots:
         // Orders listed after the dialog opened are printed: the list is read when the print starts.
         screen.state.shifts().filteredHistoryOrders.append(listedOrder("INV-3", nullptr, 6));
         const QList<Json> printed = screen.state.shifts().filteredHistoryOrders;
-        tap(screen.dialog(), QStringLiteral("printEnglish"));
+        tap(screen.dialog(), QStringLiteral("print_en"));
         awaitTask(std::move(task));
         QCOMPARE(screen.window.modalCount(), 0);
         QCOMPARE(screen.state.settings().salesHistoryTemplate, chosen);
@@ -544,7 +543,7 @@ private slots:
         screen.state.shifts().filteredHistoryOrders = {listedOrder("INV-1", nullptr, 4)};
         auto task = screen.open();
         screen.tapRow("printSection_showSalesByItems"); // not kept: save is off
-        tap(screen.dialog(), QStringLiteral("printKhmer"));
+        tap(screen.dialog(), QStringLiteral("print_km"));
         awaitTask(std::move(task));
         QCOMPARE(screen.jobs.size(), 1);
         QCOMPARE(screen.state.settings().salesHistoryTemplate, SalesHistoryReportTemplateConfig::defaultPreset());
@@ -563,7 +562,7 @@ private slots:
         screen.host.setHandler(QString::fromLatin1(ChannelNames::printer),
                                [&pending](const QByteArray&, const Messenger::Reply& reply) { pending = reply; });
         auto task = screen.open();
-        tap(screen.dialog(), QStringLiteral("printEnglish"));
+        tap(screen.dialog(), QStringLiteral("print_en"));
         QTRY_VERIFY(pending);
         screen.window.page()->hide();
         pending(StandardCodec::encodeSuccessEnvelope(true));
@@ -1056,7 +1055,7 @@ private slots:
         Shift open;
         open.id = 7;
         ui.state.shifts().activeShift = open;
-        ui.state.shifts().historyFilter = QStringLiteral("CurrentShift");
+        ui.state.shifts().historyFilter = Shifts::HistoryFilter::currentShift;
         ui.state.shifts().historySearchQuery.clear();
         QVERIFY(m_backoffice.script({{"method", "GET"},
                                      {"path", "/api/orders"},
@@ -1111,7 +1110,7 @@ private slots:
         Shift open;
         open.id = 7;
         ui.state.shifts().activeShift = open;
-        ui.state.shifts().historyFilter = QStringLiteral("CurrentShift");
+        ui.state.shifts().historyFilter = Shifts::HistoryFilter::currentShift;
         ui.state.shifts().historySearchQuery.clear();
         QVERIFY(m_backoffice.script(
             {{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", historyOrders().toStdString()}}));
@@ -1127,8 +1126,8 @@ private slots:
             const char* language;
             const char* period; // in the report's language
             bool inList;        // the summary bar scrolls with the list
-        } presses[] = {{"salesHistoryPrint", "printKhmer", "Khmer", "វេនបច្ចុប្បន្ន", false},
-                       {"historySummaryPrint", "printEnglish", "English", "Current Shift", true}};
+        } presses[] = {{"salesHistoryPrint", "print_km", "km", "វេនបច្ចុប្បន្ន", false},
+                       {"historySummaryPrint", "print_en", "en", "Current Shift", true}};
         int printed = before;
         for (const auto& press : presses) {
             clearToasts();
@@ -1162,7 +1161,7 @@ private slots:
         DateHelper::setClock([] { return QDateTime(QDate(2026, 3, 9), QTime(23, 30), Qt::UTC); });
         Layers ui;
         m_backoffice.aim(ui.state.api());
-        ui.state.shifts().historyFilter = QStringLiteral("CurrentShift");
+        ui.state.shifts().historyFilter = Shifts::HistoryFilter::currentShift;
         ui.state.shifts().historyDateRange.reset();
         QVERIFY(m_backoffice.script(
             {{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", historyOrders().toStdString()}}));
@@ -1171,7 +1170,7 @@ private slots:
         QTRY_VERIFY(named(sheet, "historyEmpty")); // no open shift: nothing of the current shift
         QVERIFY(!named(sheet, "historyRangeRow")->isVisible());
         tap(sheet, QStringLiteral("historyDateRange"));
-        QCOMPARE(ui.state.shifts().historyFilter, QStringLiteral("DateRange"));
+        QCOMPARE(ui.state.shifts().historyFilter, Shifts::HistoryFilter::dateRange);
         QVERIFY(ui.state.shifts().historyDateRange.has_value());
         QCOMPARE(ui.state.shifts().historyDateRange->first.date(), QDate(2026, 3, 10));
         QCOMPARE(named<QPushButton>(sheet, "historyRangeRow")->text(), QStringLiteral("2026-03-10 to 2026-03-10"));
@@ -1258,7 +1257,7 @@ private slots:
                                                                            {"items", Json::array()}}));
         QCOMPARE(created["shiftId"], Json(shiftId));
         const int id = created["id"].get<int>();
-        ui.state.shifts().historyFilter = QStringLiteral("CurrentShift");
+        ui.state.shifts().historyFilter = Shifts::HistoryFilter::currentShift;
         ui.state.shifts().historySearchQuery.clear();
         SalesHistorySheet::show(ui.page, ui.state);
         QWidget* sheet = ui.top();
@@ -1392,8 +1391,8 @@ private slots:
         QCOMPARE(value("expected_cash"), money.formatPrice(45));
         QCOMPARE(value("difference"), money.formatPrice(-10));
         QCOMPARE(named<QLabel>(details, "shiftDetailNotes")->text(), QStringLiteral("Float short by a coin"));
-        tap(details, QStringLiteral("shiftReprintKhmer"));
-        tap(details, QStringLiteral("shiftReprintEnglish"));
+        tap(details, QStringLiteral("shiftReprint_km"));
+        tap(details, QStringLiteral("shiftReprint_en"));
         QCOMPARE(toastTexts(), (QStringList{"Reprinting report (Khmer)...", "Reprinting report (English)..."}));
         QCOMPARE(ui.top(), details);
         tap(details, QStringLiteral("shiftDetailsClose"));
@@ -1446,7 +1445,7 @@ private slots:
         Shift open;
         open.id = 7;
         ui.state.shifts().activeShift = open;
-        ui.state.shifts().historyFilter = QStringLiteral("DateRange");
+        ui.state.shifts().historyFilter = Shifts::HistoryFilter::dateRange;
         ui.state.shifts().historyDateRange = std::pair(kHistoryNow.addDays(-1), kHistoryNow);
         ui.state.shifts().historySearchQuery.clear();
         QVERIFY(m_backoffice.script(

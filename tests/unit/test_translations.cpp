@@ -66,13 +66,14 @@ const char* const screenKeys =
     "select_source_tables sources_selected confirm_merge next_select_target auto_arrange row_short "
     "by_dragged_position editing_layout select_target_floor_table no_other_tables_floor split_order_desc "
     "available_qty_colon split_total_colon failed_to_load_tables "
-    // Shifts (59)
-    "khmer english table_details shift open_shift print reprint confirm current_shift date_range date_range_from_to "
-    "search_invoice_hint no_sales_records print_sales_history printing_sales_history report_type print_kh "
-    "print_en receipt_colon voided_caps date_colon service_type_colon payment_method_colon "
+    // Shifts (57)
+    "language_km language_en language_zh table_details shift open_shift print reprint confirm current_shift date_range "
+    "date_range_from_to "
+    "search_invoice_hint no_sales_records print_sales_history printing_sales_history report_type print_in_language "
+    "receipt_colon voided_caps date_colon service_type_colon payment_method_colon "
     "void_confirm_msg actual_cash_balance_usd actual_cash_balance_khr closing_notes_label "
-    "reprinting_report_khmer reprinting_report_english receipt closing_shift_printing voided "
-    "any_discrepancies reprint_kh reprint_en closed_status opening_float cash_sales card_sales qr_sales "
+    "reprinting_report_in_language receipt closing_shift_printing voided "
+    "any_discrepancies reprint_in_language closed_status opening_float cash_sales card_sales qr_sales "
     "actual_cash_closing started ended error_fetching_shifts open_shift_subtitle exchange_rate_colon "
     "close_current_shift dual_currency rate total_with_currency total_sale_cash card_qr_sales "
     "print_close_shift_report no_closed_shifts_found uncleared_orders_close_shift_title "
@@ -502,22 +503,25 @@ private slots:
         QTest::addColumn<QStringList>("shortNames");
         QTest::addColumn<QStringList>("fonts");
         QTest::addColumn<QStringList>("firstAliases");
+        QTest::addColumn<QStringList>("reports");
         QTest::newRow("the built-in table")
             << builtInTable() << QStringList{"km", "en", "zh"} << QStringList{"ភាសាខ្មែរ", "English", "中文"}
             << QStringList{"ខ្មែរ", "EN", "中文"} << QStringList{"Noto Sans Khmer", "Noto Sans", "Noto Sans CJK SC"}
-            << QStringList{"kh", "khmer"};
+            << QStringList{"kh", "khmer"} << QStringList{"km", "en"};
         QTest::newRow("a fourth column, its rows anywhere")
             << QStringLiteral("key\ten\tkm\tzh\tth\n"
                               "ok\tOK\tយល់ព្រម\t好\tตกลง\n"
                               "@aliases\tEnglish  ENG\tkh\t\tthai\n"
                               "@name\tEnglish\tភាសាខ្មែរ\t中文\tไทย\n"
-                              "@font\tNoto Sans\tNoto Sans Khmer\t\tNoto Sans Thai\n")
+                              "@font\tNoto Sans\tNoto Sans Khmer\t\tNoto Sans Thai\n"
+                              "@reports\tyes\tno\t\tyes\n")
             << QStringList{"en", "km", "zh", "th"} << QStringList{"English", "ភាសាខ្មែរ", "中文", "ไทย"}
             << QStringList{"English", "ភាសាខ្មែរ", "中文", "ไทย"}
-            << QStringList{"Noto Sans", "Noto Sans Khmer", "", "Noto Sans Thai"} << QStringList{"english", "eng"};
+            << QStringList{"Noto Sans", "Noto Sans Khmer", "", "Noto Sans Thai"} << QStringList{"english", "eng"}
+            << QStringList{"en", "th"};
         QTest::newRow("no descriptive rows")
             << QStringLiteral("key\tkm\ten\nok\tយល់ព្រម\tOK\n") << QStringList{"km", "en"} << QStringList{"km", "en"}
-            << QStringList{"km", "en"} << QStringList{"", ""} << QStringList{};
+            << QStringList{"km", "en"} << QStringList{"", ""} << QStringList{} << QStringList{};
     }
     void languageListComesFromTheHeader()
     {
@@ -527,15 +531,18 @@ private slots:
         QFETCH(QStringList, shortNames);
         QFETCH(QStringList, fonts);
         QFETCH(QStringList, firstAliases);
+        QFETCH(QStringList, reports);
         const TranslationTable table = TranslationTable::parse(tsv, QStringLiteral("t.tsv"));
         QCOMPARE(table.errors, QStringList{});
         const QList<Language> list = table.languageList();
-        QStringList seenCodes, seenNames, seenShort, seenFonts;
+        QStringList seenCodes, seenNames, seenShort, seenFonts, seenReports;
         for (const Language& language : list) {
             seenCodes << language.code;
             seenNames << language.ownName;
             seenShort << language.shortName;
             seenFonts << language.font;
+            if (language.printsReports)
+                seenReports << language.code;
             QVERIFY2(!table.texts.value(language.code).contains(QStringLiteral("@name")),
                      "a descriptive row is no text");
         }
@@ -544,6 +551,7 @@ private slots:
         QCOMPARE(seenShort, shortNames);
         QCOMPARE(seenFonts, fonts);
         QCOMPARE(list.first().aliases, firstAliases);
+        QCOMPARE(seenReports, reports);
     }
 
     // What the terminal lists is the built-in table's header, and every language's flag is a
@@ -557,6 +565,21 @@ private slots:
             QVERIFY2(QFile::exists(language.flag), qPrintable(language.flag));
         }
         QCOMPARE(codes, table.languages);
+        QStringList reports;
+        for (const Language& language : AppLocalizations::reportLanguages())
+            reports << language.code;
+        QCOMPARE(reports, (QStringList{"km", "en"}));
+    }
+
+    // A language is named in each language by its "language_<code>" row, else by its own name.
+    void languagesAreNamedInEachLanguage()
+    {
+        const QList<Language>& all = AppLocalizations::languages();
+        QCOMPARE(AppLocalizations(QStringLiteral("en")).nameOf(all.at(0)), QStringLiteral("Khmer"));
+        QCOMPARE(AppLocalizations(QStringLiteral("km")).nameOf(all.at(2)), QStringLiteral("ចិន"));
+        QCOMPARE(AppLocalizations(QStringLiteral("zh")).nameOf(all.at(1)), QStringLiteral("英语"));
+        const Language unnamed{QStringLiteral("th"), QStringLiteral("ไทย")};
+        QCOMPARE(AppLocalizations(QStringLiteral("en")).nameOf(unnamed), QStringLiteral("ไทย"));
     }
 
     // A copy of the built-in table, with a fourth language column or not, where one row has

@@ -25,11 +25,9 @@ QString shownError(const std::exception& error)
 // The report's language as a translation table code, or empty for no choice.
 QCoro::Task<QString> askLanguage(QWidget* anchor, bool dark)
 {
-    const QList<CartChoiceDialog::Choice> choices{
-        {QString(), ::tr(QStringLiteral("cancel")), QColor()},
-        {QStringLiteral("km"), ::tr(QStringLiteral("khmer")), AppTheme::forMode(dark).primary},
-        {QStringLiteral("en"), ::tr(QStringLiteral("english")), AppTheme::forMode(dark).primary},
-    };
+    QList<CartChoiceDialog::Choice> choices{{QString(), ::tr(QStringLiteral("cancel")), QColor()}};
+    for (const Language& language : AppLocalizations::reportLanguages())
+        choices.append({language.code, AppLocalizations::current().nameOf(language), AppTheme::forMode(dark).primary});
     const QString title = ::tr(QStringLiteral("select_print_language"));
     const QString text = ::tr(QStringLiteral("print_close_shift_report"));
     co_return co_await CartChoiceDialog::ask(anchor, dark, title, text, choices);

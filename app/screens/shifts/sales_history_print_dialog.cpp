@@ -11,7 +11,6 @@
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/elided_label.h"
@@ -188,7 +187,7 @@ SalesHistoryPrintDialog::Facts SalesHistoryPrintDialog::Facts::of(const PosState
 QString SalesHistoryPrintDialog::Facts::periodIn(const PosState& state, const AppLocalizations& texts)
 {
     const Shifts& shifts = state.shifts();
-    if (shifts.historyFilter != QLatin1String("DateRange") || !shifts.historyDateRange)
+    if (shifts.historyFilter != Shifts::HistoryFilter::dateRange || !shifts.historyDateRange)
         return texts.translate(QStringLiteral("current_shift"));
     const QString format = QStringLiteral("yyyy-MM-dd");
     return AppLocalizations::fill(texts.translate(QStringLiteral("date_range_from_to")),
@@ -272,26 +271,22 @@ QWidget* SalesHistoryPrintDialog::buildContent(const AppTheme& theme)
     return m_content;
 }
 
-// The two prints, side by side; each closes the dialog with its language.
+// One print a report language, side by side; each closes the dialog with its language's code.
 QHBoxLayout* SalesHistoryPrintDialog::buildPrintButtons(const AppTheme& theme)
 {
     auto* prints = new QHBoxLayout;
     prints->setSpacing(AppTheme::Space::md);
-    struct Print {
-        const char* key;
-        const char* name; // of the button's object
-        const char* code; // of the report's language
-    };
-    const Print languages[] = {{"print_kh", "Khmer", "km"}, {"print_en", "English", "en"}};
-    for (const auto& [key, name, code] : languages) {
-        auto* button = new QPushButton(AppStyle::buttonLabel(::tr(QString::fromLatin1(key))), this);
-        button->setObjectName(QStringLiteral("print") + QString::fromLatin1(name));
+    for (const Language& language : AppLocalizations::reportLanguages()) {
+        const QString label =
+            AppLocalizations::fill(::tr(QStringLiteral("print_in_language")),
+                                   {{QStringLiteral("language"), AppLocalizations::current().nameOf(language)}});
+        auto* button = new QPushButton(Look::buttonLabel(label), this);
+        button->setObjectName(QStringLiteral("print_") + language.code);
         button->setCursor(Qt::PointingHandCursor);
         button->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::print, AppTheme::Size::icon, theme.onBrand)));
         button->setIconSize(QSize(AppTheme::Size::icon, AppTheme::Size::icon));
-        Look::button(button, theme, AppStyle::Button::primary, AppTheme::Size::control, AppTheme::Type::body);
-        const QString word = QString::fromLatin1(code);
-        connect(button, &QPushButton::clicked, this, [this, word] { done(word); });
+        Look::button(button, theme, Look::Button::primary, AppTheme::Size::control, AppTheme::Type::body);
+        connect(button, &QPushButton::clicked, this, [this, code = language.code] { done(code); });
         prints->addWidget(button, 1);
     }
     return prints;
@@ -351,7 +346,7 @@ QWidget* SalesHistoryPrintDialog::buildPresets()
     head->addWidget(textLabel(::tr(QStringLiteral("report_type")), AppTheme::Type::body, theme, &AppTheme::title,
                               AppTheme::Weight::bold, panel));
     head->addStretch();
-    auto* edit = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("edit_template"))), panel);
+    auto* edit = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("edit_template"))), panel);
     edit->setObjectName(QStringLiteral("printHistoryEditTemplate"));
     Look::textButton(edit, theme, &AppTheme::accent, AppTheme::Size::touch, AppTheme::Type::label);
     edit->setToolTip(::tr(QStringLiteral("sales_history_template_designer")));
@@ -362,7 +357,7 @@ QWidget* SalesHistoryPrintDialog::buildPresets()
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(AppTheme::Space::md);
     for (const auto& preset : kPresets) {
-        auto* tile = new QPushButton(AppStyle::buttonLabel(::tr(QString::fromLatin1(preset[1]))), panel);
+        auto* tile = new QPushButton(Look::buttonLabel(::tr(QString::fromLatin1(preset[1]))), panel);
         const QString presetName = QString::fromLatin1(preset[0]);
         tile->setObjectName(QStringLiteral("printPreset_") + presetName);
         tile->setCheckable(true);

@@ -17,7 +17,7 @@ class QPushButton;
 class QScrollArea;
 struct AppTheme;
 
-// Prints the sales history listed now as a report, in Khmer or English. The cashier sees the
+// Prints the sales history listed now as a report, in a report language. The cashier sees the
 // period, the invoice count and the net sales, picks a preset or switches single sections, and
 // may keep the choice as the terminal's default report layout. The dialog closes before the
 // print starts; what it prints is the list at that moment.

@@ -10,7 +10,6 @@
 #include "state/shifts.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
@@ -131,29 +130,27 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
     layout->addLayout(buildButtons(theme));
 }
 
-// The close-shift report again, in Khmer or in English.
+// The close-shift report again, in each language reports are offered in.
 QLayout* ShiftDetailsDialog::buildButtons(const AppTheme& theme)
 {
     const double closingUsd = m_shift.closingBalance.value_or(0);
     const double closingKhr = m_shift.closingBalanceKhr.value_or(0);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(T::Space::md);
-    const auto reprint = [&](const QString& key, const QString& name, const QString& noticeKey,
-                             const QString& language) {
-        auto* button = new QPushButton(AppStyle::buttonLabel(::tr(key)), this);
-        button->setObjectName(name);
+    for (const Language& language : AppLocalizations::reportLanguages()) {
+        const QHash<QString, QString> named{{QStringLiteral("language"), AppLocalizations::current().nameOf(language)}};
+        auto* button = new QPushButton(
+            Look::buttonLabel(AppLocalizations::fill(::tr(QStringLiteral("reprint_in_language")), named)), this);
+        button->setObjectName(QStringLiteral("shiftReprint_") + language.code);
         button->setCursor(Qt::PointingHandCursor);
-        Look::button(button, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
-        connect(button, &QPushButton::clicked, this, [this, noticeKey, language, closingUsd, closingKhr] {
-            ToastService::info(::tr(noticeKey));
-            m_state.shifts().printCloseShiftReport(m_shift, language, closingUsd, closingKhr);
+        Look::button(button, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
+        const QString notice = AppLocalizations::fill(::tr(QStringLiteral("reprinting_report_in_language")), named);
+        connect(button, &QPushButton::clicked, this, [this, notice, code = language.code, closingUsd, closingKhr] {
+            ToastService::info(notice);
+            m_state.shifts().printCloseShiftReport(m_shift, code, closingUsd, closingKhr);
         });
         buttons->addWidget(button, 1);
-    };
-    reprint(QStringLiteral("reprint_kh"), QStringLiteral("shiftReprintKhmer"),
-            QStringLiteral("reprinting_report_khmer"), QStringLiteral("km"));
-    reprint(QStringLiteral("reprint_en"), QStringLiteral("shiftReprintEnglish"),
-            QStringLiteral("reprinting_report_english"), QStringLiteral("en"));
+    }
     return buttons;
 }
 

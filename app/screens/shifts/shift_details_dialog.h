@@ -11,7 +11,7 @@ struct AppTheme;
 
 // One closed shift: its times, opening float, sales by tender, the cash the drawer should have
 // held against what was counted and their difference, the closing notes, and the close-shift
-// report printed again in Khmer or English. The amounts are worked out once, at opening.
+// report printed again in a report language. The amounts are worked out once, at opening.
 class ShiftDetailsDialog : public ModalDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ShiftDetailsDialog)
