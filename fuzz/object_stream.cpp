@@ -23,6 +23,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (read != listOfObjects)
         std::abort();
+
+    // Reading every element through the scan that frames them must take exactly the same texts.
+    const JsonObjectStream::Pass all{"status", [](std::string_view) { return true; }};
+    std::vector<std::string> framed;
+    if (JsonObjectStream::read(
+            text, [&framed](const fuzz::Json& e) { framed.push_back(e.dump()); }, all)
+            != read
+        || framed != streamed)
+        std::abort();
+    // Passing over one status: what is read is the whole list less some elements holding it.
+    const JsonObjectStream::Pass open{"status", [](std::string_view status) { return status != "Invoice"; }};
+    std::vector<std::string> passed;
+    const bool passedRead = JsonObjectStream::read(
+        text, [&passed](const fuzz::Json& e) { passed.push_back(e.dump()); }, open);
+    if (read) {
+        if (!passedRead)
+            std::abort();
+        std::size_t next = 0;
+        for (const fuzz::Json& e : *whole) {
+            if (next < passed.size() && passed[next] == e.dump())
+                ++next;
+            else if (!(e.contains("status") && e["status"] == "Invoice"))
+                std::abort();
+        }
+        if (next != passed.size())
+            std::abort();
+    }
     if (!read)
         return 0;
     if (streamed.size() != whole->size())

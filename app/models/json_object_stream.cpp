@@ -1,5 +1,6 @@
 #include "models/json_object_stream.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,13 @@ public:
         else
             *m_slot = value;
         return true;
+    }
+
+    // Reads one element alone, `text` being exactly that object, as if met in the list.
+    bool readElement(std::string_view text)
+    {
+        m_where = Where::list;
+        return Json::sax_parse(text.data(), text.data() + text.size(), this) && m_where == Where::list;
     }
 
     bool start_object(std::size_t) { return open(Json::object(), Where::list, Where::element); }
@@ -166,7 +174,139 @@ private:
     Json* m_nestedKey = nullptr;
 };
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skipBlanks(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && isBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// The end of the string whose opening quote is at `at`: the place after its closing quote, or
+// npos when it is not closed. `plain` says whether it holds no escape.
+std::size_t stringEnd(std::string_view text, std::size_t at, bool* plain)
+{
+    *plain = true;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '"')
+            return i + 1;
+        if (text[i] == '\\') {
+            *plain = false;
+            ++i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// One element met by the scan: where it ends, and the text of its top-level `key` when that is
+// a plain string (the last one, as a repeated key's last value counts).
+struct Scanned {
+    std::size_t end = std::string_view::npos;
+    std::optional<std::string_view> value;
+};
+
+// Finds the end of the object starting at `at` without reading it, and what it holds under `key`.
+Scanned scanObject(std::string_view text, std::size_t at, std::string_view key)
+{
+    Scanned found;
+    int depth = 0;
+    bool keyNext = false;   // at the top level, the next string is a key
+    bool valueNext = false; // the top-level value after a key equal to `key` comes next
+    bool wanted = false;
+    bool escapedKey = false; // might spell `key` too: then the element is read to know
+    for (std::size_t i = at; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isBlank(c))
+            continue;
+        if (valueNext && c != ':') {
+            valueNext = false;
+            found.value.reset();
+            if (c == '"') {
+                bool plain = false;
+                const std::size_t end = stringEnd(text, i, &plain);
+                if (end == std::string_view::npos)
+                    return {};
+                if (plain)
+                    found.value = text.substr(i + 1, end - i - 2);
+                i = end - 1;
+                continue;
+            }
+        }
+        switch (c) {
+        case '"': {
+            bool plain = false;
+            const std::size_t end = stringEnd(text, i, &plain);
+            if (end == std::string_view::npos)
+                return {};
+            if (depth == 1 && keyNext) {
+                keyNext = false;
+                wanted = plain && text.substr(i + 1, end - i - 2) == key;
+                escapedKey = escapedKey || !plain;
+            }
+            i = end - 1;
+            break;
+        }
+        case ':':
+            if (depth == 1 && wanted) {
+                valueNext = true;
+                wanted = false;
+            }
+            break;
+        case ',': keyNext = depth == 1; break;
+        case '{': keyNext = ++depth == 1; break;
+        case '[': ++depth; break;
+        case '}':
+        case ']':
+            if (--depth == 0) {
+                found.end = i + 1;
+                if (escapedKey)
+                    found.value.reset();
+                return found;
+            }
+            if (depth < 0)
+                return {};
+            break;
+        default: break;
+        }
+    }
+    return {};
+}
+
 } // namespace
+
+bool JsonObjectStream::read(std::string_view text, const std::function<void(const Json&)>& each, const Pass& pass)
+{
+    if (pass.key.empty() || !pass.keep)
+        return read(text, each);
+    ListReader reader(each);
+    // The parser allows a byte order mark before the text; so does the scan.
+    std::size_t at = skipBlanks(text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    if (at >= text.size() || text[at] != '[')
+        return false;
+    at = skipBlanks(text, at + 1);
+    if (at < text.size() && text[at] == ']')
+        return skipBlanks(text, at + 1) == text.size();
+    while (at < text.size()) {
+        if (text[at] != '{')
+            return false;
+        const Scanned element = scanObject(text, at, pass.key);
+        if (element.end == std::string_view::npos)
+            return false;
+        const bool skip = element.value && !pass.keep(*element.value);
+        if (!skip && !reader.readElement(text.substr(at, element.end - at)))
+            return false;
+        at = skipBlanks(text, element.end);
+        if (at >= text.size())
+            return false;
+        if (text[at] == ']')
+            return skipBlanks(text, at + 1) == text.size();
+        if (text[at] != ',')
+            return false;
+        at = skipBlanks(text, at + 1);
+    }
+    return false;
+}
 
 bool JsonObjectStream::read(std::string_view text, const std::function<void(const Json&)>& each)
 {

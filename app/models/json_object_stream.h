@@ -20,4 +20,18 @@ public:
     using Json = nlohmann::ordered_json;
 
     static bool read(std::string_view text, const std::function<void(const Json&)>& each);
+
+    // A field every element may hold at its top level, looked at before the element is read; with
+    // no key, every element is read.
+    struct Pass {
+        std::string_view key;
+        // Given the field's text (a plain JSON string, without escapes), false passes the element
+        // over unread. An element without the field, or holding another value there, is read.
+        std::function<bool(std::string_view)> keep;
+    };
+    // As read() above, but the elements `pass` refuses cost only the scan that finds their end:
+    // most of a day's order list is closed orders the table statuses never look at. A passed-over
+    // element is checked for its shape (balanced, strings closed) only, so a fault inside one
+    // goes unreported.
+    static bool read(std::string_view text, const std::function<void(const Json&)>& each, const Pass& pass);
 };

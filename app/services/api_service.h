@@ -142,9 +142,9 @@ public:
     QCoro::Task<QList<Json>> fetchOrders();
     // The same list read one order at a time from the reply's bytes, for a caller that keeps a
     // few of them: `each` sees every order in list order (the object is reused, so it copies what
-    // it keeps) and the list itself is never held. Raises as fetchOrders does, and what `each`
-    // raised.
-    QCoro::Task<void> readOrders(std::function<void(const Json&)> each);
+    // it keeps) and the list itself is never held. Orders `pass` refuses by one top-level field
+    // are passed over unread. Raises as fetchOrders does, and what `each` raised.
+    QCoro::Task<void> readOrders(std::function<void(const Json&)> each, JsonObjectStream::Pass pass = {});
     // These two answer none for any status but 200, except a server error (5xx), which raises.
     QCoro::Task<std::optional<Json>> fetchOrderById(int id);
     QCoro::Task<std::optional<Json>> fetchPendingOrderByServiceType(QString serviceType);

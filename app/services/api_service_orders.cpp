@@ -14,7 +14,7 @@ QCoro::Task<QList<ApiService::Json>> ApiService::fetchOrders()
     co_return _objects(reply.body);
 }
 
-QCoro::Task<void> ApiService::readOrders(std::function<void(const Json&)> each)
+QCoro::Task<void> ApiService::readOrders(std::function<void(const Json&)> each, JsonObjectStream::Pass pass)
 {
     const ApiReply reply = co_await _getList(_url(QStringLiteral("/orders")));
     if (reply.status != 200)
@@ -29,7 +29,7 @@ QCoro::Task<void> ApiService::readOrders(std::function<void(const Json&)> each)
             throw;
         }
     };
-    if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), relay))
+    if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), relay, pass))
         co_return;
     if (raised)
         std::rethrow_exception(raised);

@@ -169,7 +169,12 @@ QCoro::Task<QMap<int, QList<Tables::Json>>> Tables::fetchOpenOrdersByTable()
             if (const std::optional<int> tableId = JsonRead::checkedNumber<int>(*table))
                 grouped[*tableId].append(order);
         };
-        co_await m_state.api().readOrders(keepOpen);
+        // A day's list is mostly closed orders: those are passed over by their status unread.
+        const JsonObjectStream::Pass openOnly{"status", [](std::string_view status) {
+                                                  return isOpenOrderStatus(fromText<OrderStatus>(
+                                                      QString::fromUtf8(status.data(), qsizetype(status.size()))));
+                                              }};
+        co_await m_state.api().readOrders(keepOpen, openOnly);
     } catch (const std::exception& error) {
         // As when the list cannot be read at all: what was grouped before the fault is not kept.
         grouped.clear();

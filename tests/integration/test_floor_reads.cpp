@@ -205,6 +205,9 @@ private slots:
         const std::function<void(const Json&)> each = [&seen](const Json& order) { seen << order["id"].get<int>(); };
         awaitTask(api.readOrders(each));
         QCOMPARE(seen, (QList<int>{first, second}));
+        seen.clear();
+        awaitTask(api.readOrders(each, {"status", [](std::string_view status) { return status != "Invoice"; }}));
+        QCOMPARE(seen, QList<int>{first});
 
         const std::function<void(const Json&)> refuse = [](const Json&) {
             throw std::runtime_error("the caller's own fault");

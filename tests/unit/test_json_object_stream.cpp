@@ -82,6 +82,71 @@ private slots:
         QVERIFY(!read);
     }
 
+    // Elements whose top-level "status" is a plain text the caller refuses are passed over unread;
+    // everything else reaches the caller as a whole parse holds it.
+    void passesOverRefusedElements_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<int>>("read");
+        QTest::newRow("empty list") << QByteArray(" [ ] ") << QList<int>{};
+        QTest::newRow("closed passed over, open read")
+            << QByteArray(R"([{"id":1,"status":"Invoice"},{"id":2,"status":"Pending"}])") << QList<int>{2};
+        QTest::newRow("no status, or one that is no text")
+            << QByteArray(R"([{"id":1},{"id":2,"status":null},{"id":3,"status":{"x":"Invoice"}}])")
+            << QList<int>{1, 2, 3};
+        QTest::newRow("nested statuses are not the order's")
+            << QByteArray(R"([{"id":1,"items":[{"status":"Pending"}],"status":"Invoice"},)"
+                          R"({"id":2,"pay":{"status":"Invoice"},"status":"Pending"}])")
+            << QList<int>{2};
+        QTest::newRow("a repeated key's last value counts")
+            << QByteArray(R"([{"id":1,"status":"Pending","status":"Invoice"},)"
+                          R"({"id":2,"status":"Invoice","status":"Billing"}])")
+            << QList<int>{2};
+        QTest::newRow("escapes are read to know")
+            << QByteArray("[{\"id\":1,\"status\":\"Inv\\u006fice\"},"
+                          "{\"id\":2,\"status\":\"Invoice\",\"st\\u0061tus\":\"Pending\"}]")
+            << QList<int>{1, 2};
+        QTest::newRow("marks inside texts")
+            << QByteArray("[{\"id\":1,\"note\":\"} { [ \\\" ,\\\"status\\\":\\\"Pending\",\"label\":\"status\","
+                          "\"status\":\"Invoice\"},{\"id\":2,\"note\":\"\\\\\",\"status\":\"Editing\"}]")
+            << QList<int>{2};
+        QTest::newRow("blanks everywhere")
+            << QByteArray(" [ {\"status\" : \"Invoice\" , \"id\":1} ,\n{\"id\":2 , \"status\"\t:\"Billing\"} ] ")
+            << QList<int>{2};
+    }
+    void passesOverRefusedElements()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<int>, read);
+        const JsonObjectStream::Pass open{"status", [](std::string_view status) { return status != "Invoice"; }};
+        QList<int> seen;
+        QVERIFY(JsonObjectStream::read(
+            std::string_view(text.constData(), std::size_t(text.size())),
+            [&seen](const Json& e) { seen << e.at("id").get<int>(); }, open));
+        QCOMPARE(seen, read);
+    }
+
+    // The list's shape is checked where elements are passed over too; inside a read element, all of it.
+    void passingOverStillRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("an object") << QByteArray(R"({"status":"Invoice"})");
+        QTest::newRow("an element that is no object") << QByteArray(R"([{"status":"Invoice"},2])");
+        QTest::newRow("cut short") << QByteArray(R"([{"status":"Invoice"})");
+        QTest::newRow("text not closed") << QByteArray("[{\"status\":\"Invoice\",\"a\":\"x}]");
+        QTest::newRow("one closing too many") << QByteArray(R"([{"status":"Invoice"}}])");
+        QTest::newRow("a comma too many") << QByteArray(R"([{"status":"Invoice"},])");
+        QTest::newRow("text after the list") << QByteArray(R"([{"status":"Invoice"}] x)");
+        QTest::newRow("a fault in a read element") << QByteArray(R"([{"status":"Pending","a":tru}])");
+    }
+    void passingOverStillRefuses()
+    {
+        QFETCH(QByteArray, text);
+        const JsonObjectStream::Pass open{"status", [](std::string_view status) { return status != "Invoice"; }};
+        QVERIFY(!JsonObjectStream::read(
+            std::string_view(text.constData(), std::size_t(text.size())), [](const Json&) {}, open));
+    }
+
     void stopsAtTheElementThatThrows()
     {
         int calls = 0;
