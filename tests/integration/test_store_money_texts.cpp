@@ -2,6 +2,7 @@
 #include "models/money_format.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
+#include "state/settings_load.h"
 #include "task_wait.h"
 #include "test_registry.h"
 
@@ -88,7 +89,7 @@ private slots:
         if (!key.isEmpty())
             (*reply)[key.toStdString()] = word.toStdString();
         (*reply)["baseCurrency"] = base.toStdString();
-        awaitTask(state.applySystemSettings(reply));
+        awaitTask(state.settingsLoad().applySystemSettings(reply));
         const MoneyFormat money = state.money();
         QCOMPARE(toText(money.baseCurrency), base);
         const bool dollarBase = money.baseCurrency == CurrencyCode::usd;
