@@ -12,7 +12,8 @@ TableLayoutInfo TableLayoutInfo::fromJson(const nlohmann::ordered_json& j)
     t.y = JsonRead::real(j, {"y", "Y"}).value_or(0);
     t.width = JsonRead::real(j, {"width", "Width"}).value_or(100);
     t.height = JsonRead::real(j, {"height", "Height"}).value_or(100);
-    t.shape = JsonRead::text(j, {"shape", "Shape"}).value_or(QStringLiteral("Square"));
+    t.shape =
+        StoredWord<TableShape>::fromStored(JsonRead::text(j, {"shape", "Shape"}).value_or(toText(TableShape::square)));
     t.seats = JsonRead::whole(j, {"seats", "Seats"}).value_or(4);
     t.imageUrl = JsonRead::text(j, {"imageUrl", "ImageUrl"}).value_or(QString());
     return t;
@@ -26,7 +27,7 @@ nlohmann::ordered_json TableLayoutInfo::toJson() const
     j["y"] = y;
     j["width"] = width;
     j["height"] = height;
-    j["shape"] = JsonWrite::text(shape);
+    j["shape"] = JsonWrite::text(shape.text());
     j["seats"] = seats;
     j["imageUrl"] = JsonWrite::text(imageUrl);
     return j;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/record_error.h"
+#include "models/stored_word.h"
+#include "models/table_shape.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -13,7 +15,7 @@ struct TableLayoutInfo {
     double y = 0;
     double width = 100;
     double height = 100;
-    QString shape = QStringLiteral("Square");
+    StoredWord<TableShape> shape = TableShape::square; // an unknown shape is kept as it came
     int seats = 4;
     QString imageUrl;
 

@@ -69,7 +69,8 @@ public:
     QList<nlohmann::ordered_json> historyOrders;         // the last successful read, as received
     QList<nlohmann::ordered_json> filteredHistoryOrders; // passing filter and search, newest first
     bool isLoadingHistory = false;
-    QString historyFilter = QStringLiteral("CurrentShift");          // or "DateRange"
+    enum class HistoryFilter { currentShift, dateRange };
+    HistoryFilter historyFilter = HistoryFilter::currentShift;
     std::optional<std::pair<QDateTime, QDateTime>> historyDateRange; // only the dates count
     QString historySearchQuery;
 

@@ -55,7 +55,7 @@ QCoro::Task<void> Shifts::fetchHistoryOrders()
 
 void Shifts::applyHistoryFilters()
 {
-    const bool byRange = historyFilter == QLatin1String("DateRange");
+    const bool byRange = historyFilter == HistoryFilter::dateRange;
     const bool shiftOpen = activeShift.has_value();
     const int shiftId = shiftOpen ? activeShift->id : 0;
     // Only the calendar dates of the range count; without one it is today's business date.

@@ -145,7 +145,8 @@ private slots:
         };
         if (shiftOpen)
             shifts.activeShift = openShift(7);
-        shifts.historyFilter = filter;
+        shifts.historyFilter = filter == QLatin1String("DateRange") ? Shifts::HistoryFilter::dateRange
+                                                                    : Shifts::HistoryFilter::currentShift;
         if (rangeStored)
             shifts.historyDateRange = std::pair(day(10), day(10).addSecs(3600));
         shifts.historySearchQuery = search;
@@ -164,7 +165,7 @@ private slots:
                                 Json{{"orderNumber", "early"}, {"orderDate", "2026-03-06T17:00:00Z"}},
                                 Json{{"orderNumber", "before"}, {"orderDate", "2026-03-06T16:59:59Z"}},
                                 Json{{"orderNumber", "after"}, {"orderDate", "2026-03-08T17:00:00Z"}}};
-        shifts.historyFilter = QStringLiteral("DateRange");
+        shifts.historyFilter = Shifts::HistoryFilter::dateRange;
         // Late in the day on both ends: only the dates count.
         shifts.historyDateRange = std::pair(day(7).addSecs(23 * 3600), day(8).addSecs(60));
         shifts.applyHistoryFilters();
@@ -307,7 +308,7 @@ private slots:
     {
         auto state = store();
         Shifts& shifts = state->shifts();
-        shifts.historyFilter = QStringLiteral("DateRange");
+        shifts.historyFilter = Shifts::HistoryFilter::dateRange;
         shifts.historyDateRange = std::pair(day(10), day(10));
         QVERIFY(m_backoffice.script({{"method", "GET"},
                                      {"path", "/api/orders"},

@@ -60,9 +60,7 @@ void fillFloors(PosState& state)
         layout.tableId = i + 1;
         layout.x = places[i][0];
         layout.y = places[i][1];
-        layout.shape = i == 1 ? QStringLiteral("Circle")
-            : i == 3          ? QStringLiteral("Rectangle")
-                              : QStringLiteral("Square");
+        layout.shape = i == 1 ? TableShape::circle : i == 3 ? TableShape::rectangle : TableShape::square;
         state.tableLayouts().tableLayouts[i + 1] = layout;
     }
     state.tableLayouts().tableArrangementMode = TableArrangement::dragged;
@@ -116,10 +114,10 @@ private slots:
         TableLayoutInfo layout;
         layout.x = x;
         layout.y = y;
-        layout.shape = shape;
+        layout.shape = StoredWord<TableShape>::fromStored(shape);
         QCOMPARE(FloorTileGeometry::place(layout, 600, 400), tile);
         if (x >= 0 && x <= 100 && y >= 0 && y <= 100)
-            QCOMPARE(FloorTileGeometry::percentOf(tile.topLeft(), shape, 600, 400), QPointF(x, y));
+            QCOMPARE(FloorTileGeometry::percentOf(tile.topLeft(), layout.shape, 600, 400), QPointF(x, y));
     }
 
     void statusColours_data()

@@ -113,7 +113,7 @@ private slots:
         PosState state(PosState::Options::quiet(dir.path()));
         state.tables().floors = {floorOf(1, 1, 2)};
         TableLayoutInfo kept = layoutAt(1, 70, 70);
-        kept.shape = QStringLiteral("Rectangle");
+        kept.shape = TableShape::rectangle;
         kept.seats = 6;
         kept.width = 40;
         kept.height = 60;
@@ -128,7 +128,7 @@ private slots:
         expected.width = 100;
         expected.height = 100;
         QCOMPARE(state.tableLayouts().tableLayouts.value(1), expected);
-        QCOMPARE(state.tableLayouts().tableLayouts.value(2).shape, QStringLiteral("Square"));
+        QVERIFY(state.tableLayouts().tableLayouts.value(2).shape == TableShape::square);
         QCOMPARE(state.tableLayouts().tableLayouts.value(2).seats, 4);
     }
 
@@ -326,7 +326,7 @@ private slots:
         const TableLayoutInfo read = TableLayoutInfo::fromJson(
             Json::parse(R"({"TableId":4,"X":12,"Y":null,"y":null,"Shape":"Circle","imageUrl":null})"));
         TableLayoutInfo expected = layoutAt(4, 12, 0);
-        expected.shape = QStringLiteral("Circle");
+        expected.shape = TableShape::circle;
         QCOMPARE(read, expected);
         // Written with exactly the camel-case members, sizes as reals.
         QCOMPARE(

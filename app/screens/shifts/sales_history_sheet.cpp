@@ -15,7 +15,6 @@
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
@@ -37,8 +36,7 @@ using T = AppTheme;
 namespace H = HistoryOrder;
 
 namespace {
-const QString kCurrentShift = QStringLiteral("CurrentShift");
-const QString kDateRange = QStringLiteral("DateRange");
+using Filter = Shifts::HistoryFilter;
 
 QString dayText(const QDateTime& moment) { return moment.date().toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -46,8 +44,7 @@ QLabel* chip(const QString& text, const QColor& ink, const QColor& face, QWidget
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(
-        AppStyle::chipLabel(ink, face, T::Type::caption, T::Weight::semiBold, T::Radius::small / 2, 2, 8));
+    Look::chipLabel(label, ink, face, T::Type::caption, T::Weight::semiBold, T::Radius::small / 2, 2, 8);
     return label;
 }
 
@@ -113,8 +110,8 @@ QLayout* SalesHistorySheet::buildFilterChips(const AppTheme& theme)
 {
     auto* chips = new QHBoxLayout;
     chips->setSpacing(T::Space::md);
-    const auto addChip = [&](const QString& key, const QString& name, const QString& filter) {
-        auto* button = new QPushButton(AppStyle::buttonLabel(::tr(key)), this);
+    const auto addChip = [&](const QString& key, const QString& name, Filter filter) {
+        auto* button = new QPushButton(Look::buttonLabel(::tr(key)), this);
         button->setObjectName(name);
         button->setCheckable(true);
         button->setMinimumHeight(T::Size::touch);
@@ -130,7 +127,7 @@ QLayout* SalesHistorySheet::buildFilterChips(const AppTheme& theme)
             }
             shifts.historyFilter = filter;
             // A first range is today's business date, whatever the machine's own zone.
-            if (filter == kDateRange && !shifts.historyDateRange) {
+            if (filter == Filter::dateRange && !shifts.historyDateRange) {
                 const QDateTime today = DateHelper::getNowInTz7();
                 shifts.historyDateRange = std::pair(today, today);
             }
@@ -140,8 +137,8 @@ QLayout* SalesHistorySheet::buildFilterChips(const AppTheme& theme)
         chips->addWidget(button, 1);
         return button;
     };
-    m_shiftChip = addChip(QStringLiteral("current_shift"), QStringLiteral("historyCurrentShift"), kCurrentShift);
-    m_rangeChip = addChip(QStringLiteral("date_range"), QStringLiteral("historyDateRange"), kDateRange);
+    m_shiftChip = addChip(QStringLiteral("current_shift"), QStringLiteral("historyCurrentShift"), Filter::currentShift);
+    m_rangeChip = addChip(QStringLiteral("date_range"), QStringLiteral("historyDateRange"), Filter::dateRange);
     return chips;
 }
 
@@ -213,7 +210,7 @@ bool SalesHistorySheet::event(QEvent* event)
 void SalesHistorySheet::refreshFilters()
 {
     const Shifts& shifts = m_state.shifts();
-    const bool byRange = shifts.historyFilter == kDateRange;
+    const bool byRange = shifts.historyFilter == Filter::dateRange;
     m_shiftChip->setChecked(!byRange);
     m_rangeChip->setChecked(byRange);
     m_rangeRow->setVisible(byRange);
@@ -320,10 +317,10 @@ QWidget* SalesHistorySheet::buildSummary(QWidget* parent)
     texts->addWidget(total);
     line->addLayout(texts, 1);
     auto* print = new QPushButton(AppIcons::pixmap(AppIcons::Kind::print, 18, theme.onBrand),
-                                  AppStyle::buttonLabel(::tr(QStringLiteral("print"))), bar);
+                                  Look::buttonLabel(::tr(QStringLiteral("print"))), bar);
     print->setObjectName(QStringLiteral("historySummaryPrint"));
     print->setCursor(Qt::PointingHandCursor);
-    Look::button(print, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
+    Look::button(print, theme, Look::Button::primary, T::Size::touch, T::Type::body);
     connect(print, &QPushButton::clicked, this, [this] {
         if (m_screen)
             openSalesHistoryReport(m_screen, m_state);
@@ -380,7 +377,7 @@ QWidget* SalesHistorySheet::buildCard(const Json& order, QWidget* parent)
     bottom->addWidget(chipsHost, 1, Qt::AlignVCenter);
 
     if (canVoid) {
-        auto* voidButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("void"))), card);
+        auto* voidButton = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("void"))), card);
         voidButton->setObjectName(QStringLiteral("historyVoid"));
         voidButton->setCursor(Qt::PointingHandCursor);
         voidButton->setEnabled(!m_state.shifts().isVoidingOrder());
@@ -389,10 +386,10 @@ QWidget* SalesHistorySheet::buildCard(const Json& order, QWidget* parent)
         connect(voidButton, &QPushButton::clicked, this, [this, id] { startVoid(this, id); });
         bottom->addWidget(voidButton, 0, Qt::AlignBottom);
     }
-    auto* receipt = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("receipt"))), card);
+    auto* receipt = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("receipt"))), card);
     receipt->setObjectName(QStringLiteral("historyReceipt"));
     receipt->setCursor(Qt::PointingHandCursor);
-    Look::button(receipt, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+    Look::button(receipt, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(receipt, &QPushButton::clicked, this, [this, order, canVoid] { openReceipt(this, order, canVoid); });
     bottom->addWidget(receipt, 0, Qt::AlignBottom);
     layout->addLayout(bottom);

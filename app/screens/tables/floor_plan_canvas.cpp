@@ -177,7 +177,7 @@ void FloorPlanCanvas::paintEvent(QPaintEvent*)
     lineFont.setPixelSize(11);
     for (const auto& [table, tile] : tiles()) {
         const TableLayoutInfo layout = FloorPlanItems::layoutOf(m_state, table.id);
-        const bool round = layout.shape == QLatin1String("Circle");
+        const bool round = layout.shape == TableShape::circle;
         const bool lit = FloorPlanItems::isHighlighted(m_state, table);
         const QColor status = theme.tableStatus(table.status.value());
         const double radius = round ? 45 : 12;
@@ -233,7 +233,7 @@ void FloorPlanCanvas::mouseMoveEvent(QMouseEvent* event)
         m_moved = true;
     if (m_dragging) {
         const QRectF room = area();
-        const QString shape = FloorPlanItems::layoutOf(m_state, m_pressedTable->id).shape;
+        const StoredWord<TableShape> shape = FloorPlanItems::layoutOf(m_state, m_pressedTable->id).shape;
         const QPointF topLeft = m_dragStartTile.topLeft() + (at - m_pressAt) / m_zoom;
         const QPointF percent = FloorTileGeometry::percentOf(topLeft, shape, room.width(), room.height());
         m_state.tableLayouts().updateTablePosition(m_pressedTable->id, percent.x(), percent.y());

@@ -12,7 +12,7 @@ QRectF FloorTileGeometry::place(const TableLayoutInfo& layout, double width, dou
     return {left, top, w, tileHeight};
 }
 
-QPointF FloorTileGeometry::percentOf(QPointF topLeft, const QString& shape, double width, double height)
+QPointF FloorTileGeometry::percentOf(QPointF topLeft, const StoredWord<TableShape>& shape, double width, double height)
 {
     const double freeWidth = std::max(1.0, width - tileWidth(shape));
     const double freeHeight = std::max(1.0, height - tileHeight);

@@ -11,9 +11,9 @@
 struct FloorTileGeometry {
     static constexpr double defaultX = 15;
     static constexpr double defaultY = 15;
-    static double tileWidth(const QString& shape) { return shape == QLatin1String("Rectangle") ? 120 : 90; }
+    static double tileWidth(const StoredWord<TableShape>& shape) { return shape == TableShape::rectangle ? 120 : 90; }
     static constexpr double tileHeight = 90;
     static QRectF place(const TableLayoutInfo& layout, double width, double height);
     // The percentages a tile at `topLeft` stands for, each within 0..100.
-    static QPointF percentOf(QPointF topLeft, const QString& shape, double width, double height);
+    static QPointF percentOf(QPointF topLeft, const StoredWord<TableShape>& shape, double width, double height);
 };
