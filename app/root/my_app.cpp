@@ -19,7 +19,6 @@
 #include "state/startup_load.h"
 #include "state/terminal_settings.h"
 #include "ui/connectivity_blocker_wrapper.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 #include "ui/layer_stack.h"
@@ -76,7 +75,7 @@ void MyApp::rebuild()
     if (m_dark != dark) {
         m_dark = dark;
         const AppTheme& theme = AppTheme::forMode(dark);
-        setPalette(AppStyle::palette(theme));
+        setPalette(Look::palette(theme));
         // One sheet for the whole application: every widget repolishes once.
         Look::use(theme);
     }

@@ -1,7 +1,6 @@
 #include "ui/confirm_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
@@ -46,16 +45,16 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch();
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(texts.name + QStringLiteral("Cancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(cancel, theme, Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
-    auto* confirm = new QPushButton(AppStyle::buttonLabel(texts.confirm), this);
+    auto* confirm = new QPushButton(Look::buttonLabel(texts.confirm), this);
     confirm->setObjectName(texts.name + QStringLiteral("Confirm"));
     confirm->setCursor(Qt::PointingHandCursor);
-    Look::button(confirm, theme, AppStyle::Button::danger, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(confirm, theme, Look::Button::danger, AppTheme::Size::touch, AppTheme::Type::body);
     connect(confirm, &QPushButton::clicked, this, [this] { done(true); });
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

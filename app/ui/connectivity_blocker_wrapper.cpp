@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "shell/connectivity_service.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
@@ -104,8 +103,7 @@ QFrame* centredCard(QWidget* veil, const AppTheme& theme)
     card->setObjectName(QStringLiteral("offlineCard"));
     card->setMaximumWidth(480);
     card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    card->setStyleSheet(
-        AppStyle::box(QLatin1Char('#') + card->objectName(), theme.card, theme.card, 0, AppTheme::Radius::page));
+    Look::box(card, theme.card, theme.card, 0, AppTheme::Radius::page);
     centre->addWidget(card, 1);
     centre->addStretch();
     auto* vbox = new QVBoxLayout;
@@ -149,13 +147,13 @@ void ConnectivityBlockerWrapper::buildTexts(QVBoxLayout* layout, const AppTheme&
     m_title->setObjectName(QStringLiteral("offlineTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    m_title->setStyleSheet(AppStyle::text(AppTheme::Type::titleLarge, theme.title, AppTheme::Weight::bold));
+    Look::text(m_title, theme.title, AppTheme::Type::titleLarge, AppTheme::Weight::bold);
     layout->addWidget(m_title);
 
     m_description = new QLabel;
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
-    m_description->setStyleSheet(AppStyle::text(AppTheme::Type::bodyStrong, theme.prose));
+    Look::text(m_description, theme.prose, AppTheme::Type::bodyStrong);
     layout->addWidget(m_description);
 }
 
@@ -163,8 +161,7 @@ void ConnectivityBlockerWrapper::buildHint(QVBoxLayout* layout, const AppTheme& 
 {
     auto* hintBox = new QFrame;
     hintBox->setObjectName(QStringLiteral("offlineHint"));
-    hintBox->setStyleSheet(AppStyle::box(QLatin1Char('#') + hintBox->objectName(), theme.hintFace, theme.hintBorder, 1,
-                                         AppTheme::Radius::control));
+    Look::box(hintBox, theme.hintFace, theme.hintBorder, 1, AppTheme::Radius::control);
     auto* hintRow = new QHBoxLayout(hintBox);
     hintRow->setContentsMargins(14, 12, 14, 12);
     auto* hintIcon = new QLabel;
@@ -172,7 +169,7 @@ void ConnectivityBlockerWrapper::buildHint(QVBoxLayout* layout, const AppTheme& 
     hintRow->addWidget(hintIcon, 0, Qt::AlignTop);
     m_hint = new QLabel;
     m_hint->setWordWrap(true);
-    m_hint->setStyleSheet(AppStyle::text(AppTheme::Type::label, theme.hintText));
+    Look::text(m_hint, theme.hintText, AppTheme::Type::label);
     hintRow->addWidget(m_hint, 1);
     layout->addWidget(hintBox);
 }
@@ -185,7 +182,7 @@ void ConnectivityBlockerWrapper::buildRetry(QVBoxLayout* layout, const AppTheme&
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setFocusPolicy(Qt::NoFocus);
     m_retry->setIconSize(QSize(20, 20));
-    m_retry->setStyleSheet(AppStyle::button(AppStyle::Button::primary, theme, 52, AppTheme::Type::lead));
+    Look::fixedButton(m_retry, theme, Look::Button::primary, 52, AppTheme::Type::lead);
     connect(m_retry, &QPushButton::clicked, this, [this] { handleRetry(); });
     layout->addWidget(m_retry);
 }

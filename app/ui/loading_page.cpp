@@ -58,7 +58,7 @@ LoadingPage::LoadingPage(QWidget* parent) : QWidget(parent)
     m_retry = new QPushButton;
     m_retry->setObjectName(QStringLiteral("loadingRetry"));
     m_retry->setMinimumWidth(200);
-    Look::button(m_retry, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::lead);
+    Look::button(m_retry, theme, Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::lead);
     Look::keyRing(m_retry, theme);
     m_retry->hide();
     connect(m_retry, &QPushButton::clicked, this, &LoadingPage::retryRequested);
@@ -80,7 +80,7 @@ void LoadingPage::say(const Words& words)
     m_title->setVisible(speaks);
     m_detail->setVisible(speaks && !words.detail.isEmpty());
     m_hint->setVisible(speaks && !words.hint.isEmpty());
-    m_retry->setText(AppStyle::buttonLabel(words.retry));
+    m_retry->setText(Look::buttonLabel(words.retry));
     m_retry->setEnabled(words.retryEnabled);
     m_retry->setVisible(speaks && !words.retry.isEmpty());
     if (words.spinning && !m_timer)

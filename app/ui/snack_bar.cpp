@@ -1,7 +1,7 @@
 #include "ui/snack_bar.h"
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 
 #include <QEvent>
@@ -44,7 +44,7 @@ void SnackBar::show(LayerStack* stack, const QString& text, const QColor& backgr
     auto* bar = new QLabel(text);
     bar->setObjectName(QStringLiteral("snackBar"));
     bar->setWordWrap(true);
-    bar->setStyleSheet(AppStyle::snackBar(QStringLiteral("#snackBar"), background, AppTheme::light()));
+    Look::snackBar(bar, background);
     stack->addNotice(bar);
     new BottomPlacer(bar, stack);
     QTimer::singleShot(durationMs, bar, &QObject::deleteLater);

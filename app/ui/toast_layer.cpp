@@ -1,6 +1,5 @@
 #include "ui/toast_layer.h"
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 

@@ -1,6 +1,5 @@
 #include "ink_pixels.h"
 #include "test_registry.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
@@ -44,9 +43,9 @@ private slots:
         QVERIFY(!filled.sheet.contains(QStringLiteral("/*")));
         // A rule of the file with its placeholders filled from this theme.
         QVERIFY(
-            filled.sheet.contains(QStringLiteral("*[ink=\"title\"] { color: %1; }").arg(AppStyle::rgba(theme.title))));
+            filled.sheet.contains(QStringLiteral("*[ink=\"title\"] { color: %1; }").arg(LookSheet::rgba(theme.title))));
         QVERIFY(filled.sheet.contains(QStringLiteral("QPushButton[solid=\"primary onBrand\"]:hover { background: %1; }")
-                                          .arg(AppStyle::rgba(theme.primary.darker(110)))));
+                                          .arg(LookSheet::rgba(theme.primary.darker(110)))));
         QCOMPARE(Look::sheet(theme), filled.sheet);
     }
 
@@ -84,20 +83,20 @@ private slots:
         QTest::addColumn<QStringList>("unknown");
         const AppTheme& t = AppTheme::darkTheme();
         const auto rule = [](const QString& value) { return QStringLiteral("QLabel { color: %1; }").arg(value); };
-        QTest::newRow("token") << rule(QStringLiteral("@accent@")) << rule(AppStyle::rgba(t.accent)) << QStringList();
+        QTest::newRow("token") << rule(QStringLiteral("@accent@")) << rule(LookSheet::rgba(t.accent)) << QStringList();
         QTest::newRow("wash") << rule(QStringLiteral("@statusFree:wash@"))
-                              << rule(AppStyle::rgba(AppTheme::tinted(t.statusFree, AppTheme::Tint::wash)))
+                              << rule(LookSheet::rgba(AppTheme::tinted(t.statusFree, AppTheme::Tint::wash)))
                               << QStringList();
         QTest::newRow("half") << rule(QStringLiteral("@promotion:half@"))
-                              << rule(AppStyle::rgba(AppTheme::tinted(t.promotion, AppTheme::Tint::half)))
+                              << rule(LookSheet::rgba(AppTheme::tinted(t.promotion, AppTheme::Tint::half)))
                               << QStringList();
         QTest::newRow("darker") << rule(QStringLiteral("@danger:darker125@"))
-                                << rule(AppStyle::rgba(t.danger.darker(125))) << QStringList();
+                                << rule(LookSheet::rgba(t.danger.darker(125))) << QStringList();
         // Every colour of the theme is a token, whether or not the shipped sheet uses it yet.
-        QTest::newRow("any colour") << rule(QStringLiteral("@badgeTeal@")) << rule(AppStyle::rgba(t.badgeTeal))
+        QTest::newRow("any colour") << rule(QStringLiteral("@badgeTeal@")) << rule(LookSheet::rgba(t.badgeTeal))
                                     << QStringList();
         QTest::newRow("secondary button")
-            << rule(QStringLiteral("@secondaryButtonInk@")) << rule(AppStyle::rgba(t.title)) << QStringList();
+            << rule(QStringLiteral("@secondaryButtonInk@")) << rule(LookSheet::rgba(t.title)) << QStringList();
         QTest::newRow("family") << QStringLiteral("* { font-family: '@fontFamily@'; }")
                                 << QStringLiteral("* { font-family: '%1'; }").arg(t.fontFamily) << QStringList();
         QTest::newRow("unknown token") << rule(QStringLiteral("@acent@")) << rule(QStringLiteral("@acent@"))
@@ -106,7 +105,7 @@ private slots:
                                        << rule(QStringLiteral("@accent:faded@"))
                                        << QStringList{QStringLiteral("accent:faded")};
         QTest::newRow("in a comment") << QStringLiteral("/* @nothing@ */") + rule(QStringLiteral("@title@"))
-                                      << rule(AppStyle::rgba(t.title)) << QStringList();
+                                      << rule(LookSheet::rgba(t.title)) << QStringList();
     }
     void fillsPlaceholders()
     {

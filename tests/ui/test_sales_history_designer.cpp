@@ -14,7 +14,6 @@
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 #include "widget_taps.h"
@@ -63,7 +62,7 @@ struct Opened {
     explicit Opened(PosState& state, QSize size = {1366, 768})
     {
         const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
-        window.setPalette(AppStyle::palette(theme));
+        window.setPalette(Look::palette(theme));
         Look::use(theme);
         window.resize(size);
         window.setPage(new QWidget);

@@ -17,7 +17,7 @@
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"
-#include "ui/kit/app_style.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 #include "ui/loading_page.h"
 #include "widget_taps.h"
@@ -148,7 +148,7 @@ private slots:
         QTRY_VERIFY(shiftPage->isVisible());
         auto* retry = named<QPushButton>(shiftPage, QStringLiteral("openShiftButton"));
         QVERIFY(retry);
-        QCOMPARE(retry->text(), AppStyle::buttonLabel(::tr(QStringLiteral("retry"))));
+        QCOMPARE(retry->text(), Look::buttonLabel(::tr(QStringLiteral("retry"))));
         saveScreenshot(&app, QStringLiteral("startup_menu_and_shift_unread_") + tag);
 
         // The keyboard alone: Tab until Retry holds the focus, then Space.
@@ -261,7 +261,7 @@ private slots:
         QTRY_COMPARE(named<QLabel>(shiftPage, QStringLiteral("openShiftTitle"))->text(),
                      ::tr(QStringLiteral("load_failed_active_shift")));
         QCOMPARE(named<QPushButton>(shiftPage, QStringLiteral("openShiftButton"))->text(),
-                 AppStyle::buttonLabel(::tr(QStringLiteral("retry"))));
+                 Look::buttonLabel(::tr(QStringLiteral("retry"))));
     }
 
     // A damaged sale outbox set aside and an open shift answered 500, in the language the cashier

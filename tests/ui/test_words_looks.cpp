@@ -17,7 +17,6 @@
 #include "state/terminal_settings.h"
 #include "test_registry.h"
 #include "test_support.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 #include "ui/layer_stack.h"
@@ -68,7 +67,7 @@ struct Shown {
     explicit Shown(PosState& state, QSize size)
     {
         const AppTheme& theme = AppTheme::forMode(false);
-        stack.setPalette(AppStyle::palette(theme));
+        stack.setPalette(Look::palette(theme));
         Look::use(theme);
         stack.resize(size);
         screen = new PosScreen(state);

@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "state/item_editor_state.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
@@ -38,14 +37,14 @@ BulkVariantsDialog::BulkVariantsDialog(bool dark, QWidget* parent) : ModalDialog
     auto* foot = new QHBoxLayout;
     foot->setSpacing(T::Space::xl);
     foot->addStretch(1);
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("bulkVariantsCancel"));
-    Look::button(cancel, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+    Look::button(cancel, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     foot->addWidget(cancel);
-    auto* submit = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("submit"))), this);
+    auto* submit = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("submit"))), this);
     submit->setObjectName(QStringLiteral("bulkVariantsSubmit"));
-    Look::button(submit, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
+    Look::button(submit, theme, Look::Button::primary, T::Size::touch, T::Type::body);
     connect(submit, &QPushButton::clicked, this,
             [this] { done(ItemEditorState::parseBulkVariantNames(m_text->toPlainText())); });
     foot->addWidget(submit);

@@ -5,7 +5,6 @@
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
@@ -138,11 +137,11 @@ QLayout* CategoryDialog::buildFooter(const AppTheme& t)
     foot->setSpacing(T::Space::xl);
     foot->addStretch();
     m_cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("categoryDialogCancel"), t,
-                            AppStyle::Button::secondary, T::Size::touch, T::Type::body, this);
+                            Look::Button::secondary, T::Size::touch, T::Type::body, this);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(false); });
     foot->addWidget(m_cancel);
     m_confirm = styledButton(::tr(m_editing ? QStringLiteral("save") : QStringLiteral("submit")),
-                             QStringLiteral("categoryDialogConfirm"), t, AppStyle::Button::primary, T::Size::touch,
+                             QStringLiteral("categoryDialogConfirm"), t, Look::Button::primary, T::Size::touch,
                              T::Type::body, this);
     m_confirm->setMinimumWidth(120);
     m_spinner = new BusySpinner(20, t.onBrand, m_confirm);
@@ -171,7 +170,7 @@ QWidget* CategoryDialog::buildBranchChoice(QWidget* parent)
     auto* flow = new FlowLayout(chips, T::Space::md, T::Space::md);
     flow->setContentsMargins(0, T::Space::xs, 0, 0);
     auto chip = [&](const QString& text, const QString& name) {
-        auto* button = new QPushButton(AppStyle::buttonLabel(text), chips);
+        auto* button = new QPushButton(Look::buttonLabel(text), chips);
         button->setObjectName(name);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -254,8 +253,8 @@ void CategoryDialog::setBusy(bool busy)
     for (QPushButton* chip : m_chips)
         chip->setEnabled(!busy);
     // The spinner stands where the label was, so the button keeps its size.
-    m_confirm->setText(
-        busy ? QString() : AppStyle::buttonLabel(::tr(m_editing ? QStringLiteral("save") : QStringLiteral("submit"))));
+    m_confirm->setText(busy ? QString()
+                            : Look::buttonLabel(::tr(m_editing ? QStringLiteral("save") : QStringLiteral("submit"))));
     m_spinner->move((m_confirm->width() - m_spinner->width()) / 2, (m_confirm->height() - m_spinner->height()) / 2);
     m_spinner->setVisible(busy);
 }

@@ -10,7 +10,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/confirm_dialog.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"

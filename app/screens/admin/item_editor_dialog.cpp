@@ -9,7 +9,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_scroll.h"
@@ -107,21 +106,21 @@ void ItemEditorDialog::build()
     m_spinner->setObjectName(QStringLiteral("itemEditorBusy"));
     m_spinner->hide();
     foot->addWidget(m_spinner);
-    m_cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    m_cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     m_cancel->setObjectName(QStringLiteral("itemEditorCancel"));
     m_cancel->setCursor(Qt::PointingHandCursor);
-    Look::button(m_cancel, t, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+    Look::button(m_cancel, t, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_busy)
             done();
     });
     foot->addWidget(m_cancel);
     m_save =
-        new QPushButton(AppStyle::buttonLabel(::tr(editing ? QStringLiteral("save") : QStringLiteral("submit"))), this);
+        new QPushButton(Look::buttonLabel(::tr(editing ? QStringLiteral("save") : QStringLiteral("submit"))), this);
     m_save->setObjectName(QStringLiteral("itemEditorSave"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setMinimumWidth(120);
-    Look::button(m_save, t, AppStyle::Button::primary, T::Size::touch, T::Type::body);
+    Look::button(m_save, t, Look::Button::primary, T::Size::touch, T::Type::body);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     foot->addWidget(m_save);
     outer->addLayout(foot);

@@ -1,6 +1,5 @@
 #include "screens/admin/item_editor_form.h"
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/look.h"
@@ -51,7 +50,7 @@ QFrame* box(const QString& name, const QColor& face, const AppTheme& theme, int 
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
     frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, face, theme.cardBorder, 1, radius));
+    Look::box(frame, face, theme.cardBorder, 1, radius);
     return frame;
 }
 

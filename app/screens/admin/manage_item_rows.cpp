@@ -10,7 +10,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
@@ -84,8 +83,8 @@ QLabel* badge(const QString& text, const QColor& ink, const QString& name, QWidg
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setStyleSheet(AppStyle::chipLabel(ink, T::tinted(ink, T::Tint::mark), T::Type::caption, T::Weight::bold,
-                                             T::Radius::small / 2, 1, T::Space::sm));
+    Look::chipLabel(label, ink, T::tinted(ink, T::Tint::mark), T::Type::caption, T::Weight::bold, T::Radius::small / 2,
+                    1, T::Space::sm);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
 }
@@ -98,7 +97,7 @@ QPushButton* rowButton(const QString& name, AppIcons::Kind icon, const QColor& i
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(AppIcons::pixmap(icon, T::Size::icon, ink));
     button->setIconSize(QSize(T::Size::icon, T::Size::icon));
-    button->setStyleSheet(AppStyle::glyphButton(ink, T::tinted(ink, T::Tint::wash), T::Size::touch, T::Type::body));
+    Look::glyphButton(button, ink, T::tinted(ink, T::Tint::wash), T::Size::touch, T::Type::body);
     return button;
 }
 

@@ -4,7 +4,6 @@
 #include "models/modifier_group_words.h"
 #include "screens/admin/item_editor_form.h"
 #include "state/item_editor_state.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/flow_layout.h"
@@ -51,7 +50,7 @@ ModifierGroupEditor::ModifierGroupEditor(ItemEditorState& work, const AppTheme& 
         auto* flow = new FlowLayout(chips, T::Space::md, T::Space::md);
         for (int i = 0; i < shared.size(); ++i) {
             const ProductModifierGroup group = shared.at(i);
-            auto* chip = new QPushButton(AppStyle::buttonLabel(group.name), chips);
+            auto* chip = new QPushButton(Look::buttonLabel(group.name), chips);
             chip->setObjectName(QStringLiteral("sharedChip%1").arg(i));
             chip->setCheckable(true);
             chip->setChecked(work.hasGroupNamed(group.name));

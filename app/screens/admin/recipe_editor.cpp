@@ -4,7 +4,6 @@
 #include "screens/admin/item_editor_form.h"
 #include "shell/toast_service.h"
 #include "state/item_editor_state.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/look.h"

@@ -9,7 +9,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
@@ -137,7 +136,7 @@ SharedGroupDialog::SharedGroupDialog(PosState& state, std::optional<ProductModif
     m_spinner->hide();
     foot->addWidget(m_spinner);
     m_cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("sharedGroupCancel"), theme,
-                            AppStyle::Button::secondary, T::Size::touch, T::Type::body, this);
+                            Look::Button::secondary, T::Size::touch, T::Type::body, this);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(false); });
     foot->addWidget(m_cancel);
     m_save = styledButton(::tr(m_editing ? QStringLiteral("save") : QStringLiteral("submit")),

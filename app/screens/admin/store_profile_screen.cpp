@@ -11,7 +11,6 @@
 #include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
@@ -227,7 +226,7 @@ void StoreProfileScreen::addDesignerEntries(QVBoxLayout* column, int cardNumber,
         row->addLayout(texts, 1);
         QPushButton* edit =
             styledButton(::tr(QStringLiteral("edit")), QString::fromLatin1(entry.name) + QString::number(cardNumber),
-                         theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body, card,
+                         theme, Look::Button::secondary, T::Size::touch, T::Type::body, card,
                          AppIcons::pixmap(AppIcons::Kind::edit, 18, theme.title));
         if (entry.kitchen)
             connect(edit, &QPushButton::clicked, this, [this] { openKitchenDesigner(this); });

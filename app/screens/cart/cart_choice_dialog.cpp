@@ -1,6 +1,5 @@
 #include "screens/cart/cart_choice_dialog.h"
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
@@ -40,13 +39,13 @@ CartChoiceDialog::CartChoiceDialog(bool dark, const QString& title, const QStrin
     row->setSpacing(AppTheme::Space::md);
     row->addStretch();
     for (const Choice& choice : choices) {
-        auto* button = new QPushButton(AppStyle::buttonLabel(choice.label), this);
+        auto* button = new QPushButton(Look::buttonLabel(choice.label), this);
         button->setObjectName(choice.answer.isEmpty() ? QStringLiteral("cancel") : choice.answer);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(
-            choice.face.isValid()
-                ? AppStyle::solidButton(choice.face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body)
-                : AppStyle::button(AppStyle::Button::secondary, theme, AppTheme::Size::touch, AppTheme::Type::body));
+        if (choice.face.isValid())
+            Look::solidButton(button, choice.face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body);
+        else
+            Look::button(button, theme, Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
         const QString answer = choice.answer;
         connect(button, &QPushButton::clicked, this, [this, answer] {
             if (answer.isEmpty()) {

@@ -16,7 +16,6 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/elided_label.h"
@@ -328,7 +327,7 @@ void CartPanel::applyLanguage()
     m_passEntry->setPlaceholderText(::tr(QStringLiteral("enter_pass_code")));
     m_passPrefix->setText(::tr(QStringLiteral("loaded_pass_code")) + QLatin1Char(' '));
     m_emptyText->setText(::tr(QStringLiteral("cart_is_empty")));
-    m_emptyVoid->setText(AppStyle::buttonLabel(::tr(QStringLiteral("void_order"))));
+    m_emptyVoid->setText(Look::buttonLabel(::tr(QStringLiteral("void_order"))));
     m_lines->viewport()->update();
 }
 
@@ -383,8 +382,8 @@ void CartPanel::refresh()
                                                                    : QStringLiteral("void_order"));
     const bool clearEnabled = mode == ClearMode::voidOrder ? !order.hasKitchenChanges() : hasLines;
     m_clearOrVoid->setVisible(!atTable);
-    if (m_clearOrVoid->text() != AppStyle::buttonLabel(clearText))
-        m_clearOrVoid->setText(AppStyle::buttonLabel(clearText));
+    if (m_clearOrVoid->text() != Look::buttonLabel(clearText))
+        m_clearOrVoid->setText(Look::buttonLabel(clearText));
     m_clearOrVoid->setEnabled(clearEnabled);
 
     m_tableStrip->setVisible(atTable);

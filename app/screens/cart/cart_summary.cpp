@@ -8,7 +8,6 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
@@ -320,17 +319,17 @@ void CartSummary::refresh()
     const bool contextReady = !(order.serviceType == ServiceType::dineIn && !m_state.tables().selectedTable);
     const QString billText =
         ::tr(order.isPrintingBill() ? QStringLiteral("printing_dots") : QStringLiteral("print_bill"));
-    if (m_printBill->text() != AppStyle::buttonLabel(billText))
-        m_printBill->setText(AppStyle::buttonLabel(billText));
+    if (m_printBill->text() != Look::buttonLabel(billText))
+        m_printBill->setText(Look::buttonLabel(billText));
     m_billSpinner->setVisible(order.isPrintingBill());
     m_printBill->setEnabled(!order.isPrintingBill() && hasLines && contextReady);
     const QString kitchenText =
         ::tr(order.isSendingToKitchen() ? QStringLiteral("sending_kitchen_dots") : QStringLiteral("send_kitchen"));
-    if (m_sendKitchen->text() != AppStyle::buttonLabel(kitchenText))
-        m_sendKitchen->setText(AppStyle::buttonLabel(kitchenText));
+    if (m_sendKitchen->text() != Look::buttonLabel(kitchenText))
+        m_sendKitchen->setText(Look::buttonLabel(kitchenText));
     m_kitchenSpinner->setVisible(order.isSendingToKitchen());
     m_sendKitchen->setEnabled(!order.isSendingToKitchen() && order.hasKitchenChanges() && contextReady);
-    const QString checkoutText = AppStyle::buttonLabel(::tr(QStringLiteral("checkout")));
+    const QString checkoutText = Look::buttonLabel(::tr(QStringLiteral("checkout")));
     if (m_checkout->text() != checkoutText)
         m_checkout->setText(checkoutText);
     m_checkout->setEnabled(hasLines && contextReady);

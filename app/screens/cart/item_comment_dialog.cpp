@@ -6,7 +6,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_scroll.h"
@@ -160,17 +159,17 @@ QLayout* ItemCommentDialog::buildButtons(const AppTheme& theme)
 {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("commentCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     Look::textButton(cancel, theme, &AppTheme::textMuted, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
-    auto* save = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("save"))), this);
+    auto* save = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("save"))), this);
     save->setObjectName(QStringLiteral("commentSave"));
     save->setCursor(Qt::PointingHandCursor);
     save->setMinimumWidth(120);
-    Look::button(save, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(save, theme, Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(save, &QPushButton::clicked, this, [this] {
         ActiveOrder& order = m_state.order();
         const CartItem* line = order.lineStillInCart(m_address, m_seen);
@@ -217,7 +216,7 @@ void ItemCommentDialog::rebuildPresets()
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(AppTheme::Space::sm);
     for (const QString& category : categories) {
-        auto* chip = new QPushButton(AppStyle::buttonLabel(category), row);
+        auto* chip = new QPushButton(Look::buttonLabel(category), row);
         chip->setObjectName(QStringLiteral("category_") + category);
         chip->setCheckable(true);
         chip->setChecked(category == m_category);
@@ -240,7 +239,7 @@ void ItemCommentDialog::rebuildPresets()
     for (const NotePreset& p : presets) {
         if (m_category != allCategories && p.category.compare(m_category, Qt::CaseInsensitive) != 0)
             continue;
-        auto* chip = new QPushButton(AppStyle::buttonLabel(p.text), m_presetBox);
+        auto* chip = new QPushButton(Look::buttonLabel(p.text), m_presetBox);
         chip->setObjectName(QStringLiteral("preset_") + p.text);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);

@@ -5,7 +5,6 @@
 #include "models/money_format.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/flow_layout.h"
@@ -141,16 +140,15 @@ QWidget* KeypadDialog::buildTabs(const AppTheme& theme)
     row->setSpacing(AppTheme::Space::md);
     const QString amountLabel = AppLocalizations::fill(::tr(QStringLiteral("amount_currency")),
                                                        {{QStringLiteral("currency"), m_state.money().base.symbol}});
-    const QString sheet =
-        AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.onBrand, AppTheme::Size::touch,
-                                 AppTheme::Type::body, AppTheme::Radius::control, theme.inputFill, theme.textSecondary);
     auto makeTab = [&](const QString& name, const QString& label, DiscountType kind) {
-        auto* tab = new QPushButton(AppStyle::buttonLabel(label), box);
+        auto* tab = new QPushButton(Look::buttonLabel(label), box);
         tab->setObjectName(name);
         tab->setCheckable(true);
         tab->setFocusPolicy(Qt::NoFocus);
         tab->setCursor(Qt::PointingHandCursor);
-        tab->setStyleSheet(sheet);
+        Look::gradientButton(tab, theme, &AppTheme::tabInkStart, &AppTheme::tabInkEnd, &AppTheme::onBrand,
+                             AppTheme::Size::touch, AppTheme::Type::body, AppTheme::Radius::control,
+                             &AppTheme::inputFill, &AppTheme::textSecondary);
         connect(tab, &QPushButton::clicked, this, [this, kind] { chooseKind(kind); });
         row->addWidget(tab, 1);
         return tab;
@@ -221,20 +219,19 @@ QWidget* KeypadDialog::buildButtons(const AppTheme& theme)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppTheme::Space::md);
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), box);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), box);
     cancel->setObjectName(QStringLiteral("keypadCancel"));
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setCursor(Qt::PointingHandCursor);
-    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::control, AppTheme::Type::bodyStrong);
+    Look::button(cancel, theme, Look::Button::secondary, AppTheme::Size::control, AppTheme::Type::bodyStrong);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     row->addWidget(cancel, 1);
-    m_apply = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply"))), box);
+    m_apply = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("apply"))), box);
     m_apply->setObjectName(QStringLiteral("keypadApply"));
     m_apply->setFocusPolicy(Qt::NoFocus);
     m_apply->setCursor(Qt::PointingHandCursor);
-    m_apply->setStyleSheet(AppStyle::gradientButton(theme.tabInkStart, theme.tabInkEnd, theme.onBrand,
-                                                    AppTheme::Size::control, AppTheme::Type::bodyStrong,
-                                                    AppTheme::Radius::control));
+    Look::gradientButton(m_apply, theme, &AppTheme::tabInkStart, &AppTheme::tabInkEnd, &AppTheme::onBrand,
+                         AppTheme::Size::control, AppTheme::Type::bodyStrong, AppTheme::Radius::control);
     connect(m_apply, &QPushButton::clicked, this, [this] { runApply(this); });
     row->addWidget(m_apply, 1);
     return box;
@@ -255,19 +252,18 @@ void KeypadDialog::rebuildChips()
     m_chipNumbers.clear();
     QList<QuickValue> values = quickValues();
     values.append({::tr(QStringLiteral("clear")), QString(), -1});
-    const QString clearSheet = AppStyle::toolButton(theme.dangerSoft, theme.dangerText, theme.dangerBorder,
-                                                    AppTheme::Radius::control, chipHeight - 2, AppTheme::Type::label);
     for (int i = 0; i < values.size(); ++i) {
         const QuickValue v = values[i];
         const bool isClear = i == values.size() - 1;
-        auto* chip = new QPushButton(AppStyle::buttonLabel(v.label), m_chipBox);
+        auto* chip = new QPushButton(Look::buttonLabel(v.label), m_chipBox);
         chip->setObjectName(isClear ? QStringLiteral("keypadClear") : QStringLiteral("quick_") + v.text);
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setMinimumHeight(chipHeight);
         chip->setCheckable(!isClear);
         if (isClear)
-            chip->setStyleSheet(clearSheet);
+            Look::toolButton(chip, theme, &AppTheme::dangerSoft, &AppTheme::dangerText, &AppTheme::dangerBorder,
+                             AppTheme::Radius::control, chipHeight - 2, AppTheme::Type::label);
         else
             Look::choiceChip(chip, theme);
         connect(chip, &QPushButton::clicked, this, [this, v, isClear] {

@@ -18,7 +18,6 @@
 #include "state/sale_completion.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/keypad.h"
 #include "ui/kit/kinetic_scroll.h"
@@ -400,7 +399,7 @@ QWidget* CheckoutDialog::buildLetterKeyboard(QWidget* parent)
         button->setMinimumHeight(T::Size::touch);
         button->setMinimumWidth(0);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        Look::button(button, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::bodyStrong);
+        Look::button(button, theme, Look::Button::secondary, T::Size::touch, T::Type::bodyStrong);
         row->addWidget(button, weight);
         return button;
     };
@@ -531,8 +530,8 @@ QWidget* CheckoutDialog::buildOtherHeader(QWidget* pane)
     m_otherKick = new QLabel(::tr(QStringLiteral("drawer_kick")), m_otherHeader);
     m_otherKick->setObjectName(QStringLiteral("otherDrawerKick"));
     // A sheet of its own: the header's tinted box, in the tender's colour, clears every label under it.
-    m_otherKick->setStyleSheet(AppStyle::chipLabel(theme.onBrand, theme.statusFree, T::Type::caption, T::Weight::bold,
-                                                   T::Radius::small, 2, 8));
+    Look::chipLabel(m_otherKick, theme.onBrand, theme.statusFree, T::Type::caption, T::Weight::bold, T::Radius::small,
+                    2, 8);
     header->addWidget(m_otherKick, 0, Qt::AlignTop);
     return m_otherHeader;
 }
@@ -600,12 +599,12 @@ void CheckoutDialog::refreshOther()
     const QString look = colour.name(QColor::HexArgb) + QString::number(int(icon)) + QString::number(int(theme.dark));
     if (m_otherColour != look) {
         m_otherColour = look;
-        m_otherHeader->setStyleSheet(AppStyle::box(QStringLiteral("#otherHeader"), T::tinted(colour, T::Tint::wash),
-                                                   T::tinted(colour, T::Tint::edge), 1, T::Radius::control));
-        m_otherIcon->setStyleSheet(AppStyle::fill(colour, T::Radius::control));
+        Look::box(m_otherHeader, T::tinted(colour, T::Tint::wash), T::tinted(colour, T::Tint::edge), 1,
+                  T::Radius::control);
+        Look::fill(m_otherIcon, colour, T::Radius::control);
         m_otherIcon->setPixmap(AppIcons::pixmap(icon, 28, theme.onBrand));
-        m_otherName->setStyleSheet(AppStyle::text(T::Type::heading, colour, T::Weight::bold));
-        m_otherTotal->setStyleSheet(AppStyle::text(T::Type::bodyStrong, colour, T::Weight::bold));
+        Look::text(m_otherName, colour, T::Type::heading, T::Weight::bold);
+        Look::text(m_otherTotal, colour, T::Type::bodyStrong, T::Weight::bold);
     }
     m_otherInk = colour;
     m_otherKick->setVisible(tender && tender->openCashDrawer);
@@ -844,7 +843,7 @@ void CheckoutDialog::rebuildQuickCash()
             const double amount = m_quickValues[i];
             const QString text =
                 inBase ? m_state.money().formatPrice(amount) : m_state.money().formatSecondaryPrice(amount);
-            auto* button = new QPushButton(AppStyle::buttonLabel(text), m_quickBox);
+            auto* button = new QPushButton(Look::buttonLabel(text), m_quickBox);
             button->setObjectName(QStringLiteral("quickCash_%1").arg(i));
             button->setFocusPolicy(Qt::NoFocus);
             button->setCursor(Qt::PointingHandCursor);
@@ -876,14 +875,9 @@ void CheckoutDialog::applyFieldLooks()
         // Other tenders ring the active reference in their own colour, which only a sheet of the
         // box's own can hold.
         if (on && it.key() == Field::reference && m_otherInk.isValid()) {
-            const QString look =
-                AppStyle::box(QLatin1Char('#') + box->objectName(), theme.card, m_otherInk, 2, T::Radius::control);
-            if (box->styleSheet() != look)
-                box->setStyleSheet(look);
+            Look::box(box, theme.card, m_otherInk, 2, T::Radius::control);
             continue;
         }
-        if (!box->styleSheet().isEmpty())
-            box->setStyleSheet(QString());
         Look::box(box, theme, &AppTheme::card, on ? &AppTheme::accent : &AppTheme::panelBorder, on ? 2 : 1,
                   T::Radius::control);
     }
@@ -941,7 +935,7 @@ void CheckoutDialog::refresh()
     applyFieldLooks();
 
     const Checkout::ProceedCheck check = checkout.proceedCheck();
-    const QString label = AppStyle::buttonLabel(::tr(check.labelKey));
+    const QString label = Look::buttonLabel(::tr(check.labelKey));
     if (m_proceed->text() != label)
         m_proceed->setText(label);
     m_cartSaleHeld = m_cartSaleHeld || m_state.saleCompletion().saleIsHeld();

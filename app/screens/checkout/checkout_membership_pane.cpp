@@ -12,7 +12,6 @@
 #include "state/sale_completion.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
@@ -33,12 +32,6 @@ void setText(QLabel* label, const QString& text)
 {
     if (label->text() != text)
         label->setText(text);
-}
-
-void setLook(QWidget* widget, const QString& look)
-{
-    if (widget->styleSheet() != look)
-        widget->setStyleSheet(look);
 }
 
 QFrame* rule(const AppTheme& theme, QWidget* parent)
@@ -90,7 +83,7 @@ QHBoxLayout* CheckoutMembershipPane::buildHeader(const AppTheme& theme)
     // Reached by Tab and pressed by Space, for a counter that works from the keyboard.
     m_scan->setFocusPolicy(Qt::TabFocus);
     m_scan->setCursor(Qt::PointingHandCursor);
-    Look::button(m_scan, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::label);
+    Look::button(m_scan, theme, Look::Button::secondary, T::Size::touch, T::Type::label);
     connect(m_scan, &QPushButton::clicked, this, &CheckoutMembershipPane::openCardReader);
     header->addWidget(m_scan);
     return header;
@@ -322,7 +315,7 @@ void CheckoutMembershipPane::refresh()
     const bool searchOnly = !checkout.scannedMembershipCard && m_candidate;
     const std::optional<MembershipCard>& shown = searchOnly ? m_candidate : checkout.scannedMembershipCard;
     const QString scanLabel =
-        AppStyle::buttonLabel(::tr(shown ? QStringLiteral("rescan_card") : QStringLiteral("scan_card")));
+        Look::buttonLabel(::tr(shown ? QStringLiteral("rescan_card") : QStringLiteral("scan_card")));
     if (m_scan->text() != scanLabel)
         m_scan->setText(scanLabel);
     m_empty->setVisible(!shown);
@@ -342,13 +335,8 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
 
     // A card found only by search is neither refused nor accepted: it waits for the card itself.
     const QColor tone = pays ? theme.statusFree : searchOnly && transacts ? theme.statusBilling : theme.statusOccupied;
-    const QString look =
-        AppStyle::box(QStringLiteral("QFrame#membershipCardBox"), AppTheme::tinted(tone, AppTheme::Tint::wash),
-                      AppTheme::tinted(tone, AppTheme::Tint::half), 2, T::Radius::control);
-    if (m_cardLook != look) {
-        m_cardLook = look;
-        m_cardBox->setStyleSheet(look);
-    }
+    Look::box(m_cardBox, AppTheme::tinted(tone, AppTheme::Tint::wash), AppTheme::tinted(tone, AppTheme::Tint::half), 2,
+              T::Radius::control);
 
     setText(m_number, ::tr(QStringLiteral("card_number_colon")) + QLatin1Char(' ') + card.cardNumber);
     QString badge = card.isExpired() ? ::tr(QStringLiteral("card_status_expired"))
@@ -356,9 +344,8 @@ void CheckoutMembershipPane::refreshCard(const MembershipCard& card, bool search
                                      : ::tr(QStringLiteral("customer_inactive_badge"));
     setText(m_badge, badge);
     const QColor badgeInk = transacts ? theme.statusFree : theme.statusOccupied;
-    setLook(m_badge,
-            AppStyle::chipLabel(badgeInk, AppTheme::tinted(badgeInk, AppTheme::Tint::mark), T::Type::small,
-                                T::Weight::bold, T::Radius::small, T::Space::xxs, T::Space::md));
+    Look::chipLabel(m_badge, badgeInk, AppTheme::tinted(badgeInk, AppTheme::Tint::mark), T::Type::small,
+                    T::Weight::bold, T::Radius::small, T::Space::xxs, T::Space::md);
 
     QString holder = ::tr(QStringLiteral("holder_colon")) + QLatin1Char(' ') + Checkout::holderNameOf(card);
     if (card.phoneNumber && !card.phoneNumber->isEmpty())

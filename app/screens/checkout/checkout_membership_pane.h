@@ -77,5 +77,4 @@ private:
     QLabel* m_status = nullptr;
     QLabel* m_searchOnly = nullptr;
     QLabel* m_notChargedNote = nullptr;
-    QString m_cardLook;
 };

@@ -14,7 +14,6 @@
 #include "state/sale_completion.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/look.h"
@@ -225,11 +224,11 @@ QPushButton* PaymentSuccessDialog::buildPrintButton(const AppTheme& theme)
 
 QPushButton* PaymentSuccessDialog::buildDoneButton(const AppTheme& theme)
 {
-    m_done = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("done"))), this);
+    m_done = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("done"))), this);
     m_done->setObjectName(QStringLiteral("paidDone"));
     m_done->setFocusPolicy(Qt::TabFocus);
     m_done->setCursor(Qt::PointingHandCursor);
-    Look::button(m_done, theme, AppStyle::Button::primary, T::Size::control);
+    Look::button(m_done, theme, Look::Button::primary, T::Size::control);
     connect(m_done, &QPushButton::clicked, this, [this] { ModalDialog::done(true); });
     return m_done;
 }

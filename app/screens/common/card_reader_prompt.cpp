@@ -1,7 +1,6 @@
 #include "screens/common/card_reader_prompt.h"
 
 #include "shell/keyboard_hook.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/look.h"
@@ -53,7 +52,7 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
         auto* bar = new QProgressBar(this);
         bar->setRange(0, 0);
         bar->setTextVisible(false);
-        bar->setStyleSheet(AppStyle::progressBar(theme.brandSoft, theme.accent, barHeight));
+        Look::progressBar(bar, theme, &AppTheme::brandSoft, &AppTheme::accent, barHeight);
         layout->addWidget(bar);
     }
     layout->addWidget(buildAction(theme, texts.action));
@@ -144,11 +143,11 @@ QLabel* CardReaderPrompt::buildErrorBox(const AppTheme& theme)
 
 QPushButton* CardReaderPrompt::buildAction(const AppTheme& theme, const QString& text)
 {
-    auto* action = new QPushButton(AppStyle::buttonLabel(text), this);
+    auto* action = new QPushButton(Look::buttonLabel(text), this);
     action->setObjectName(QStringLiteral("scanPromptCancel"));
     action->setCursor(Qt::PointingHandCursor);
     action->setFocusPolicy(Qt::NoFocus);
-    Look::button(action, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+    Look::button(action, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(action, &QPushButton::clicked, this, [this] { done(); });
     return action;
 }

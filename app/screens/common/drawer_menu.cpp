@@ -7,7 +7,6 @@
 #include "state/session.h"
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/brand_bar.h"
 #include "ui/kit/elided_label.h"

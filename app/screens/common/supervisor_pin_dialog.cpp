@@ -5,7 +5,6 @@
 #include "state/session.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
@@ -78,7 +77,7 @@ QLineEdit* SupervisorPinDialog::buildPinField(const AppTheme& theme)
     m_pin->setPlaceholderText(QStringLiteral("PIN"));
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     // Its own sheet: a password entry reads its mask character at a style change only.
-    m_pin->setStyleSheet(AppStyle::lineEdit(theme, AppTheme::Type::title, AppTheme::Size::control));
+    Look::secretEntry(m_pin, theme, AppTheme::Type::title, AppTheme::Size::control);
     QFont pinFont = m_pin->font();
     pinFont.setBold(true);
     pinFont.setLetterSpacing(QFont::AbsoluteSpacing, 6);
@@ -118,16 +117,16 @@ QLayout* SupervisorPinDialog::buildButtons(const AppTheme& theme)
 {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppTheme::Space::md);
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("supervisorCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::control, AppTheme::Type::bodyStrong);
+    Look::button(cancel, theme, Look::Button::secondary, AppTheme::Size::control, AppTheme::Type::bodyStrong);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel, 1);
-    m_authorize = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("authorize"))), this);
+    m_authorize = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("authorize"))), this);
     m_authorize->setObjectName(QStringLiteral("supervisorAuthorize"));
     m_authorize->setCursor(Qt::PointingHandCursor);
-    Look::button(m_authorize, theme, AppStyle::Button::primary, AppTheme::Size::control, AppTheme::Type::bodyStrong);
+    Look::button(m_authorize, theme, Look::Button::primary, AppTheme::Size::control, AppTheme::Type::bodyStrong);
     connect(m_authorize, &QPushButton::clicked, this, [this] { authorize(this); });
     buttons->addWidget(m_authorize, 1);
     return buttons;

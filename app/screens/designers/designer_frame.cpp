@@ -4,7 +4,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/brand_bar.h"
 #include "ui/kit/busy_spinner.h"
@@ -289,7 +288,7 @@ void DesignerFrame::applyLook()
         button->setIcon(
             AppIcons::pixmap(AppIcons::Kind(button->property("iconKind").toInt()), T::Size::icon + 2, theme.onBrand));
     }
-    m_save->setText(AppStyle::buttonLabel(::tr(QStringLiteral("save"))));
+    m_save->setText(Look::buttonLabel(::tr(QStringLiteral("save"))));
     m_save->setIcon(AppIcons::pixmap(m_setup.saveWithCheck ? AppIcons::Kind::check : AppIcons::Kind::disk,
                                      T::Size::icon, theme.onBrand));
     Look::toolButton(m_save, theme, &AppTheme::onBarFace, &AppTheme::onBrand, &AppTheme::onBarBorder,
@@ -310,7 +309,7 @@ void DesignerFrame::applyLook()
     for (int i = 0; i < 2; ++i) {
         const bool chosen = i == m_tab;
         const QColor ink = chosen ? theme.accent : theme.textSecondary;
-        m_tabButtons[i]->setText(AppStyle::buttonLabel(::tr(tabKeys[i])));
+        m_tabButtons[i]->setText(Look::buttonLabel(::tr(tabKeys[i])));
         m_tabButtons[i]->setIcon(AppIcons::pixmap(tabIcons[i], T::Size::icon, ink));
         Look::tabButton(m_tabButtons[i], theme, chosen);
     }

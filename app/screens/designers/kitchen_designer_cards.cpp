@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/flow_layout.h"
@@ -183,7 +182,7 @@ QWidget* KitchenDesignerCards::buildPresetSelector()
 
 QPushButton* KitchenDesignerCards::buildPresetButton(const KitchenOrderTemplateConfig& preset, const QString& labelKey)
 {
-    auto* button = new QPushButton(AppStyle::buttonLabel(::tr(labelKey)));
+    auto* button = new QPushButton(Look::buttonLabel(::tr(labelKey)));
     button->setObjectName(QStringLiteral("kitchenPreset_") + preset.presetName);
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -226,7 +225,7 @@ QWidget* KitchenDesignerCards::switchRow(const QString& name, const QString& tit
 
 QPushButton* KitchenDesignerCards::chip(const QString& name, const QString& label, QWidget* parent)
 {
-    auto* button = new QPushButton(AppStyle::buttonLabel(label), parent);
+    auto* button = new QPushButton(Look::buttonLabel(label), parent);
     button->setObjectName(name);
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -513,7 +512,7 @@ QWidget* KitchenDesignerCards::buildPaperAndDividerCard()
     m_footerNotes->setObjectName(QStringLiteral("kitchenFooterNotes"));
     m_footerNotes->setPlaceholderText(QStringLiteral("e.g. Please check order before serving"));
     m_footerNotes->setTabChangesFocus(true);
-    m_footerNotes->setStyleSheet(AppStyle::textArea(m_theme, T::Type::body));
+    Look::textArea(m_footerNotes, m_theme, T::Type::body);
     QFont font(m_theme.fontFamily);
     font.setPixelSize(T::Type::body);
     // Two lines high, whatever the padding.

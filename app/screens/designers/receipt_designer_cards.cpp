@@ -3,7 +3,6 @@
 #include "screens/designers/receipt_template_designer_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/flow_layout.h"
@@ -182,7 +181,7 @@ QWidget* ReceiptTemplateDesignerScreen::footerField(QWidget* parent, const AppTh
 {
     auto* entry = new QPlainTextEdit;
     entry->setObjectName(QStringLiteral("receiptText_footerText"));
-    entry->setStyleSheet(AppStyle::textArea(theme, T::Type::body));
+    Look::textArea(entry, theme, T::Type::body);
     entry->setTabChangesFocus(true);
     entry->setInputMethodHints(Qt::ImhMultiLine);
     entry->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -208,7 +207,7 @@ void ReceiptTemplateDesignerScreen::showWhile(QWidget* widget, bool Config::*fie
 QPushButton* ReceiptTemplateDesignerScreen::buildPresetButton(AppIcons::Kind icon, const Config& preset,
                                                               const QString& labelKey, QWidget* parent)
 {
-    auto* button = new QPushButton(AppStyle::buttonLabel(::tr(labelKey)), parent);
+    auto* button = new QPushButton(Look::buttonLabel(::tr(labelKey)), parent);
     button->setObjectName(QStringLiteral("receiptPreset_") + preset.presetName);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(T::Size::icon - 4, T::Size::icon - 4));
@@ -358,7 +357,7 @@ QWidget* ReceiptTemplateDesignerScreen::buildItemsConfigCard(QWidget* parent, co
     sizeRow->addWidget(fieldLabel(QStringLiteral("Item Font Size:"), frame, theme));
     auto* slider = new QSlider(Qt::Horizontal, frame);
     slider->setObjectName(QStringLiteral("receiptItemFontSize"));
-    slider->setStyleSheet(AppStyle::slider(theme));
+    Look::slider(slider, theme);
     slider->setRange(20, 32);
     slider->setSingleStep(1);
     slider->setPageStep(1);

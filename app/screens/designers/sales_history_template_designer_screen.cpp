@@ -9,7 +9,6 @@
 #include "state/devices.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/look.h"
@@ -230,7 +229,7 @@ void SalesHistoryTemplateDesignerScreen::buildSettings()
     column->addWidget(buildSectionsCard(theme));
     QPushButton* save =
         styledButton(::tr(QStringLiteral("save_as_default")), QStringLiteral("salesHistorySaveAsDefault"), theme,
-                     AppStyle::Button::primary, T::Size::touch, AppTheme::Type::bodyStrong, body,
+                     Look::Button::primary, T::Size::touch, AppTheme::Type::bodyStrong, body,
                      AppIcons::pixmap(AppIcons::Kind::disk, T::Size::icon, theme.onBrand));
     save->setFixedHeight(T::Size::touch);
     connect(save, &QPushButton::clicked, this, [this] { saveTemplate(this); });

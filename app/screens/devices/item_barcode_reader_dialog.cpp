@@ -3,7 +3,6 @@
 #include "l10n/app_localizations.h"
 #include "services/rfid_nfc_service.h"
 #include "shell/log_categories.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 

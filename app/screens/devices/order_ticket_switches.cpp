@@ -8,7 +8,6 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 #include "ui/kit/switch_row.h"
@@ -81,7 +80,7 @@ void add(QVBoxLayout* column, QWidget* card, const AppTheme& theme, const PosSta
     line->addWidget(number, 1);
     QPushButton* button =
         styledButton(::tr(QStringLiteral("reset_waiting_number")), QStringLiteral("resetWaitingNumber"), theme,
-                     AppStyle::Button::secondary, T::Size::touch, T::Type::label, box,
+                     Look::Button::secondary, T::Size::touch, T::Type::label, box,
                      AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.title));
     QObject::connect(button, &QPushButton::clicked, box, [reset] { reset(); });
     line->addWidget(button);

@@ -11,7 +11,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
@@ -98,7 +97,7 @@ QWidget* PrinterConfigScreen::designerBox(Designer designer, QWidget* parent, co
     QString editName = QStringLiteral("edit") + name + QStringLiteral("Layout");
     editName[4] = editName[4].toUpper();
     QPushButton* edit =
-        styledButton(::tr(QStringLiteral("edit")), editName, theme, AppStyle::Button::secondary, T::Size::touch,
+        styledButton(::tr(QStringLiteral("edit")), editName, theme, Look::Button::secondary, T::Size::touch,
                      T::Type::body, box, AppIcons::pixmap(AppIcons::Kind::edit, T::Size::icon, theme.accent));
     connect(edit, &QPushButton::clicked, this, [this, designer] { editLayout(this, designer); });
     row->addWidget(edit, 0, Qt::AlignVCenter);

@@ -5,7 +5,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
@@ -164,9 +163,8 @@ void PrinterLogDialog::rebuild()
             body);
         card->setObjectName(QStringLiteral("printerLogEntry%1").arg(i));
         card->setCursor(hasDetails ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        card->setStyleSheet(AppStyle::box(QLatin1Char('#') + card->objectName(),
-                                          AppTheme::tinted(look.color, AppTheme::Tint::wash),
-                                          AppTheme::tinted(look.color, AppTheme::Tint::edge), 1, T::Radius::control));
+        Look::box(card, AppTheme::tinted(look.color, AppTheme::Tint::wash),
+                  AppTheme::tinted(look.color, AppTheme::Tint::edge), 1, T::Radius::control);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(T::Space::xl, T::Space::md, T::Space::xl, T::Space::md);
         row->setSpacing(T::Space::lg);

@@ -3,7 +3,6 @@
 #include "l10n/app_localizations.h"
 #include "models/scale_label.h"
 #include "services/shown_text.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 
@@ -44,9 +43,9 @@ ScaleLabelScanDialog::ScaleLabelScanDialog(PosState& state, QWidget* parent)
     m_error->setObjectName(QStringLiteral("scaleError"));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
-    m_error->setStyleSheet(AppStyle::chipLabel(t.dangerInk, AppTheme::tinted(t.statusOccupied, AppTheme::Tint::wash),
-                                               AppTheme::Type::label, AppTheme::Weight::medium, AppTheme::Radius::small,
-                                               AppTheme::Space::md, AppTheme::Space::xl));
+    Look::chipLabel(m_error, t.dangerInk, AppTheme::tinted(t.statusOccupied, AppTheme::Tint::wash),
+                    AppTheme::Type::label, AppTheme::Weight::medium, AppTheme::Radius::small, AppTheme::Space::md,
+                    AppTheme::Space::xl);
     m_error->hide();
     resultArea()->addWidget(m_error);
     setResultHeight(m_accepted->sizeHint().height());

@@ -5,7 +5,6 @@
 #include "shell/date_helper.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
@@ -196,10 +195,10 @@ void ScanReaderDialog::buildFooter(QVBoxLayout* layout)
     layout->addWidget(m_continuous);
     layout->addSpacing(AppTheme::Space::md);
 
-    auto* close = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close"))), this);
+    auto* close = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("close"))), this);
     close->setObjectName(QStringLiteral("scanClose"));
     close->setCursor(Qt::PointingHandCursor);
-    Look::button(close, t, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(close, t, Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     layout->addWidget(close);
 }

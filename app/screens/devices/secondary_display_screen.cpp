@@ -3,7 +3,6 @@
 #include "services/customer_display_channel.h"
 #include "services/khqr_service.h"
 #include "shell/log_categories.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/look.h"
@@ -112,8 +111,8 @@ void SecondaryDisplayScreen::redraw()
     case View::checkout: next = buildCheckout(theme); break;
     case View::thankYou: next = buildThankYou(theme); break;
     }
-    const QColor face = view == View::splash ? theme.displaySplash : theme.displayPage;
-    setStyleSheet(AppStyle::box(QStringLiteral("QWidget#secondaryDisplay"), face, face, 0, 0));
+    const Look::Ink face = view == View::splash ? &AppTheme::displaySplash : &AppTheme::displayPage;
+    Look::box(this, theme, face, face, 0, 0);
     if (m_content) {
         m_layout->removeWidget(m_content);
         m_content->hide();

@@ -5,7 +5,6 @@
 #include "services/picture_loader.h"
 #include "services/shown_text.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/kinetic_scroll.h"
@@ -79,8 +78,7 @@ QLabel* icon(AppIcons::Kind kind, int size, const QColor& ink)
 QLabel* pill(const QString& text, const QColor& ink, const QColor& face, int size = T::Type::bodyStrong)
 {
     auto* l = new QLabel(text);
-    l->setStyleSheet(
-        AppStyle::chipLabel(ink, face, size, T::Weight::semiBold, T::Radius::tile, T::Space::md, T::Space::block));
+    Look::chipLabel(l, ink, face, size, T::Weight::semiBold, T::Radius::tile, T::Space::md, T::Space::block);
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
@@ -102,7 +100,7 @@ QWidget* colouredBox(const QString& name, const QColor& face, const QColor& bord
     auto* w = new QWidget;
     w->setObjectName(name);
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, face, border, 1, radius));
+    Look::box(w, face, border, 1, radius);
     return w;
 }
 

@@ -7,7 +7,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/flow_layout.h"
@@ -177,8 +176,7 @@ public:
         auto* chip = new QWidget(chipRow);
         chip->setObjectName(name);
         chip->setAttribute(Qt::WA_StyledBackground);
-        chip->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, T::tinted(theme.onBrand, T::Tint::half),
-                                          Qt::transparent, 0, T::Radius::small));
+        Look::box(chip, T::tinted(theme.onBrand, T::Tint::half), Qt::transparent, 0, T::Radius::small);
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(T::Space::md, T::Space::xs, T::Space::md, T::Space::xs);
         row->setSpacing(T::Space::xs);
@@ -380,8 +378,7 @@ void AttendanceScannerScreen::applyTheme()
     const AppTheme& theme = T::forMode(m_dark);
     Look::fill(this, theme, &AppTheme::pageBackground);
     Look::box(m_card, theme, &AppTheme::card, &AppTheme::cardBorder, 1, T::Radius::page);
-    m_clockPill->setStyleSheet(
-        AppStyle::box(QStringLiteral("#attendanceClockPill"), theme.brandSoft, Qt::transparent, 0, T::Radius::control));
+    Look::box(m_clockPill, theme.brandSoft, Qt::transparent, 0, T::Radius::control);
     m_clockIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::clock, 20, theme.accent));
     Look::text(m_clock, theme, T::Type::heading, &AppTheme::accent, T::Weight::bold);
     m_pulse->setColors(theme.brandSoft, theme.accent);
@@ -430,8 +427,7 @@ QWidget* AttendanceScannerScreen::buildGuide()
         auto* circle = new QLabel(QString::number(i + 1), step);
         circle->setFixedSize(40, 40);
         circle->setAlignment(Qt::AlignCenter);
-        circle->setStyleSheet(
-            AppStyle::chipLabel(theme.onBrand, list[i].second, T::Type::lead, T::Weight::bold, 20, 0, 0));
+        Look::chipLabel(circle, theme.onBrand, list[i].second, T::Type::lead, T::Weight::bold, 20, 0, 0);
         stack->addWidget(circle, 0, Qt::AlignHCenter);
         auto* label = textLabel(QStringLiteral("attendanceGuide_") + list[i].first, step);
         label->setWordWrap(false);
@@ -521,9 +517,8 @@ void AttendanceScannerScreen::fillResult(const AttendanceResult& r)
             ::tr(QStringLiteral("step")) + QLatin1Char(' ') + QString::number(*r.scanStep) + QLatin1Char(' ')
                 + ::tr(QStringLiteral("of_steps")) + QLatin1Char(' ') + QString::number(*r.totalSteps),
             r.actionTitle.value_or(QString())));
-    m_panel->step->setStyleSheet(AppStyle::chipLabel(theme.onBrand, T::tinted(theme.onBrand, T::Tint::half),
-                                                     T::Type::label, T::Weight::bold, T::Radius::control, T::Space::xs,
-                                                     T::Space::xl));
+    Look::chipLabel(m_panel->step, theme.onBrand, T::tinted(theme.onBrand, T::Tint::half), T::Type::label,
+                    T::Weight::bold, T::Radius::control, T::Space::xs, T::Space::xl);
     m_panel->name->setVisible(r.employeeName.has_value());
     m_panel->name->setText(r.employeeName.value_or(QString()));
     Look::text(m_panel->name, theme, T::Type::title, &AppTheme::onBrand, T::Weight::bold);

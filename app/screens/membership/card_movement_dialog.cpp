@@ -8,7 +8,6 @@
 #include "state/pos_state.h"
 #include "state/sale_completion.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 #include "ui/kit/look.h"
@@ -55,8 +54,7 @@ CardMovementDialog::CardMovementDialog(PosState& state, QWidget* host, Kind kind
 
     auto* balanceBox = new QFrame;
     balanceBox->setObjectName(QStringLiteral("movementBalanceBox"));
-    balanceBox->setStyleSheet(AppStyle::box(QStringLiteral("#movementBalanceBox"), T::tinted(ink, T::Tint::wash),
-                                            T::tinted(ink, T::Tint::edge), 1, T::Radius::control));
+    Look::box(balanceBox, T::tinted(ink, T::Tint::wash), T::tinted(ink, T::Tint::edge), 1, T::Radius::control);
     auto* balanceRow = new QHBoxLayout(balanceBox);
     balanceRow->setContentsMargins(T::Space::xl, T::Space::lg, T::Space::xl, T::Space::lg);
     const QString balanceKey =

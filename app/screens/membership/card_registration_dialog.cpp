@@ -78,7 +78,7 @@ void CardRegistrationDialog::buildCustomerPicker(const AppTheme& t, const QList<
     body()->removeWidget(customerLabel);
     customerRow->addWidget(customerLabel, 1);
     auto* quick = new QPushButton(QIcon(AppIcons::pixmap(AppIcons::Kind::person, 18, t.accent)),
-                                  AppStyle::buttonLabel(::tr(QStringLiteral("quick_add_customer"))));
+                                  Look::buttonLabel(::tr(QStringLiteral("quick_add_customer"))));
     quick->setObjectName(QStringLiteral("quickAddCustomer"));
     Look::textButton(quick, t, &AppTheme::accent, T::Size::touch, T::Type::label);
     connect(quick, &QPushButton::clicked, this, [this] { quickAdd(this); });
@@ -111,7 +111,7 @@ void CardRegistrationDialog::buildKindChoice(const AppTheme& t)
 {
     auto* kinds = new QHBoxLayout;
     kinds->setSpacing(T::Space::md);
-    m_free = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("free_registration"))));
+    m_free = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("free_registration"))));
     m_free->setObjectName(QStringLiteral("registrationFree"));
     const double registrationFee = fee();
     m_paid = new QPushButton(registrationFee > 0

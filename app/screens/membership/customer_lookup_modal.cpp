@@ -7,7 +7,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_scroll.h"
@@ -54,8 +53,8 @@ QLabel* iconLabel(AppIcons::Kind kind, int size, const QColor& ink, QWidget* par
 QLabel* chip(const QString& text, const QColor& ink, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(AppStyle::chipLabel(ink, T::tinted(ink, T::Tint::wash), T::Type::caption, T::Weight::bold,
-                                             T::Radius::small, T::Space::xxs, T::Space::sm));
+    Look::chipLabel(label, ink, T::tinted(ink, T::Tint::wash), T::Type::caption, T::Weight::bold, T::Radius::small,
+                    T::Space::xxs, T::Space::sm);
     return label;
 }
 
@@ -332,8 +331,8 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
     auto* avatar = new QLabel(customer.name.isEmpty() ? QStringLiteral("?") : customer.name.left(1).toUpper(), row);
     avatar->setFixedSize(avatarSize, avatarSize);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(AppStyle::chipLabel(groupColor, T::tinted(groupColor, group ? T::Tint::mark : T::Tint::wash),
-                                              T::Type::lead, T::Weight::bold, avatarSize / 2, 0, 0));
+    Look::chipLabel(avatar, groupColor, T::tinted(groupColor, group ? T::Tint::mark : T::Tint::wash), T::Type::lead,
+                    T::Weight::bold, avatarSize / 2, 0, 0);
     line->addWidget(avatar, 0, Qt::AlignTop);
 
     auto* text = new QVBoxLayout;

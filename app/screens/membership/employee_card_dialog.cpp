@@ -14,7 +14,6 @@
 #include "state/staff.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
@@ -59,8 +58,8 @@ QLabel* chip(const QString& text, const QColor& ink, const QColor& face, QWidget
     auto* c = new QLabel(text, parent);
     if (!name.isEmpty())
         c->setObjectName(name);
-    c->setStyleSheet(AppStyle::chipLabel(ink, face, AppTheme::Type::caption, AppTheme::Weight::bold,
-                                         AppTheme::Radius::small, AppTheme::Space::xxs, AppTheme::Space::sm));
+    Look::chipLabel(c, ink, face, AppTheme::Type::caption, AppTheme::Weight::bold, AppTheme::Radius::small,
+                    AppTheme::Space::xxs, AppTheme::Space::sm);
     return c;
 }
 
@@ -79,8 +78,8 @@ QWidget* buildHolderCard(const Employee& e, const AppTheme& theme, QWidget* pare
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("employeeHeaderCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(AppStyle::box(QStringLiteral("#employeeHeaderCard"), active ? theme.primary : theme.danger,
-                                      active ? theme.primary : theme.danger, 0, AppTheme::Radius::control));
+    const Look::Ink face = active ? &AppTheme::primary : &AppTheme::danger;
+    Look::box(card, theme, face, face, 0, AppTheme::Radius::control);
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(AppTheme::Space::block, AppTheme::Space::md, AppTheme::Space::block,
                                 AppTheme::Space::md);
@@ -245,7 +244,7 @@ private:
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         actions->addWidget(cancel);
         m_save = styledButton(::tr(QStringLiteral("save")), QStringLiteral("employeeCardSave"), theme,
-                              AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, this);
+                              Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, this);
         connect(m_save, &QPushButton::clicked, this, [self] {
             if (self && !self->m_saving)
                 save(self);
@@ -573,7 +572,7 @@ QWidget* EmployeeCardDialog::buildStartView(QWidget* parent)
     hint->setWordWrap(true);
     column->addWidget(hint);
     auto* scan = styledButton(::tr(QStringLiteral("tap_to_scan_card")), QStringLiteral("employeeTapToScan"), theme,
-                              AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, view,
+                              Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, view,
                               AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
     const QPointer<EmployeeCardDialog> self(this);
     connect(scan, &QPushButton::clicked, this, [self] {
@@ -710,7 +709,7 @@ QLayout* EmployeeCardDialog::buildDetailActions(const AppTheme& theme, QWidget* 
     actions->setSpacing(AppTheme::Space::md);
     const QPointer<EmployeeCardDialog> self(this);
     auto* edit = styledButton(::tr(QStringLiteral("edit_card")), QStringLiteral("employeeEditCard"), theme,
-                              AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, parent,
+                              Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, parent,
                               AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.onPrimary));
     connect(edit, &QPushButton::clicked, this, [self] {
         if (self)
@@ -718,7 +717,7 @@ QLayout* EmployeeCardDialog::buildDetailActions(const AppTheme& theme, QWidget* 
     });
     actions->addWidget(edit, 1);
     auto* again = styledButton(::tr(QStringLiteral("search_again")), QStringLiteral("employeeSearchAgain"), theme,
-                               AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, parent,
+                               Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, parent,
                                AppIcons::pixmap(AppIcons::Kind::search, 18, theme.accent));
     connect(again, &QPushButton::clicked, this, [this] { startOver(); });
     actions->addWidget(again, 1);

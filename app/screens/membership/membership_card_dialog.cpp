@@ -13,7 +13,6 @@
 #include "state/sale_completion.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
@@ -55,8 +54,8 @@ QLabel* badge(const QString& text, bool good, const AppTheme& theme, QWidget* pa
     auto* b = new QLabel(text, parent);
     b->setObjectName(name);
     const QColor ink = good ? theme.statusFree : theme.statusOccupied;
-    b->setStyleSheet(AppStyle::chipLabel(theme.onBrand, ink, AppTheme::Type::caption, AppTheme::Weight::bold,
-                                         AppTheme::Radius::small, AppTheme::Space::xxs, AppTheme::Space::sm));
+    Look::chipLabel(b, theme.onBrand, ink, AppTheme::Type::caption, AppTheme::Weight::bold, AppTheme::Radius::small,
+                    AppTheme::Space::xxs, AppTheme::Space::sm);
     return b;
 }
 
@@ -111,7 +110,7 @@ public:
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         row->addWidget(cancel);
         auto* go = styledButton(::tr(QStringLiteral("apply_search")), QStringLiteral("cardSearchApply"), theme,
-                                AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, this,
+                                Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, this,
                                 AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
         connect(go, &QPushButton::clicked, this, [this] { apply(); });
         row->addWidget(go);
@@ -300,12 +299,12 @@ QWidget* MembershipCardDialog::buildHeader()
         }
     } else {
         auto* add = styledButton(QStringLiteral("+ ") + ::tr(QStringLiteral("register_member")),
-                                 QStringLiteral("cardAddCustomer"), theme, AppStyle::Button::secondary,
+                                 QStringLiteral("cardAddCustomer"), theme, Look::Button::secondary,
                                  AppTheme::Size::compact, AppTheme::Type::body, header);
         connect(add, &QPushButton::clicked, this, start(addCustomer));
         row->addWidget(add);
         auto* reg = styledButton(::tr(QStringLiteral("register_member")), QStringLiteral("cardRegister"), theme,
-                                 AppStyle::Button::primary, AppTheme::Size::compact, AppTheme::Type::body, header);
+                                 Look::Button::primary, AppTheme::Size::compact, AppTheme::Type::body, header);
         connect(reg, &QPushButton::clicked, this, start(registerCard));
         row->addWidget(reg);
     }
@@ -324,7 +323,7 @@ QWidget* MembershipCardDialog::buildTools()
     row->setSpacing(AppTheme::Space::md);
     const QPointer<MembershipCardDialog> self(this);
     auto* scan = styledButton(::tr(QStringLiteral("scan_membership_card")), QStringLiteral("cardScan"), theme,
-                              AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, tools,
+                              Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, tools,
                               AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
     connect(scan, &QPushButton::clicked, this, [self] {
         if (self)
@@ -348,7 +347,7 @@ QWidget* MembershipCardDialog::buildTools()
         row->addWidget(clear);
     }
     auto* search = styledButton(::tr(QStringLiteral("search")), QStringLiteral("cardSearchOpen"), theme,
-                                AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, tools,
+                                Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, tools,
                                 AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
     connect(search, &QPushButton::clicked, this, [this] { showSearchDialog(); });
     row->addWidget(search);
@@ -500,9 +499,8 @@ QWidget* MembershipCardDialog::buildCardActions(const MembershipCard& card, QWid
     const bool can = card.canTransact();
     const auto actionButton = [&](const QString& key, const QString& name, AppIcons::Kind icon, const QColor& face,
                                   int action) {
-        auto* b = styledButton(::tr(key), name,
-                               AppStyle::solidButton(face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body),
-                               section, AppIcons::pixmap(icon, 18, theme.onBrand));
+        auto* b = styledButton(::tr(key), name, QString(), section, AppIcons::pixmap(icon, 18, theme.onBrand));
+        Look::solidButton(b, face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body);
         connect(b, &QPushButton::clicked, this, [self, action] {
             if (self)
                 self->runAction(action);
@@ -562,9 +560,8 @@ QWidget* MembershipCardDialog::buildCardPanel(const MembershipCard& card)
     const bool active = card.status == CardStatus::active;
     auto* panel = new QFrame(m_content);
     panel->setObjectName(QStringLiteral("cardPanel"));
-    panel->setStyleSheet(AppStyle::gradientBox(
-        QStringLiteral("#cardPanel"), active ? theme.memberCardStart : theme.memberCardBlockedStart,
-        active ? theme.memberCardEnd : theme.memberCardBlockedEnd, AppTheme::Radius::tile));
+    Look::gradientBox(panel, theme, active ? &AppTheme::memberCardStart : &AppTheme::memberCardBlockedStart,
+                      active ? &AppTheme::memberCardEnd : &AppTheme::memberCardBlockedEnd, AppTheme::Radius::tile);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block,
                             AppTheme::Space::section);
@@ -629,7 +626,7 @@ QWidget* MembershipCardDialog::buildHistoryRow(const MembershipTransaction& row,
     mark->setFixedSize(40, 40);
     mark->setAlignment(Qt::AlignCenter);
     mark->setPixmap(AppIcons::pixmap(credit ? AppIcons::Kind::arrowDown : AppIcons::Kind::arrowUp, 20, ink));
-    mark->setStyleSheet(AppStyle::fill(AppTheme::tinted(ink, AppTheme::Tint::soft), 20));
+    Look::fill(mark, AppTheme::tinted(ink, AppTheme::Tint::soft), 20);
     layout->addWidget(mark);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xxs);

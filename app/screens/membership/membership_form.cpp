@@ -5,7 +5,6 @@
 #include "shell/date_helper.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
@@ -71,14 +70,14 @@ MembershipForm::MembershipForm(PosState& state, const char* className, int maxWi
     auto* foot = new QHBoxLayout;
     foot->setSpacing(T::Space::xl);
     foot->addStretch();
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("membershipFormCancel"));
-    Look::button(cancel, t, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+    Look::button(cancel, t, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     foot->addWidget(cancel);
-    m_confirm = new QPushButton(AppStyle::buttonLabel(confirmText), this);
+    m_confirm = new QPushButton(Look::buttonLabel(confirmText), this);
     m_confirm->setObjectName(QStringLiteral("membershipFormConfirm"));
-    m_confirm->setStyleSheet(AppStyle::solidButton(iconInk, t.onBrand, T::Size::touch, T::Type::body));
+    Look::solidButton(m_confirm, iconInk, t.onBrand, T::Size::touch, T::Type::body);
     connect(m_confirm, &QPushButton::clicked, this, [this] { confirm(); });
     foot->addWidget(m_confirm);
     outer->addLayout(foot);
@@ -194,7 +193,7 @@ ChipField::ChipField(const AppTheme& theme, Texts texts, QWidget* parent) : QWid
     head->addWidget(textLabel(QStringLiteral("RFID / NFC Card Chip Serial"), T::Type::label, theme, &AppTheme::title,
                               T::Weight::bold, this),
                     1);
-    m_clear = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("clear_chip"))), this);
+    m_clear = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("clear_chip"))), this);
     m_clear->setObjectName(QStringLiteral("chipClear"));
     Look::textButton(m_clear, theme, &AppTheme::danger, T::Size::touch, T::Type::small);
     connect(m_clear, &QPushButton::clicked, this, [this] { setSerial({}); });
@@ -271,7 +270,7 @@ ExpiryField::ExpiryField(PosState& state, int daysBack, QWidget* parent)
     auto* pickButton = new QPushButton(QIcon(AppIcons::pixmap(AppIcons::Kind::calendar, 18, theme.accent)),
                                        QStringLiteral("Pick"), this);
     pickButton->setObjectName(QStringLiteral("expiryPick"));
-    Look::button(pickButton, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+    Look::button(pickButton, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(pickButton, &QPushButton::clicked, this, [this] { pick(); });
     row->addWidget(pickButton);
 
@@ -330,7 +329,7 @@ DayPickDialog::DayPickDialog(bool dark, QDate initial, QDate first, QDate last, 
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
     calendar->setMinimumHeight(300);
-    calendar->setStyleSheet(AppStyle::calendar(theme, T::Type::body));
+    Look::calendar(calendar, theme, T::Type::body);
     QTextCharFormat header;
     header.setBackground(theme.card);
     header.setForeground(theme.textSecondary);
@@ -340,14 +339,14 @@ DayPickDialog::DayPickDialog(bool dark, QDate initial, QDate first, QDate last, 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(T::Space::xl);
     buttons->addStretch();
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("dayPickCancel"));
-    Look::button(cancel, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+    Look::button(cancel, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
-    auto* apply = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply"))), this);
+    auto* apply = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("apply"))), this);
     apply->setObjectName(QStringLiteral("dayPickApply"));
-    Look::button(apply, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
+    Look::button(apply, theme, Look::Button::primary, T::Size::touch, T::Type::body);
     connect(apply, &QPushButton::clicked, this, [this, calendar] { done(calendar->selectedDate()); });
     buttons->addWidget(apply);
     layout->addLayout(buttons);

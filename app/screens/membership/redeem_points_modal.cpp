@@ -7,7 +7,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
@@ -29,13 +28,12 @@ constexpr int inputHeight = 52;
 
 QString pts(int points) { return QString::number(points) + QStringLiteral(" pts"); }
 
-QPushButton* footButton(const QString& text, const QString& name, const QString& style, QWidget* parent)
+QPushButton* footButton(const QString& text, const QString& name, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(style);
     return button;
 }
 
@@ -79,7 +77,7 @@ void RedeemPointsModal::buildNoCustomer()
     layout()->addWidget(text);
     auto* foot = new QHBoxLayout;
     foot->addStretch();
-    QPushButton* ok = footButton(QStringLiteral("OK"), QStringLiteral("redeemOk"), QString(), this);
+    QPushButton* ok = footButton(QStringLiteral("OK"), QStringLiteral("redeemOk"), this);
     Look::textButton(ok, theme, &AppTheme::accent, T::Size::touch, T::Type::body);
     connect(ok, &QPushButton::clicked, this, [this] { done(); });
     foot->addWidget(ok);
@@ -184,8 +182,7 @@ void RedeemPointsModal::buildRefusal(const AppTheme& theme, const QString& refus
     Look::text(text, theme, T::Type::body, &AppTheme::dangerText, T::Weight::medium);
     line->addWidget(text, 1);
     layout->addWidget(box);
-    QPushButton* close =
-        footButton(::tr(QStringLiteral("close")), QStringLiteral("redeemCloseButton"), QString(), this);
+    QPushButton* close = footButton(::tr(QStringLiteral("close")), QStringLiteral("redeemCloseButton"), this);
     Look::textButton(close, theme, &AppTheme::accent, T::Size::touch, T::Type::body);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     foot->addWidget(close);
@@ -228,10 +225,9 @@ void RedeemPointsModal::buildEntry(const AppTheme& theme)
     inside->addWidget(suffix);
     m_points->setTextMargins(0, 0, suffix->sizeHint().width() + T::Space::xl, 0);
     entry->addWidget(m_points, 1);
-    QPushButton* useMax = footButton(QStringLiteral("USE MAX"), QStringLiteral("redeemUseMax"),
-                                     AppStyle::toolButton(theme.brandSoft, theme.accent, theme.accent,
-                                                          T::Radius::control, inputHeight, T::Type::label),
-                                     this);
+    QPushButton* useMax = footButton(QStringLiteral("USE MAX"), QStringLiteral("redeemUseMax"), this);
+    Look::toolButton(useMax, theme, &AppTheme::brandSoft, &AppTheme::accent, &AppTheme::accent, T::Radius::control,
+                     inputHeight, T::Type::label);
     connect(useMax, &QPushButton::clicked, this, [this] { m_points->setText(QString::number(m_maximum)); });
     entry->addWidget(useMax);
     layout->addLayout(entry);
@@ -242,20 +238,18 @@ void RedeemPointsModal::buildFoot(const AppTheme& theme)
 {
     QHBoxLayout* foot = footRow();
     if (m_state.order().loyaltyPointsRedeemed > 0) {
-        QPushButton* clear =
-            footButton(QStringLiteral("Clear Redemption"), QStringLiteral("redeemClear"), QString(), this);
+        QPushButton* clear = footButton(QStringLiteral("Clear Redemption"), QStringLiteral("redeemClear"), this);
         Look::textButton(clear, theme, &AppTheme::dangerInk, T::Size::touch, T::Type::body);
         connect(clear, &QPushButton::clicked, this, [this] { apply(0); });
         foot->addWidget(clear);
         m_clear = clear;
     }
-    QPushButton* cancel = footButton(::tr(QStringLiteral("cancel")), QStringLiteral("redeemCancel"), QString(), this);
+    QPushButton* cancel = footButton(::tr(QStringLiteral("cancel")), QStringLiteral("redeemCancel"), this);
     Look::textButton(cancel, theme, &AppTheme::textSecondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     foot->addWidget(cancel);
-    QPushButton* applyButton =
-        footButton(QStringLiteral("Apply Points"), QStringLiteral("redeemApply"),
-                   AppStyle::button(AppStyle::Button::primary, theme, T::Size::touch, T::Type::body), this);
+    QPushButton* applyButton = footButton(QStringLiteral("Apply Points"), QStringLiteral("redeemApply"), this);
+    Look::button(applyButton, theme, Look::Button::primary, T::Size::touch, T::Type::body);
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(pointsOf(m_points->text(), m_maximum)); });
     foot->addWidget(applyButton);
     static_cast<QVBoxLayout*>(layout())->addLayout(foot);

@@ -7,7 +7,6 @@
 #include "state/catalogue.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"

@@ -5,7 +5,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/dialog_title_row.h"
@@ -182,7 +181,7 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppTheme::Space::md);
     buttons->addStretch();
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("customCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
@@ -192,7 +191,7 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("customAdd"));
     m_add->setCursor(Qt::PointingHandCursor);
-    Look::button(m_add, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(m_add, theme, Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     Look::keyRing(m_add, theme);
     connect(m_add, &QPushButton::clicked, this, [this] { done(true); });
     buttons->addWidget(m_add);
@@ -227,7 +226,7 @@ QWidget* CustomizationDialog::buildSizes(QWidget* parent)
     for (int i = 0; i < m_choice.sizes.size(); ++i) {
         const ProductSize& size = m_choice.sizes[i];
         auto* chip = new QPushButton(
-            AppStyle::buttonLabel(size.name + QStringLiteral(" (") + money.formatPrice(size.price) + QLatin1Char(')')),
+            Look::buttonLabel(size.name + QStringLiteral(" (") + money.formatPrice(size.price) + QLatin1Char(')')),
             chipBox);
         chip->setObjectName(QStringLiteral("customSize_") + size.id);
         chip->setCheckable(true);
@@ -275,9 +274,8 @@ QWidget* CustomizationDialog::buildGroup(int groupIndex, QWidget* parent)
     const QColor badgeInk = required ? theme.requiredInk : theme.optionalInk;
     auto* badge = new QLabel(::tr(required ? QStringLiteral("required") : QStringLiteral("optional")), panel);
     badge->setObjectName(name + QStringLiteral("Badge"));
-    badge->setStyleSheet(AppStyle::chipLabel(badgeInk, AppTheme::tinted(badgeInk, AppTheme::Tint::soft),
-                                             AppTheme::Type::small, AppTheme::Weight::bold, AppTheme::Radius::small,
-                                             AppTheme::Space::xxs, AppTheme::Space::md));
+    Look::chipLabel(badge, badgeInk, AppTheme::tinted(badgeInk, AppTheme::Tint::soft), AppTheme::Type::small,
+                    AppTheme::Weight::bold, AppTheme::Radius::small, AppTheme::Space::xxs, AppTheme::Space::md);
     heading->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(heading);
 
@@ -308,7 +306,7 @@ void CustomizationDialog::refresh()
             m_rows[g][o]->setChecked(m_choice.isOptionOn(g, o));
     const QString price = m_state.money().formatPrice(m_choice.price(m_product.price));
     m_add->setText(
-        AppStyle::buttonLabel(::tr(QStringLiteral("add_to_order")) + QStringLiteral(" (") + price + QLatin1Char(')')));
+        Look::buttonLabel(::tr(QStringLiteral("add_to_order")) + QStringLiteral(" (") + price + QLatin1Char(')')));
 }
 
 QSize CustomizationDialog::windowSize() const

@@ -8,7 +8,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
@@ -79,7 +78,7 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
     title->setText(::tr(QStringLiteral("notifications")));
     Look::text(title, theme, T::Type::title, &AppTheme::title, T::Weight::bold);
     titleRow->addWidget(title, 1);
-    m_clearAll = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("clear_all"))), this);
+    m_clearAll = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("clear_all"))), this);
     m_clearAll->setObjectName(QStringLiteral("notificationsClearAll"));
     m_clearAll->setCursor(Qt::PointingHandCursor);
     Look::textButton(m_clearAll, theme, &AppTheme::dangerInk, T::Size::touch, T::Type::body);
@@ -98,7 +97,7 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* close = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close"))), this);
+    auto* close = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("close"))), this);
     close->setObjectName(QStringLiteral("notificationsClose"));
     close->setCursor(Qt::PointingHandCursor);
     Look::textButton(close, theme, &AppTheme::title, T::Size::touch, T::Type::body);
@@ -190,7 +189,7 @@ QWidget* NotificationsDialog::buildRow(int index, QWidget* parent)
     icon->setPixmap(AppIcons::pixmap(mark.icon, 20, mark.color));
     QColor wash = mark.color;
     wash.setAlphaF(0.12);
-    icon->setStyleSheet(AppStyle::fill(wash, 18));
+    Look::fill(icon, wash, 18);
     line->addWidget(icon, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;

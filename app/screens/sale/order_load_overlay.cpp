@@ -6,7 +6,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/look.h"
@@ -119,8 +118,8 @@ void OrderLoadOverlay::refresh()
     m_errorText->setText(silent ? detail
                                 : metrics.elidedText(detail, Qt::ElideRight, (380 - 2 * T::Space::page) * 2 - 24));
     m_errorText->setVisible(!detail.isEmpty());
-    m_dismiss->setText(AppStyle::buttonLabel(::tr(QStringLiteral("dismiss"))));
-    m_retry->setText(AppStyle::buttonLabel(::tr(QStringLiteral("retry"))));
+    m_dismiss->setText(Look::buttonLabel(::tr(QStringLiteral("dismiss"))));
+    m_retry->setText(Look::buttonLabel(::tr(QStringLiteral("retry"))));
     update();
 }
 
@@ -135,8 +134,8 @@ void OrderLoadOverlay::applyTheme()
     Look::text(m_errorText, theme, T::Type::small, &AppTheme::textSecondary);
     m_errorIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::cloudOff, 30, theme.promotion));
     Look::toneFill(m_errorIcon, theme, &AppTheme::promotion, 28);
-    Look::button(m_dismiss, theme, AppStyle::Button::secondary, T::Size::touch);
-    Look::button(m_retry, theme, AppStyle::Button::primary, T::Size::touch);
+    Look::button(m_dismiss, theme, Look::Button::secondary, T::Size::touch);
+    Look::button(m_retry, theme, Look::Button::primary, T::Size::touch);
     Look::keyRing(m_retry, theme);
     m_retry->setIcon(AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.onBrand));
 }

@@ -29,7 +29,6 @@
 #include "state/shifts.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/look.h"

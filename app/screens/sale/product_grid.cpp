@@ -6,7 +6,6 @@
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"

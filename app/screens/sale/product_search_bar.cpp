@@ -4,7 +4,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 
@@ -199,7 +198,7 @@ void ProductSearchBar::applyTheme()
 
 void ProductSearchBar::applyTexts()
 {
-    m_barcode->setText(AppStyle::buttonLabel(::tr(QStringLiteral("scan_barcode"))));
-    m_scale->setText(AppStyle::buttonLabel(::tr(QStringLiteral("scan_scale_label"))));
+    m_barcode->setText(Look::buttonLabel(::tr(QStringLiteral("scan_barcode"))));
+    m_scale->setText(Look::buttonLabel(::tr(QStringLiteral("scan_scale_label"))));
     m_field->show(m_query, ::tr(QStringLiteral("search_products_title")), m_dark);
 }

@@ -5,7 +5,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
@@ -84,7 +83,7 @@ QLayout* ProductSearchDialog::buildHeader(const AppTheme& theme)
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::pixmap(AppIcons::Kind::search, AppTheme::Size::icon, theme.accent));
     // A fill of its own: the dialog around it clears its labels.
-    tile->setStyleSheet(AppStyle::fill(theme.brandSoft, AppTheme::Radius::control));
+    Look::fill(tile, theme.brandSoft, AppTheme::Radius::control);
     header->insertWidget(0, tile);
     return header;
 }
@@ -130,22 +129,22 @@ QLayout* ProductSearchDialog::buildButtons(const AppTheme& theme)
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(AppTheme::Space::md);
     buttons->addStretch();
-    m_clearSearch = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("clear_search"))), this);
+    m_clearSearch = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("clear_search"))), this);
     m_clearSearch->setObjectName(QStringLiteral("searchClear"));
     m_clearSearch->setCursor(Qt::PointingHandCursor);
     Look::textButton(m_clearSearch, theme, &AppTheme::dangerInk, AppTheme::Size::touch, AppTheme::Type::body);
     connect(m_clearSearch, &QPushButton::clicked, this, [this] { done(QVariant::fromValue(Marker::clear)); });
     buttons->addWidget(m_clearSearch);
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("searchCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
     Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
-    auto* applyButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply_search"))), this);
+    auto* applyButton = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("apply_search"))), this);
     applyButton->setObjectName(QStringLiteral("searchApply"));
     applyButton->setCursor(Qt::PointingHandCursor);
-    Look::button(applyButton, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(applyButton, theme, Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     buttons->addWidget(applyButton);
     return buttons;

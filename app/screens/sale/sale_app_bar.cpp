@@ -7,7 +7,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/brand_bar.h"
 #include "ui/kit/look.h"
@@ -186,10 +185,10 @@ void SaleAppBar::retranslate()
     m_title->setText(m_attendance ? ::tr(QStringLiteral("business_type_attendance_tracker"))
                                   : QStringLiteral("KIRRALO"));
     const QString orderPass = ::tr(QStringLiteral("print_order_pass")).toUpper();
-    m_orderPass->setText(AppStyle::buttonLabel(orderPass));
+    m_orderPass->setText(Look::buttonLabel(orderPass));
     m_orderPass->setToolTip(orderPass);
     const QString membership = ::tr(QStringLiteral("membership_card")).toUpper();
-    m_membership->setText(AppStyle::buttonLabel(membership));
+    m_membership->setText(Look::buttonLabel(membership));
     m_membership->setToolTip(membership);
     m_theme->setToolTip(
         ::tr(m_state.settings().isDarkMode ? QStringLiteral("switch_light") : QStringLiteral("switch_dark")));

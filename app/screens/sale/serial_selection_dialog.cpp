@@ -8,7 +8,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
@@ -322,10 +321,10 @@ QWidget* SerialSelectionDialog::buildErrorPage(const AppTheme& theme)
     m_errorText->setAlignment(Qt::AlignCenter);
     Look::text(m_errorText, theme, T::Type::body, &AppTheme::dangerInk);
     errorColumn->addWidget(m_errorText);
-    auto* refreshButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("refresh"))), error);
+    auto* refreshButton = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("refresh"))), error);
     refreshButton->setObjectName(QStringLiteral("serialRefresh"));
     refreshButton->setCursor(Qt::PointingHandCursor);
-    Look::button(refreshButton, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+    Look::button(refreshButton, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(refreshButton, &QPushButton::clicked, this, [this] { fetch(this); });
     errorColumn->addWidget(refreshButton, 0, Qt::AlignHCenter);
     errorColumn->addStretch();
@@ -373,16 +372,16 @@ QLayout* SerialSelectionDialog::buildButtons(const AppTheme& theme)
 {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(T::Space::md);
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("serialCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    Look::button(cancel, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+    Look::button(cancel, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel, 1);
     m_confirm = new QPushButton(this);
     m_confirm->setObjectName(QStringLiteral("serialConfirm"));
     m_confirm->setCursor(Qt::PointingHandCursor);
-    Look::button(m_confirm, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
+    Look::button(m_confirm, theme, Look::Button::primary, T::Size::touch, T::Type::body);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (m_selection.isComplete())
             done(true);
@@ -464,8 +463,8 @@ void SerialSelectionDialog::refresh()
     m_plus->setEnabled(m_selection.canRaise());
     m_searchEnd->setIcon(QIcon(AppIcons::pixmap(
         m_search->text().isEmpty() ? AppIcons::Kind::barcode : AppIcons::Kind::close, 20, theme.textMuted)));
-    m_confirm->setText(AppStyle::buttonLabel(::tr(QStringLiteral("add_selected_serials"))
-                                             + QStringLiteral(" (%1/%2)").arg(chosen).arg(target)));
+    m_confirm->setText(Look::buttonLabel(::tr(QStringLiteral("add_selected_serials"))
+                                         + QStringLiteral(" (%1/%2)").arg(chosen).arg(target)));
     m_confirm->setEnabled(complete);
     for (UnitRow* row : m_rowWidgets)
         row->setChecked(m_selection.isChosen(row->unit()));

@@ -1,6 +1,5 @@
 #include "screens/shifts/amount_field.h"
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 

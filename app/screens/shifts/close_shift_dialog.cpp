@@ -10,7 +10,6 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"
@@ -131,10 +130,10 @@ QLayout* CloseShiftDialog::buildButtons(const AppTheme& theme)
 {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(T::Space::md);
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("closeShiftCancel"));
-    Look::button(cancel, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
-    auto* confirm = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close_shift"))), this);
+    Look::button(cancel, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
+    auto* confirm = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("close_shift"))), this);
     confirm->setObjectName(QStringLiteral("closeShiftConfirm"));
     Look::solidButton(confirm, theme, &AppTheme::danger, &AppTheme::onBrand, T::Size::touch, T::Type::body);
     for (QPushButton* button : {cancel, confirm}) {
@@ -374,7 +373,7 @@ UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& order
     }
     layout->addWidget(list);
 
-    auto* confirm = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("confirm"))), this);
+    auto* confirm = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("confirm"))), this);
     confirm->setObjectName(QStringLiteral("unclearedConfirm"));
     confirm->setCursor(Qt::PointingHandCursor);
     Look::solidButton(confirm, theme, &AppTheme::primary, &AppTheme::onBrand, T::Size::touch, T::Type::body);

@@ -1,7 +1,6 @@
 #include "screens/shifts/date_range_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
@@ -47,7 +46,7 @@ DateRangeDialog::DateRangeDialog(bool dark, Range initial, QDate first, QDate la
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setGridVisible(false);
     m_calendar->setMinimumHeight(300);
-    m_calendar->setStyleSheet(AppStyle::calendar(theme, T::Type::body));
+    Look::calendar(m_calendar, theme, T::Type::body);
     QTextCharFormat header; // the weekday row on the card, not the toolkit's white
     header.setBackground(theme.card);
     header.setForeground(theme.textSecondary);
@@ -58,14 +57,14 @@ DateRangeDialog::DateRangeDialog(bool dark, Range initial, QDate first, QDate la
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(T::Space::xl);
     buttons->addStretch();
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("dateRangeCancel"));
-    Look::button(cancel, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+    Look::button(cancel, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(cancel);
-    auto* apply = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply"))), this);
+    auto* apply = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("apply"))), this);
     apply->setObjectName(QStringLiteral("dateRangeApply"));
-    Look::button(apply, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
+    Look::button(apply, theme, Look::Button::primary, T::Size::touch, T::Type::body);
     connect(apply, &QPushButton::clicked, this, [this] {
         done(QVariant::fromValue(QList<QDate>{m_range.first, m_range.second}));
     });

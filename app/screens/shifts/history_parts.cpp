@@ -1,6 +1,5 @@
 #include "screens/shifts/history_parts.h"
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"

@@ -18,7 +18,6 @@
 #include "state/terminal_settings.h"
 #include "ui/confirm_dialog.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
@@ -217,11 +216,11 @@ QLayout* PastOrderReceipt::buildButtons(const AppTheme& theme, const Json& order
     buttons->addStretch();
     QPointer<QWidget> screenRef(screen);
     if (canVoid) {
-        auto* voidButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("void_order"))), this);
+        auto* voidButton = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("void_order"))), this);
         voidButton->setObjectName(QStringLiteral("receiptVoid"));
         voidButton->setCursor(Qt::PointingHandCursor);
         voidButton->setEnabled(!m_state.shifts().isVoidingOrder());
-        Look::button(voidButton, theme, AppStyle::Button::danger, T::Size::touch, T::Type::body);
+        Look::button(voidButton, theme, Look::Button::danger, T::Size::touch, T::Type::body);
         const int id = H::whole(order, "id");
         connect(voidButton, &QPushButton::clicked, this,
                 [this, screenRef, id] { voidOrder(screenRef, m_state, id, QPointer<ModalDialog>(this)); });
@@ -229,20 +228,20 @@ QLayout* PastOrderReceipt::buildButtons(const AppTheme& theme, const Json& order
     }
     if (!H::isVoided(order)) {
         auto* reprint = new QPushButton(AppIcons::pixmap(AppIcons::Kind::print, 18, theme.onBrand),
-                                        AppStyle::buttonLabel(::tr(QStringLiteral("reprint"))), this);
+                                        Look::buttonLabel(::tr(QStringLiteral("reprint"))), this);
         reprint->setObjectName(QStringLiteral("receiptReprint"));
         reprint->setCursor(Qt::PointingHandCursor);
-        Look::button(reprint, theme, AppStyle::Button::primary, T::Size::touch, T::Type::body);
+        Look::button(reprint, theme, Look::Button::primary, T::Size::touch, T::Type::body);
         connect(reprint, &QPushButton::clicked, this, [this, order] {
             m_state.reprintOrderReceipt(order); // printing logs its own failures
             ToastService::info(::tr(QStringLiteral("printing_receipt")));
         });
         buttons->addWidget(reprint);
     }
-    auto* close = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close"))), this);
+    auto* close = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("close"))), this);
     close->setObjectName(QStringLiteral("receiptClose"));
     close->setCursor(Qt::PointingHandCursor);
-    Look::button(close, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+    Look::button(close, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(close);
     return buttons;

@@ -11,7 +11,6 @@
 #include "state/store_profile.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/centered_card_page.h"
@@ -260,7 +259,7 @@ void ShiftOpeningPage::refresh()
     m_logout->setEnabled(!opening);
     m_spinner->setVisible(opening);
     const QString label = ::tr(unknown ? QStringLiteral("retry") : QStringLiteral("open_shift"));
-    m_open->setText(opening ? QString() : AppStyle::buttonLabel(label));
+    m_open->setText(opening ? QString() : Look::buttonLabel(label));
     const bool icon = !opening && !unknown;
     if (m_openIconShown != icon) {
         m_openIconShown = icon;
@@ -287,12 +286,12 @@ void ShiftOpeningPage::applyTheme(bool dark)
     m_exchangeIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::info, T::Size::icon - 4, theme.accent));
     Look::text(m_exchangeText, theme, T::Type::label, &AppTheme::textSecondary, T::Weight::medium);
     m_error->applyTheme(theme);
-    Look::button(m_open, theme, AppStyle::Button::primary, kOpenHeight, T::Type::lead);
+    Look::button(m_open, theme, Look::Button::primary, kOpenHeight, T::Type::lead);
     Look::keyRing(m_open, theme);
     m_openIcon = QIcon(AppIcons::pixmap(AppIcons::Kind::play, T::Size::icon, theme.onBrand));
     m_openIconShown.reset();
     m_spinner->setColor(theme.textSecondary); // it turns only on the disabled button
-    Look::button(m_logout, theme, AppStyle::Button::secondary);
+    Look::button(m_logout, theme, Look::Button::secondary);
 }
 
 void ShiftOpeningPage::placeFields(bool dollarBase)

@@ -1,6 +1,5 @@
 #include "screens/shifts/shift_texts.h"
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"

@@ -8,7 +8,6 @@
 #include "state/sign_in_lockout.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/centered_card_page.h"
@@ -235,7 +234,7 @@ void ClientCodeScreen::rebuild()
     for (QLabel* subtitle : {m_codeSubtitle, m_branchSubtitle})
         Look::text(subtitle, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyMedium);
     for (QPushButton* button : {m_continue, m_finalize})
-        Look::button(button, theme, AppStyle::Button::primary, kButtonHeight, AppTheme::Type::lead);
+        Look::button(button, theme, Look::Button::primary, kButtonHeight, AppTheme::Type::lead);
 
     // Code form
     m_keyBadge->setDark(dark);
@@ -250,7 +249,7 @@ void ClientCodeScreen::rebuild()
     m_codeEntry->setFont(entryFont);
     m_codeEntry->setEnabled(!m_busy && !locked);
     m_codeError->applyTheme(theme);
-    m_continue->setText(m_busy ? QString() : AppStyle::buttonLabel(::tr(QStringLiteral("continue_caps"))));
+    m_continue->setText(m_busy ? QString() : Look::buttonLabel(::tr(QStringLiteral("continue_caps"))));
     m_continueSpinner->setVisible(m_busy);
     m_continue->setEnabled(!m_busy && !locked);
 
@@ -263,7 +262,7 @@ void ClientCodeScreen::rebuild()
     if (m_selectedBranchId)
         m_branchPicker->setCurrentValue(*m_selectedBranchId);
     m_branchError->applyTheme(theme);
-    m_finalize->setText(m_busy ? QString() : AppStyle::buttonLabel(::tr(QStringLiteral("finalize_setup"))));
+    m_finalize->setText(m_busy ? QString() : Look::buttonLabel(::tr(QStringLiteral("finalize_setup"))));
     m_finalizeSpinner->setVisible(m_busy);
     m_finalize->setEnabled(!m_busy);
 

@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/centred_line_edit.h"
 #include "ui/kit/elided_label.h"
@@ -57,7 +56,7 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     m_entry->setFont(codeFont);
     // Its own sheet: a password entry reads its mask character at a style change only.
-    m_entry->setStyleSheet(AppStyle::lineEdit(theme, 0, 56));
+    Look::secretEntry(m_entry, theme, 0, 56);
     // Every change counts, the pad's keys as well as typed ones.
     connect(m_entry, &QLineEdit::textChanged, this, &ConfigAccessPrompt::onEdited);
     connect(m_entry, &QLineEdit::returnPressed, this, [this] { check(m_entry->text()); });
@@ -80,10 +79,10 @@ ConfigAccessPrompt::ConfigAccessPrompt(const QString& accessCode, bool dark, QWi
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    m_cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     m_cancel->setObjectName(QStringLiteral("accessCodeCancel"));
     m_cancel->setCursor(Qt::PointingHandCursor);
-    Look::button(m_cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(m_cancel, theme, Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);

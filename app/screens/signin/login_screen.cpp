@@ -12,7 +12,6 @@
 #include "state/sign_in_lockout.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/centered_card_page.h"
 #include "ui/kit/emblem_badge.h"

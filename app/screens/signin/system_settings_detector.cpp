@@ -6,6 +6,8 @@
 #include "screens/signin/waiting_dialog.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
+#include "state/settings_load.h"
+#include "state/startup_load.h"
 #include "state/terminal_settings.h"
 #include "ui/layer_stack.h"
 
@@ -115,17 +117,17 @@ QCoro::Task<void> SystemSettingsDetector::_showSettingsDialog()
     QPointer<SystemSettingsDetector> self(this);
     // The store outlives every page, so it may be used after this detector is gone.
     PosState& state = m_state;
-    auto* dialog = new SystemConfigDialog(state.apiBaseUrl(), state.settings().isDarkMode);
+    auto* dialog = new SystemConfigDialog(state.settingsLoad().apiBaseUrl(), state.settings().isDarkMode);
     const QVariant answer = co_await stack->openModal(dialog, false, LayerStack::Placement::aboveVeil);
     if (!answer.isValid() || !stack)
         co_return;
-    const QString address = PosState::normalizeApiAddress(answer.toString());
+    const QString address = SettingsLoad::normalizeApiAddress(answer.toString());
 
     QPointer<ModalDialog> waiting = new WaitingDialog(state.settings().isDarkMode);
     // The wait is ended with done() below; its own task only has to run.
     auto waitingTask = stack->openModal(waiting, false, LayerStack::Placement::aboveVeil);
     const TerminalSettings& printer = state.settings();
-    const PosState::ActionResult result = co_await state.saveConfigSettings(
+    const PosState::ActionResult result = co_await state.startupLoad().saveConfigAndReload(
         address, printer.printerAutoPrint, printer.printerBluetoothDevice, printer.printerConnectionType,
         printer.printerIpAddress, printer.printerName, printer.printerPort, printer.printerUsbDevice,
         printer.printerPaperWidth, printer.printerServiceUrl, printer.scannerConnectionType);

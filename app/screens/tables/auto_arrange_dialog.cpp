@@ -5,7 +5,6 @@
 #include "state/pos_state.h"
 #include "state/table_layout_store.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 
@@ -112,7 +111,7 @@ QLayout* AutoArrangeDialog::buildChoices()
         const int n = counts.at(i);
         const QString label = n == 0 ? ::tr(QStringLiteral("auto_default"))
                                      : QString::number(n) + QLatin1Char(' ') + ::tr(QStringLiteral("items_per_row"));
-        auto* chip = new QPushButton(AppStyle::buttonLabel(label), this);
+        auto* chip = new QPushButton(Look::buttonLabel(label), this);
         chip->setObjectName(QStringLiteral("choice%1").arg(n));
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, n] { setCount(n); });
@@ -167,18 +166,18 @@ QLayout* AutoArrangeDialog::buildActions(const AppTheme& theme)
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
     actions->addStretch();
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("arrangeCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::bodyStrong);
+    Look::button(cancel, theme, Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::bodyStrong);
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     actions->addWidget(cancel);
-    auto* applyButton = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("apply_layout"))), this);
+    auto* applyButton = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("apply_layout"))), this);
     applyButton->setObjectName(QStringLiteral("arrangeApply"));
     applyButton->setCursor(Qt::PointingHandCursor);
     applyButton->setIcon(QIcon(drawIcon(false, AppTheme::Type::heading, theme.onBrand)));
     applyButton->setIconSize({18, 18});
-    Look::button(applyButton, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::bodyStrong);
+    Look::button(applyButton, theme, Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::bodyStrong);
     connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     actions->addWidget(applyButton);
     return actions;

@@ -3,7 +3,6 @@
 #include "models/quantity_text.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
@@ -99,8 +98,7 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
         for (QPushButton* button : {minus, plus}) {
             button->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
             button->setCursor(Qt::PointingHandCursor);
-            button->setStyleSheet(
-                AppStyle::outlinedGlyphButton(theme, AppTheme::Radius::tile, AppTheme::Type::heading));
+            Look::outlinedGlyphButton(button, theme, AppTheme::Radius::tile, AppTheme::Type::heading);
         }
         connect(minus, &QPushButton::clicked, this, [this, i] { setChosen(i, stepDown(m_chosen[i])); });
         connect(plus, &QPushButton::clicked, this,

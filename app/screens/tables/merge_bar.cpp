@@ -6,7 +6,6 @@
 #include "state/pos_state.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
@@ -88,8 +87,8 @@ void MergeBar::refresh()
         } else {
             status = ::tr(QStringLiteral("select_source_tables"));
         }
-        m_textButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))));
-        m_mainButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("next_select_target"))));
+        m_textButton->setText(Look::buttonLabel(::tr(QStringLiteral("cancel"))));
+        m_mainButton->setText(Look::buttonLabel(::tr(QStringLiteral("next_select_target"))));
         m_mainButton->setEnabled(chosen);
     } else {
         m_title->setText(::tr(QStringLiteral("merge_tables_select_target")));
@@ -97,8 +96,8 @@ void MergeBar::refresh()
         status = chosen ? ShownText::withDetail(::tr(QStringLiteral("consolidate_sources_into_target")),
                                                 m_state.tables().mergeTargetTable->name)
                         : ::tr(QStringLiteral("select_target_table_hint"));
-        m_textButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("back"))));
-        m_mainButton->setText(AppStyle::buttonLabel(::tr(QStringLiteral("confirm_merge"))));
+        m_textButton->setText(Look::buttonLabel(::tr(QStringLiteral("back"))));
+        m_mainButton->setText(Look::buttonLabel(::tr(QStringLiteral("confirm_merge"))));
         m_mainButton->setEnabled(chosen && !m_state.tables().isMergeRunning);
     }
     m_textButton->setEnabled(!m_state.tables().isMergeRunning);
@@ -108,7 +107,7 @@ void MergeBar::refresh()
                chosen ? AppTheme::Weight::semiBold : AppTheme::Weight::regular);
 
     Look::textButton(m_textButton, theme, &AppTheme::accent, AppTheme::Size::touch, AppTheme::Type::bodyStrong);
-    Look::button(m_mainButton, theme, AppStyle::Button::primary);
+    Look::button(m_mainButton, theme, Look::Button::primary);
 
     setVisible(m_state.tables().isMergingTables);
 }

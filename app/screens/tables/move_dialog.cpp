@@ -8,7 +8,6 @@
 #include "state/active_order.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
@@ -242,17 +241,17 @@ QLayout* MoveDialog::buildButtons(const AppTheme& theme)
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch();
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("moveCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(cancel, theme, Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     Look::keyRing(cancel, theme);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
-    m_move = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("move"))), this);
+    m_move = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("move"))), this);
     m_move->setObjectName(QStringLiteral("moveConfirm"));
     m_move->setCursor(Qt::PointingHandCursor);
-    Look::button(m_move, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(m_move, theme, Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     Look::keyRing(m_move, theme);
     connect(m_move, &QPushButton::clicked, this, [this] { accept(); });
     buttons->addWidget(m_move);

@@ -11,7 +11,6 @@
 #include "state/pos_state.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
@@ -58,9 +57,8 @@ bool hasLines(const Json& order)
 QLabel* badge(const QString& text, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(AppStyle::chipLabel(colour, AppTheme::tinted(colour, AppTheme::Tint::soft),
-                                             AppTheme::Type::caption, AppTheme::Weight::bold,
-                                             AppTheme::Radius::small + 1, AppTheme::Space::xxs, AppTheme::Space::md));
+    Look::chipLabel(label, colour, AppTheme::tinted(colour, AppTheme::Tint::soft), AppTheme::Type::caption,
+                    AppTheme::Weight::bold, AppTheme::Radius::small + 1, AppTheme::Space::xxs, AppTheme::Space::md);
     return label;
 }
 
@@ -206,12 +204,12 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
 
     auto* actions = new QHBoxLayout;
     actions->addStretch();
-    auto* close = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("close"))), this);
+    auto* close = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("close"))), this);
     m_close = close;
     close->setObjectName(QStringLiteral("orderPassClose"));
     close->setCursor(Qt::PointingHandCursor);
     close->setMinimumWidth(120);
-    Look::button(close, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(close, theme, Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     actions->addWidget(close);
     layout->addLayout(actions);
@@ -348,8 +346,7 @@ void OrderPassListDialog::redraw()
         card->setAttribute(Qt::WA_StyledBackground);
         const QString status = textOf(order, "status", toText(OrderStatus::pending));
         const QColor colour = isText(status, OrderStatus::billing) ? theme.statusFree : theme.statusBilling;
-        card->setStyleSheet(AppStyle::box(QLatin1Char('#') + name, AppTheme::tinted(colour, AppTheme::Tint::wash),
-                                          colour, 2, AppTheme::Radius::control));
+        Look::box(card, AppTheme::tinted(colour, AppTheme::Tint::wash), colour, 2, AppTheme::Radius::control);
         auto* body = new QVBoxLayout(card);
         body->setContentsMargins(12, 10, 12, 10);
         body->setSpacing(4);

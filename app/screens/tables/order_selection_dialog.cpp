@@ -8,7 +8,6 @@
 #include "state/pos_state.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/kinetic_scroll.h"
@@ -180,9 +179,9 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
         const QString status = textOf(order, "status", toText(OrderStatus::pending));
         const QColor chip = isText(status, OrderStatus::billing) ? theme.statusBilling : theme.statusOccupied;
         auto* statusChip = new QLabel(ShownText::status(status), card);
-        statusChip->setStyleSheet(AppStyle::chipLabel(
-            chip, AppTheme::tinted(chip, AppTheme::Tint::soft), AppTheme::Type::small, AppTheme::Weight::semiBold,
-            AppTheme::Radius::medium, AppTheme::Space::xs - 1, AppTheme::Space::lg));
+        Look::chipLabel(statusChip, chip, AppTheme::tinted(chip, AppTheme::Tint::soft), AppTheme::Type::small,
+                        AppTheme::Weight::semiBold, AppTheme::Radius::medium, AppTheme::Space::xs - 1,
+                        AppTheme::Space::lg);
         top->addWidget(statusChip);
         body->addLayout(top);
 

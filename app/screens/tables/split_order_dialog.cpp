@@ -9,7 +9,6 @@
 #include "state/pos_state.h"
 #include "state/tables.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
@@ -70,16 +69,16 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDial
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch();
-    auto* cancel = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("cancel"))), this);
+    auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("splitCancel"));
     cancel->setCursor(Qt::PointingHandCursor);
-    Look::button(cancel, theme, AppStyle::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(cancel, theme, Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(cancel, &QPushButton::clicked, this, [this] { done(false); });
     buttons->addWidget(cancel);
-    m_split = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("split_bill"))), this);
+    m_split = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("split_bill"))), this);
     m_split->setObjectName(QStringLiteral("splitConfirm"));
     m_split->setCursor(Qt::PointingHandCursor);
-    Look::button(m_split, theme, AppStyle::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
+    Look::button(m_split, theme, Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body);
     connect(m_split, &QPushButton::clicked, this, [this] { accept(); });
     buttons->addWidget(m_split);
     layout->addLayout(buttons);

@@ -53,7 +53,7 @@ void TableListCard::paintEvent(QPaintEvent*)
         p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
     }
 
-    const bool round = FloorPlanItems::layoutOf(m_state, m_table.id).shape == QLatin1String("Circle");
+    const bool round = FloorPlanItems::layoutOf(m_state, m_table.id).shape == TableShape::circle;
     const QRectF badge(14, (height() - 48) / 2.0, 48, 48);
     p.setPen(Qt::NoPen);
     p.setBrush(AppTheme::tinted(lit ? theme.statusFree : status, AppTheme::Tint::soft));

@@ -1,32 +1,13 @@
 #include "ui/kit/app_style.h"
 
 #include "ui/kit/button_inks.h"
+#include "ui/kit/look_sheet.h"
 
 using T = AppTheme;
 
-QString AppStyle::rgba(const QColor& c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
+QString AppStyle::rgba(const QColor& c) { return LookSheet::rgba(c); }
 
-QPalette AppStyle::palette(const AppTheme& t)
-{
-    QPalette p;
-    p.setColor(QPalette::Window, t.pageBackground);
-    p.setColor(QPalette::WindowText, t.onBackground);
-    p.setColor(QPalette::Base, t.inputFill);
-    p.setColor(QPalette::AlternateBase, t.card);
-    p.setColor(QPalette::Text, t.onSurface);
-    p.setColor(QPalette::Button, t.surface);
-    p.setColor(QPalette::ButtonText, t.onSurface);
-    p.setColor(QPalette::Highlight, t.primary);
-    p.setColor(QPalette::HighlightedText, t.onBrand);
-    p.setColor(QPalette::ToolTipBase, t.surface);
-    p.setColor(QPalette::ToolTipText, t.onSurface);
-    p.setColor(QPalette::PlaceholderText, t.bodyMedium);
-    p.setColor(QPalette::Link, t.primary);
-    return p;
-}
+QPalette AppStyle::palette(const AppTheme& theme) { return Look::palette(theme); }
 
 QColor secondaryButtonInk(const AppTheme& theme) { return theme.dark ? theme.title : theme.bodyLarge; }
 

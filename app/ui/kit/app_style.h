@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 
 #include <QPalette>
 #include <QString>
@@ -13,7 +14,7 @@ public:
     static QPalette palette(const AppTheme& theme);
     static QString rgba(const QColor& c);
 
-    enum class Button { primary, secondary, danger };
+    using Button = Look::Button;
     static QString button(Button kind, const AppTheme& theme, int height = AppTheme::Size::touch,
                           int fontPixelSize = AppTheme::Type::bodyStrong);
     // A filled button of any face (e.g. the scale-label button): darker under the finger.
@@ -67,8 +68,5 @@ public:
     // A text entry of several lines, dressed as lineEdit.
     static QString textArea(const AppTheme& theme, int fontPixelSize);
     // A translated text as a button label: "&" is shown, not taken as a shortcut mark.
-    static QString buttonLabel(const QString& text)
-    {
-        return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
-    }
+    static QString buttonLabel(const QString& text) { return Look::buttonLabel(text); }
 };

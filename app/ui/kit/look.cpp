@@ -1,6 +1,7 @@
 #include "ui/kit/look.h"
 
 #include "shell/log_categories.h"
+#include "ui/kit/app_style.h"
 #include "ui/kit/look_sheet.h"
 
 #include <QAbstractButton>
@@ -142,12 +143,12 @@ void markTool(QWidget* button, const QString& name, int radius, int height, int 
           {"type", QString::number(fontPixelSize)}});
 }
 
-const char* buttonName(AppStyle::Button kind)
+const char* buttonName(Look::Button kind)
 {
     switch (kind) {
-    case AppStyle::Button::primary: return "primary";
-    case AppStyle::Button::danger: return "danger";
-    case AppStyle::Button::secondary: break;
+    case Look::Button::primary: return "primary";
+    case Look::Button::danger: return "danger";
+    case Look::Button::secondary: break;
     }
     return "secondary";
 }
@@ -163,6 +164,25 @@ QString sheet(const AppTheme& theme)
 }
 
 const AppTheme& current() { return installed ? *installed : AppTheme::light(); }
+
+QPalette palette(const AppTheme& t)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, t.pageBackground);
+    p.setColor(QPalette::WindowText, t.onBackground);
+    p.setColor(QPalette::Base, t.inputFill);
+    p.setColor(QPalette::AlternateBase, t.card);
+    p.setColor(QPalette::Text, t.onSurface);
+    p.setColor(QPalette::Button, t.surface);
+    p.setColor(QPalette::ButtonText, t.onSurface);
+    p.setColor(QPalette::Highlight, t.primary);
+    p.setColor(QPalette::HighlightedText, t.onBrand);
+    p.setColor(QPalette::ToolTipBase, t.surface);
+    p.setColor(QPalette::ToolTipText, t.onSurface);
+    p.setColor(QPalette::PlaceholderText, t.bodyMedium);
+    p.setColor(QPalette::Link, t.primary);
+    return p;
+}
 
 void use(const AppTheme& theme)
 {
@@ -183,7 +203,7 @@ void text(QWidget* widget, const AppTheme& theme, int pixelSize, Ink ink, int we
     mark(widget, {{"type", QString::number(pixelSize)}, {"weight", QString::number(weight)}, {"ink", name}});
 }
 
-void button(QWidget* button, const AppTheme& theme, AppStyle::Button kind, int height, int fontPixelSize)
+void button(QWidget* button, const AppTheme& theme, Button kind, int height, int fontPixelSize)
 {
     use(theme);
     if (!typeRuled(fontPixelSize)) {
@@ -526,4 +546,94 @@ void pageScrollArea(QWidget* area, const AppTheme& theme) { dress(area, theme, "
 void errorBox(QWidget* box, const AppTheme& theme) { dress(box, theme, "notice", QString::fromLatin1("error")); }
 
 void dialogCard(QWidget* dialog, const AppTheme& theme) { dress(dialog, theme, "card", QString::fromLatin1("dialog")); }
+void gradientButton(QWidget* button, const AppTheme& theme, Ink start, Ink end, Ink ink, int height, int fontPixelSize,
+                    int radius, Ink restFace, Ink restInk)
+{
+    use(theme);
+    ownSheet(button,
+             AppStyle::gradientButton(theme.*start, theme.*end, theme.*ink, height, fontPixelSize, radius,
+                                      restFace ? theme.*restFace : QColor(), restInk ? theme.*restInk : QColor()));
+}
+
+void gradientBox(QWidget* box, const AppTheme& theme, Ink start, Ink end, int radius)
+{
+    use(theme);
+    ownSheet(box, AppStyle::gradientBox(boxSelector(box), theme.*start, theme.*end, radius));
+}
+
+void outlinedGlyphButton(QWidget* button, const AppTheme& theme, int radius, int fontPixelSize)
+{
+    use(theme);
+    ownSheet(button, AppStyle::outlinedGlyphButton(theme, radius, fontPixelSize));
+}
+
+void calendar(QWidget* calendar, const AppTheme& theme, int fontPixelSize)
+{
+    use(theme);
+    ownSheet(calendar, AppStyle::calendar(theme, fontPixelSize));
+}
+
+void progressBar(QWidget* bar, const AppTheme& theme, Ink track, Ink chunk, int height)
+{
+    use(theme);
+    ownSheet(bar, AppStyle::progressBar(theme.*track, theme.*chunk, height));
+}
+
+void slider(QWidget* slider, const AppTheme& theme)
+{
+    use(theme);
+    ownSheet(slider, AppStyle::slider(theme));
+}
+
+void textArea(QWidget* entry, const AppTheme& theme, int fontPixelSize)
+{
+    use(theme);
+    ownSheet(entry, AppStyle::textArea(theme, fontPixelSize));
+}
+
+void secretEntry(QWidget* entry, const AppTheme& theme, int fontPixelSize, int height)
+{
+    use(theme);
+    ownSheet(entry, AppStyle::lineEdit(theme, fontPixelSize, height));
+}
+
+void text(QWidget* widget, const QColor& ink, int pixelSize, int weight)
+{
+    ownSheet(widget, AppStyle::text(pixelSize, ink, weight));
+}
+
+void fill(QWidget* widget, const QColor& face, int radius) { ownSheet(widget, AppStyle::fill(face, radius)); }
+
+void box(QWidget* box, const QColor& face, const QColor& border, int borderWidth, int radius)
+{
+    ownSheet(box, AppStyle::box(boxSelector(box), face, border, borderWidth, radius));
+}
+
+void chipLabel(QWidget* label, const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius,
+               int vertical, int horizontal)
+{
+    ownSheet(label, AppStyle::chipLabel(ink, fill, pixelSize, weight, radius, vertical, horizontal));
+}
+
+void glyphButton(QWidget* button, const QColor& ink, const QColor& hover, int diameter, int fontPixelSize)
+{
+    ownSheet(button, AppStyle::glyphButton(ink, hover, diameter, fontPixelSize));
+}
+
+void solidButton(QWidget* button, const QColor& face, const QColor& ink, int height, int fontPixelSize, int radius)
+{
+    ownSheet(button, AppStyle::solidButton(face, ink, height, fontPixelSize, radius));
+}
+
+void snackBar(QWidget* label, const QColor& face)
+{
+    if (label->objectName().isEmpty())
+        label->setObjectName(QStringLiteral("snackBar"));
+    ownSheet(label, AppStyle::snackBar(QLatin1Char('#') + label->objectName(), face, AppTheme::light()));
+}
+
+void fixedButton(QWidget* button, const AppTheme& theme, Button kind, int height, int fontPixelSize)
+{
+    ownSheet(button, AppStyle::button(kind, theme, height, fontPixelSize));
+}
 } // namespace Look

@@ -1,7 +1,6 @@
 #include "ui/kit/look_sheet.h"
 
 #include "shell/log_categories.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/button_inks.h"
 
 #include <QFile>
@@ -57,7 +56,7 @@ std::optional<QString> valueOf(QStringView token, const AppTheme& theme)
     const std::optional<QColor> colour = shaded(*ink, colon < 0 ? QStringView() : token.mid(colon + 1));
     if (!colour)
         return std::nullopt;
-    return AppStyle::rgba(*colour);
+    return LookSheet::rgba(*colour);
 }
 
 QString withoutComments(QString text)
@@ -69,6 +68,11 @@ QString withoutComments(QString text)
 } // namespace
 
 namespace LookSheet {
+QString rgba(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
 Filled fill(QStringView written, const AppTheme& theme)
 {
     // Comments explain placeholders by writing them: they go before any is filled.

@@ -16,6 +16,8 @@ struct Filled {
     QStringList unknown; // placeholders that name no token, left as written
     QStringList unused;  // tokens of the kit's own (not colours of the theme) that the text never names
 };
+// A colour as the sheet writes it.
+QString rgba(const QColor& colour);
 // Fills `written` for `theme`, without its comments.
 Filled fill(QStringView written, const AppTheme& theme);
 // The sheet as the kit ships it, unfilled.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/look.h"
 
 #include <QLabel>
@@ -24,7 +23,7 @@ inline QLabel* textLabel(const QString& text, int pixelSize, const AppTheme& the
 inline QPushButton* styledButton(const QString& text, const QString& name, const QString& sheet, QWidget* parent,
                                  std::optional<QPixmap> icon = std::nullopt)
 {
-    auto* button = new QPushButton(AppStyle::buttonLabel(text), parent);
+    auto* button = new QPushButton(Look::buttonLabel(text), parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     if (!sheet.isEmpty())
@@ -37,7 +36,7 @@ inline QPushButton* styledButton(const QString& text, const QString& name, const
 }
 
 // The same dressed as one of the kit's buttons (Look::button).
-inline QPushButton* styledButton(const QString& text, const QString& name, const AppTheme& theme, AppStyle::Button kind,
+inline QPushButton* styledButton(const QString& text, const QString& name, const AppTheme& theme, Look::Button kind,
                                  int height, int fontPixelSize, QWidget* parent,
                                  std::optional<QPixmap> icon = std::nullopt)
 {
