@@ -66,7 +66,7 @@ QCoro::Task<bool> PrintRouter::printLabels(const ReceiptData& document, const Pr
 {
     const PrinterLocationConfig labelPrinter =
         PrinterLocationConfig::resolveLabelPrinter(settings.printerLocationConfigs);
-    const QString kind = labelPrinter.connectionType;
+    const QString kind = labelPrinter.connectionType.text();
     if (labelPrinter.kind() == PrinterKind::none)
         co_return true;
     LogService::info(QStringLiteral("Label Printer route detected: ") + kind);

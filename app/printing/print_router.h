@@ -15,10 +15,10 @@ class Messenger;
 // What routing reads of the terminal's state.
 struct PrintRouteSettings {
     QList<PrinterLocationConfig> printerLocationConfigs;
-    QString printerConnectionType = toText(PrinterKind::h10); // decides the default Cashier entry
-    LabelContext labels;                                      // label settings, waiting-number switch, money
-    DocumentRenderContext render;                             // current layout records, language, money
-    Messenger* messenger = nullptr;                           // the host link's when null
+    StoredWord<PrinterKind> printerConnectionType = PrinterKind::h10; // decides the default Cashier entry
+    LabelContext labels;                                              // label settings, waiting-number switch, money
+    DocumentRenderContext render;                                     // current layout records, language, money
+    Messenger* messenger = nullptr;                                   // the host link's when null
 };
 
 // The one way a finished document goes to paper: a label for every unit of every item line on

@@ -8,7 +8,10 @@ using F = RecordField<P>;
 
 const std::array<F, 16> kFields{{
     {"locationName", F::text, &P::locationName},
-    {"connectionType", F::text, &P::connectionType},
+    {"connectionType", F::word,
+     RecordWordAccess<P>{
+         [](const P& p) { return p.connectionType.text(); },
+         [](P& p, const QString& text) { p.connectionType = StoredWord<PrinterKind>::fromStored(text); }}},
     {"ipAddress", F::text, &P::ipAddress},
     {"port", F::whole, &P::port},
     {"usbSerialPort", F::text, &P::usbSerialPort},
@@ -86,23 +89,35 @@ nlohmann::ordered_json PrinterLocationConfig::listToJson(const QList<PrinterLoca
     return array;
 }
 
-bool PrinterLocationConfig::is58mmKind(const QString& connectionType)
+bool PrinterLocationConfig::is58mmKind(const StoredWord<PrinterKind>& connectionType)
 {
+    if (const std::optional<PrinterKind> kind = connectionType.value()) {
+        switch (*kind) {
+        case PrinterKind::h10:
+        case PrinterKind::builtIn58mm:
+        case PrinterKind::bluetooth58mm: return true;
+        case PrinterKind::none:
+        case PrinterKind::builtIn80mm:
+        case PrinterKind::network80mm:
+        case PrinterKind::bluetooth80mm:
+        case PrinterKind::usbSerial:
+        case PrinterKind::network: return false;
+        }
+    }
     // By name, so that a kind this terminal does not know still gets a width.
-    return isText(connectionType, PrinterKind::h10) || connectionType.contains(QLatin1String("58mm"));
+    return connectionType.text().contains(QLatin1String("58mm"));
 }
 
-int PrinterLocationConfig::paperWidthDots(const QString& connectionType)
+int PrinterLocationConfig::paperWidthDots(const StoredWord<PrinterKind>& connectionType)
 {
     return is58mmKind(connectionType) ? 384 : 576;
 }
 
-PrinterLocationConfig PrinterLocationConfig::defaultCashierEntry(const QString& printerConnectionType)
+PrinterLocationConfig PrinterLocationConfig::defaultCashierEntry(const StoredWord<PrinterKind>& printerConnectionType)
 {
     PrinterLocationConfig p;
     p.locationName = QString::fromLatin1(cashierPrinterName);
-    p.connectionType =
-        toText(isText(printerConnectionType, PrinterKind::h10) ? PrinterKind::builtIn58mm : PrinterKind::none);
+    p.connectionType = printerConnectionType == PrinterKind::h10 ? PrinterKind::builtIn58mm : PrinterKind::none;
     return p;
 }
 
@@ -114,7 +129,7 @@ PrinterLocationConfig PrinterLocationConfig::defaultLabelEntry()
 }
 
 PrinterLocationConfig PrinterLocationConfig::resolveCashierPrinter(const QList<PrinterLocationConfig>& list,
-                                                                   const QString& printerConnectionType)
+                                                                   const StoredWord<PrinterKind>& printerConnectionType)
 {
     return firstNamed(list, QString::fromLatin1(cashierPrinterName))
         .value_or(defaultCashierEntry(printerConnectionType));

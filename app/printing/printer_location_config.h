@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/printer_kind.h"
+#include "models/stored_word.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +11,8 @@
 // The fields copyWith may change; a copy always keeps locationName.
 // Every member starts empty ({}), so a patch names only the fields it sets.
 struct PrinterLocationPatch {
-    std::optional<QString> connectionType{}, ipAddress{};
+    std::optional<StoredWord<PrinterKind>> connectionType{};
+    std::optional<QString> ipAddress{};
     std::optional<qint64> port{};
     std::optional<QString> usbSerialPort{}, bluetoothMacAddress{};
     std::optional<bool> openCashOnPrintBill{}, openCashOnPrintReceipt{}, autoPrintAfterClickPaid{},
@@ -28,7 +30,7 @@ struct PrinterLocationConfig {
     static constexpr const char* labelPrinterName = "Label Printer";
 
     QString locationName;
-    QString connectionType = toText(PrinterKind::none); // a PrinterKind's text, or any text kept as it is
+    StoredWord<PrinterKind> connectionType = PrinterKind::none; // an unknown word is kept as it came
     QString ipAddress;
     qint64 port = 9100;
     QString usbSerialPort;
@@ -57,23 +59,23 @@ struct PrinterLocationConfig {
     static QList<PrinterLocationConfig> listFromJson(const nlohmann::ordered_json& array);
     static nlohmann::ordered_json listToJson(const QList<PrinterLocationConfig>& list);
 
-    // The kind `connectionType` names; std::nullopt for a text no kind has (it prints nowhere).
-    std::optional<PrinterKind> kind() const { return fromText<PrinterKind>(connectionType); }
+    // The kind `connectionType` names; std::nullopt for a word no kind has (it prints nowhere).
+    std::optional<PrinterKind> kind() const { return connectionType.value(); }
 
-    // The built-in printer's old name and every kind whose name holds "58mm" print 384 dots
-    // wide; all others 576.
-    static bool is58mmKind(const QString& connectionType);
-    static int paperWidthDots(const QString& connectionType);
+    // The built-in printer's old name and every kind whose name holds "58mm" (an unknown one too)
+    // print 384 dots wide; all others 576.
+    static bool is58mmKind(const StoredWord<PrinterKind>& connectionType);
+    static int paperWidthDots(const StoredWord<PrinterKind>& connectionType);
     bool is58mm() const { return is58mmKind(connectionType); }
     int paperWidthDots() const { return paperWidthDots(connectionType); }
 
     // The first entry named exactly "Cashier Printer", else a fresh default entry (never added to
-    // the list): kind "Built-In POS 58mm" while printerConnectionType is PrinterKind::h10's text,
-    // else "None".
+    // the list): kind "Built-In POS 58mm" while printerConnectionType is PrinterKind::h10, else
+    // "None".
     static PrinterLocationConfig resolveCashierPrinter(const QList<PrinterLocationConfig>& list,
-                                                       const QString& printerConnectionType);
+                                                       const StoredWord<PrinterKind>& printerConnectionType);
     // The first entry named exactly "Label Printer", else a default entry of kind "None".
     static PrinterLocationConfig resolveLabelPrinter(const QList<PrinterLocationConfig>& list);
-    static PrinterLocationConfig defaultCashierEntry(const QString& printerConnectionType);
+    static PrinterLocationConfig defaultCashierEntry(const StoredWord<PrinterKind>& printerConnectionType);
     static PrinterLocationConfig defaultLabelEntry();
 };

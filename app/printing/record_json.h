@@ -37,14 +37,22 @@ inline constexpr NumberRange barHeight{0, 400};
 inline constexpr NumberRange blankLines{0, 50};
 } // namespace LayoutRange
 
+// A field that the record keeps as a domain word and JSON as its text: read and written through
+// the word's own conversions.
+template <class R>
+struct RecordWordAccess {
+    QString (*get)(const R&);
+    void (*set)(R&, const QString&);
+};
+
 // One field of a flat record and the JSON key it is written under. The order of a record's
 // field table is the key order of its JSON text.
 template <class R>
 struct RecordField {
-    enum Kind { text, truth, real, whole, wholeTruncated };
+    enum Kind { text, word, truth, real, whole, wholeTruncated };
     const char* key;
     Kind kind;
-    std::variant<QString R::*, bool R::*, double R::*, qint64 R::*> member;
+    std::variant<QString R::*, bool R::*, double R::*, qint64 R::*, RecordWordAccess<R>> member;
     NumberRange range{}; // numbers only
 };
 
@@ -66,7 +74,8 @@ public:
             const nlohmann::ordered_json& v = *it;
             // The range is checked on the JSON number itself, before any conversion to an integer.
             // A number beyond what a record may hold is out of the field's range like any other.
-            if (v.is_number() && f.kind != RecordField<R>::text && f.kind != RecordField<R>::truth) {
+            if (v.is_number() && f.kind != RecordField<R>::text && f.kind != RecordField<R>::word
+                && f.kind != RecordField<R>::truth) {
                 const std::optional<double> n = JsonRead::checkedNumber<double>(v);
                 if (!n || !f.range.holds(*n))
                     throw RecordTypeError(f.key, rangeText(f.range));
@@ -76,6 +85,11 @@ public:
                 if (!v.is_string())
                     throw RecordTypeError(f.key, "a string");
                 record.*std::get<QString R::*>(f.member) = QString::fromStdString(v.get<std::string>());
+                break;
+            case RecordField<R>::word:
+                if (!v.is_string())
+                    throw RecordTypeError(f.key, "a string");
+                std::get<RecordWordAccess<R>>(f.member).set(record, QString::fromStdString(v.get<std::string>()));
                 break;
             case RecordField<R>::truth:
                 if (!v.is_boolean())
@@ -114,6 +128,9 @@ public:
         for (const auto& f : fields) {
             switch (f.kind) {
             case RecordField<R>::text: json[f.key] = (record.*std::get<QString R::*>(f.member)).toStdString(); break;
+            case RecordField<R>::word:
+                json[f.key] = std::get<RecordWordAccess<R>>(f.member).get(record).toStdString();
+                break;
             case RecordField<R>::truth: json[f.key] = record.*std::get<bool R::*>(f.member); break;
             case RecordField<R>::real: json[f.key] = record.*std::get<double R::*>(f.member); break;
             case RecordField<R>::whole:

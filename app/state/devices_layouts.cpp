@@ -70,13 +70,13 @@ QCoro::Task<bool> printSample(const PosState& state, Json document, std::optiona
 {
     if (!location) {
         location.emplace();
-        location->connectionType = toText(PrinterKind::h10);
+        location->connectionType = PrinterKind::h10;
     }
     const PrintTransport transport(PrintContexts::render(state));
     const std::optional<bool> printed =
         co_await PrinterDispatch::printDocument(transport, std::move(document), *location, job, narrow);
     if (!printed)
-        LogService::warn(QStringLiteral("Test print: nothing prints on '") + location->connectionType
+        LogService::warn(QStringLiteral("Test print: nothing prints on '") + location->connectionType.text()
                          + QStringLiteral("' at ") + location->locationName);
     co_return printed.value_or(false);
 }
@@ -243,7 +243,7 @@ QCoro::Task<bool> Devices::testPrintSalesHistoryTemplate(SalesHistoryReportTempl
     if (cashier.kind() != PrinterKind::none
         && PrinterDispatch::transportFor(cashier, PrintJob::receipt) == PrinterTransport::none) {
         LogService::error(QStringLiteral("Test print sales history failed: the Cashier Printer (")
-                          + cashier.connectionType + QStringLiteral(") does not print reports"));
+                          + cashier.connectionType.text() + QStringLiteral(") does not print reports"));
         co_return false;
     }
     try {

@@ -39,10 +39,9 @@ bool writeLabelKeys(TerminalSettings& settings, const QList<TerminalSettings::Ch
     return true;
 }
 
-bool isNetworkKind(const QString& kind)
+bool isNetworkKind(const StoredWord<PrinterKind>& kind)
 {
-    const auto parsed = fromText<PrinterKind>(kind);
-    return parsed == PrinterKind::network80mm || parsed == PrinterKind::network;
+    return kind == PrinterKind::network80mm || kind == PrinterKind::network;
 }
 } // namespace
 
@@ -121,10 +120,11 @@ Devices::Json Devices::testReceiptDocument(const PrinterLocationConfig& config, 
 {
     const QString storeName = m_state.profile().active.storeName;
     const QString now = QString::number(nowMsSinceEpoch);
-    Json item{{"name", (QStringLiteral("Test Item 1 (") + config.connectionType + QLatin1Char(')')).toStdString()},
-              {"qty", 1},
-              {"unitPrice", 0.0},
-              {"total", 0.0}};
+    Json item{
+        {"name", (QStringLiteral("Test Item 1 (") + config.connectionType.text() + QLatin1Char(')')).toStdString()},
+        {"qty", 1},
+        {"unitPrice", 0.0},
+        {"total", 0.0}};
     return Json{
         {"storeName", storeName.isEmpty() ? std::string("KIRRALO SYSTEM") : storeName.toStdString()},
         {"orderNumber", (QStringLiteral("TEST-") + now.mid(7)).toStdString()},
@@ -159,7 +159,7 @@ QCoro::Task<ActionResult> Devices::printTestReceiptForConfig(PrinterLocationConf
     const std::optional<bool> printed =
         co_await PrinterDispatch::printDocument(transport, std::move(document), config, PrintJob::testPrint);
     if (!printed) {
-        LogService::warn(QStringLiteral("Test print failed: Unknown connection type '") + config.connectionType
+        LogService::warn(QStringLiteral("Test print failed: Unknown connection type '") + config.connectionType.text()
                          + QLatin1Char('\''));
         co_return ActionResult::failure(failed);
     }
@@ -203,9 +203,9 @@ QList<PrinterLocationConfig> Devices::printerSetupEntries() const
         }
         if (found && name == label) {
             if (entry.kind() == PrinterKind::builtIn80mm)
-                entry.connectionType = toText(PrinterKind::usbSerial);
+                entry.connectionType = PrinterKind::usbSerial;
             else if (entry.kind() == PrinterKind::network80mm)
-                entry.connectionType = toText(PrinterKind::network);
+                entry.connectionType = PrinterKind::network;
         }
         entries.append(entry);
     }

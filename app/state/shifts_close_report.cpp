@@ -109,7 +109,8 @@ QCoro::Task<void> Shifts::printCloseShiftReport(Shift shift, QString language, d
                                                                   QStringLiteral("Close Shift Report"));
             if (!sent)
                 LogService::warn(
-                    kTag + QStringLiteral("Cashier Printer kind '%1' prints nowhere.").arg(printer.connectionType));
+                    kTag
+                    + QStringLiteral("Cashier Printer kind '%1' prints nowhere.").arg(printer.connectionType.text()));
         } catch (const std::exception& error) {
             LogService::warn(
                 kTag + QStringLiteral("Printer hardware write failed (No physical printer connected or printer busy): ")

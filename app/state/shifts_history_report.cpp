@@ -52,7 +52,7 @@ QCoro::Task<void> Shifts::printSalesHistoryReport(QString language, QList<Json> 
         if (cashier.kind() == PrinterKind::none) {
             LogService::info(QStringLiteral("[SalesHistoryReport] Cashier Printer was set to 'None'. Defaulting to "
                                             "'Built-In POS 58mm' built-in printer."));
-            cashier.connectionType = toText(PrinterKind::builtIn58mm);
+            cashier.connectionType = PrinterKind::builtIn58mm;
         }
         const bool use58mm = PrintContexts::salesHistoryOn58mm(m_state, config);
         const QByteArray bytes = generateSalesHistoryReportBytes(orders, period, language, use58mm, config);

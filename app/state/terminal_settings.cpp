@@ -15,9 +15,9 @@ using Pref = TerminalSettings::Pref;
 using Scope = TerminalSettings::Scope;
 using Kind = PreferenceStore::Kind;
 using TS = TerminalSettings;
-using Field =
-    std::variant<std::monostate, QString TS::*, bool TS::*, int TS::*, double TS::*, StoredWord<BusinessType> TS::*,
-                 StoredWord<ServiceType> TS::*, StoredWord<TaxType> TS::*, StoredWord<LabelLanguage> TS::*>;
+using Field = std::variant<std::monostate, QString TS::*, bool TS::*, int TS::*, double TS::*,
+                           StoredWord<BusinessType> TS::*, StoredWord<ServiceType> TS::*, StoredWord<TaxType> TS::*,
+                           StoredWord<LabelLanguage> TS::*, StoredWord<PrinterKind> TS::*>;
 using Derived = PreferenceValue (*)(const TerminalSettings&);
 
 struct Row {

@@ -283,7 +283,7 @@ public:
     QString printerName;
     int printerPaperWidth = 0;
     bool printerAutoPrint = false;
-    QString printerConnectionType;
+    StoredWord<PrinterKind> printerConnectionType = PrinterKind::h10; // an unknown word is kept
     QString printerIpAddress;
     int printerPort = 0;
     QString printerUsbDevice;

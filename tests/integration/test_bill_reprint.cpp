@@ -252,7 +252,7 @@ private slots:
         QFETCH(double, printed);
         const FixedClock clock(m_now);
         m_state->order().serviceType = ServiceType::takeaway;
-        m_state->settings().printerLocationConfigs[0].connectionType = kind;
+        m_state->settings().printerLocationConfigs[0].connectionType = StoredWord<PrinterKind>::fromStored(kind);
         m_state->settings().printerLocationConfigs[0].autoPrintOrderItemsOnPrintBill = kitchenAfterBill;
         m_state->order().items = {latte(1, QStringLiteral("Kitchen"))};
         const Json expected = ReceiptDocumentBuilder::billDocument(
@@ -397,11 +397,11 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(bool, warned);
-        m_state->settings().printerConnectionType = QStringLiteral("Network");
+        m_state->settings().printerConnectionType = StoredWord<PrinterKind>::fromStored(QStringLiteral("Network"));
         if (kind.isEmpty())
             m_state->settings().printerLocationConfigs = {location("Kitchen", "Network POS 80mm")};
         else
-            m_state->settings().printerLocationConfigs[0].connectionType = kind;
+            m_state->settings().printerLocationConfigs[0].connectionType = StoredWord<PrinterKind>::fromStored(kind);
         LogService::clear();
         const int jobs = m_printer.jobCount();
 

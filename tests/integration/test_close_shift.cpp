@@ -299,7 +299,7 @@ private slots:
                 kit::printerLocation(QStringLiteral("Cashier Printer"), QStringLiteral("None"))};
         else
             m_state->settings().printerLocationConfigs.clear();
-        m_state->settings().printerConnectionType = QStringLiteral("Network POS 80mm");
+        m_state->settings().printerConnectionType = PrinterKind::network80mm;
         const Shift shown = openShift();
         QVERIFY(m_backoffice.resetJournal());
         const int jobs = m_printer.jobCount();

@@ -88,7 +88,7 @@ inline PrinterLocationConfig printerLocation(const QString& name, const QString&
 {
     PrinterLocationConfig p;
     p.locationName = name;
-    p.connectionType = kind;
+    p.connectionType = StoredWord<PrinterKind>::fromStored(kind); // as stored
     return p;
 }
 

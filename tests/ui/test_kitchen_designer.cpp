@@ -62,7 +62,7 @@ void printOnSerialKitchen(PosState& state)
 {
     PrinterLocationConfig kitchen;
     kitchen.locationName = QStringLiteral("Kitchen");
-    kitchen.connectionType = QStringLiteral("Built-In POS 80mm");
+    kitchen.connectionType = PrinterKind::builtIn80mm;
     kitchen.usbSerialPort = QStringLiteral("COM3");
     state.settings().printerLocations = {QStringLiteral("Kitchen")};
     state.settings().printerLocationConfigs = {kitchen};

@@ -43,7 +43,7 @@ PrinterLocationConfig location(const QString& name, const QString& kind)
 {
     PrinterLocationConfig config;
     config.locationName = name;
-    config.connectionType = kind;
+    config.connectionType = StoredWord<PrinterKind>::fromStored(kind);
     return config;
 }
 
@@ -332,7 +332,7 @@ private slots:
         FakeHost host;
         PosState state(PosState::Options::quiet(dir.path()));
         fillStore(state);
-        state.settings().printerLocationConfigs[0].connectionType = kind;
+        state.settings().printerLocationConfigs[0].connectionType = StoredWord<PrinterKind>::fromStored(kind);
         const QList<PrinterLocationConfig> before = state.settings().printerLocationConfigs;
         Opened shown(state);
 
@@ -591,7 +591,7 @@ private slots:
         QCOMPARE(host.calls[0].method, QStringLiteral("printUsbSerial"));
         QCOMPARE(host.calls[0].arguments.toMap().value(QStringLiteral("port")).toString(), QStringLiteral("COM3"));
         QVERIFY(named<QAbstractButton>(shown.screen, QStringLiteral("testPrint2"))->isEnabled());
-        QVERIFY(state.settings().printerLocationConfigs[1].connectionType == QStringLiteral("Built-In POS 58mm"));
+        QVERIFY(state.settings().printerLocationConfigs[1].connectionType == PrinterKind::builtIn58mm);
     }
 
     void waitingNumberReset()

@@ -160,7 +160,7 @@ PrinterLocationConfig cashierOnCom3()
 {
     PrinterLocationConfig cashier;
     cashier.locationName = QStringLiteral("Cashier Printer");
-    cashier.connectionType = QStringLiteral("Built-In POS 80mm");
+    cashier.connectionType = PrinterKind::builtIn80mm;
     cashier.usbSerialPort = QStringLiteral("COM3");
     return cashier;
 }

@@ -44,7 +44,7 @@ QList<PrinterLocationConfig> locationsOf(const QStringList& specs)
         const QStringList parts = spec.split(QLatin1Char('|'));
         PrinterLocationConfig location;
         location.locationName = parts[0];
-        location.connectionType = parts[1];
+        location.connectionType = StoredWord<PrinterKind>::fromStored(parts[1]);
         location.usbSerialPort = QStringLiteral("COM-") + parts[0];
         location.bluetoothMacAddress = parts.size() > 2 ? parts[2] : QStringLiteral("BT-") + parts[0];
         location.ipAddress = QStringLiteral("127.0.0.1");
@@ -102,7 +102,7 @@ private slots:
         PosState state;
         PrinterLocationConfig label;
         label.locationName = QStringLiteral("Label Printer");
-        label.connectionType = QStringLiteral("USB/SERIAL");
+        label.connectionType = PrinterKind::usbSerial;
         label.usbSerialPort = QStringLiteral("/dev/ttyUSB0");
         state.settings().printerLocationConfigs = {label};
         state.settings().labelPrinterLanguage = LabelLanguage::epl;
@@ -134,7 +134,7 @@ private slots:
         PosState state;
         awaitTask(CashDrawer::openCashDrawer(PrintContexts::cashierPrinter(state)));
         QCOMPARE(m_calls.size(), 1); // the default Cashier entry while the kind is "H10"
-        state.settings().printerConnectionType = QStringLiteral("Network POS 80mm");
+        state.settings().printerConnectionType = PrinterKind::network80mm;
         awaitTask(CashDrawer::openCashDrawer(PrintContexts::cashierPrinter(state)));
         QCOMPARE(m_calls.size(), 1); // no Cashier entry and another kind: nothing is sent
     }
@@ -190,7 +190,7 @@ private slots:
         PosState state;
         PrinterLocationConfig config;
         config.locationName = location;
-        config.connectionType = kind;
+        config.connectionType = StoredWord<PrinterKind>::fromStored(kind);
         config.usbSerialPort = QStringLiteral("COM5");
         config.bluetoothMacAddress = QStringLiteral("AA:BB");
         config.chunkSize = 128;
@@ -222,7 +222,7 @@ private slots:
         PosState state;
         PrinterLocationConfig config;
         config.locationName = QStringLiteral("Kitchen");
-        config.connectionType = QStringLiteral("Network POS 80mm");
+        config.connectionType = PrinterKind::network80mm;
         const qint64 now = 1767580200123; // 2026-01-05 02:30:00.123 UTC
         Json document = state.devices().testReceiptDocument(config, now);
         std::vector<std::string> keys;

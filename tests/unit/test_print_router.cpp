@@ -201,7 +201,7 @@ private slots:
         QFETCH(QString, method);
         QFETCH(QStringList, keys);
         PrinterLocationConfig cashier = location("Cashier Printer", "None");
-        cashier.connectionType = kind;
+        cashier.connectionType = StoredWord<PrinterKind>::fromStored(kind);
         cashier.usbSerialPort = QStringLiteral("COM4");
         cashier.bluetoothMacAddress = QStringLiteral("00:11:22:33:44:55");
         awaitTask(CashDrawer::openCashDrawer(cashier, &m_host->messenger));
@@ -234,7 +234,7 @@ private slots:
         // A printer that is not there, or a host that refuses, only makes a console line.
         cashier.port = closedPort();
         awaitTask(CashDrawer::openCashDrawer(cashier, &m_host->messenger));
-        cashier.connectionType = QStringLiteral("Built-In POS 80mm");
+        cashier.connectionType = PrinterKind::builtIn80mm;
         m_host->answers.insert(
             QStringLiteral("printUsbSerial"),
             StandardCodec::encodeErrorEnvelope(QStringLiteral("PORT_OPEN_FAILED"), QStringLiteral("x")));

@@ -19,7 +19,7 @@ private slots:
     {
         const auto p = PrinterLocationConfig::fromJson(Json::parse(R"({"port":null,"locationName":"Bar"})"));
         QCOMPARE(p.port, 9100);
-        QCOMPARE(p.connectionType, QStringLiteral("None"));
+        QVERIFY(p.connectionType == PrinterKind::none);
         QCOMPARE(p.locationName, QStringLiteral("Bar"));
         QCOMPARE(p.openCashOnPrintBill, false);
         QCOMPARE(p.openCashOnPrintReceipt, true);
@@ -41,6 +41,10 @@ private slots:
                                 R"("blankSpaceSize":0,"autoCut":false})"));
         const auto full = named(QStringLiteral("Cashier Printer"), QStringLiteral("Network POS 80mm"));
         QVERIFY(PrinterLocationConfig::fromJson(full.toJson()) == full);
+        // A kind this terminal does not know goes back as it came, and prints nowhere.
+        const auto unknown = PrinterLocationConfig::fromJson(Json::parse(R"({"connectionType":"Star TSP 58mm"})"));
+        QCOMPARE(unknown.kind(), std::nullopt);
+        QCOMPARE(unknown.toJson()["connectionType"], Json("Star TSP 58mm"));
     }
 
     void wrongValueTypesAreRejected_data()
@@ -76,9 +80,9 @@ private slots:
         const auto source = named(QStringLiteral("Cashier Printer"), QStringLiteral("H10"));
         QVERIFY(source.copyWith() == source);
         PrinterLocationPatch patch;
-        patch.connectionType = QStringLiteral("NETWORK");
+        patch.connectionType = PrinterKind::network;
         auto expected = source;
-        expected.connectionType = QStringLiteral("NETWORK");
+        expected.connectionType = PrinterKind::network;
         QVERIFY(source.copyWith(patch) == expected);
         PrinterLocationPatch all;
         all.port = 1;
@@ -104,12 +108,13 @@ private slots:
         QTest::newRow("bluetooth 80") << "Bluetooth Printer 80mm" << 576;
         QTest::newRow("case matters") << "h10" << 576;
         QTest::newRow("None") << "None" << 576;
+        QTest::newRow("unknown, by its name") << "Star TSP 58mm" << 384;
     }
     void paperWidthFollowsTheKind()
     {
         QFETCH(QString, kind);
         QFETCH(int, dots);
-        QCOMPARE(PrinterLocationConfig::paperWidthDots(kind), dots);
+        QCOMPARE(PrinterLocationConfig::paperWidthDots(StoredWord<PrinterKind>::fromStored(kind)), dots);
         QCOMPARE(named(QStringLiteral("x"), kind).is58mm(), dots == 384);
     }
 
@@ -122,24 +127,24 @@ private slots:
             named(QStringLiteral("Cashier Printer"), QStringLiteral("Built-In POS 80mm")),
             named(QStringLiteral("Cashier Printer"), QStringLiteral("Bluetooth Printer 58mm")),
         };
-        QCOMPARE(PrinterLocationConfig::resolveCashierPrinter(list, QStringLiteral("H10")).connectionType,
-                 QStringLiteral("Built-In POS 80mm"));
+        QVERIFY(PrinterLocationConfig::resolveCashierPrinter(list, PrinterKind::h10).connectionType
+                == PrinterKind::builtIn80mm);
 
-        const auto h10 = PrinterLocationConfig::resolveCashierPrinter({}, QStringLiteral("H10"));
+        const auto h10 = PrinterLocationConfig::resolveCashierPrinter({}, PrinterKind::h10);
         QCOMPARE(h10.locationName, QStringLiteral("Cashier Printer"));
-        QCOMPARE(h10.connectionType, QStringLiteral("Built-In POS 58mm"));
+        QVERIFY(h10.connectionType == PrinterKind::builtIn58mm);
         QCOMPARE(h10.port, 9100);
         QCOMPARE(h10.autoPrintAfterClickPaid, true);
-        QCOMPARE(PrinterLocationConfig::resolveCashierPrinter(list.mid(0, 2), QStringLiteral("USB")).connectionType,
-                 QStringLiteral("None"));
+        const auto usb = StoredWord<PrinterKind>::fromStored(QStringLiteral("USB"));
+        QVERIFY(PrinterLocationConfig::resolveCashierPrinter(list.mid(0, 2), usb).connectionType == PrinterKind::none);
     }
 
     void labelPrinterResolution()
     {
-        QCOMPARE(PrinterLocationConfig::resolveLabelPrinter({}).connectionType, QStringLiteral("None"));
+        QVERIFY(PrinterLocationConfig::resolveLabelPrinter({}).connectionType == PrinterKind::none);
         QCOMPARE(PrinterLocationConfig::resolveLabelPrinter({}).locationName, QStringLiteral("Label Printer"));
         const QList<PrinterLocationConfig> list{named(QStringLiteral("Label Printer"), QStringLiteral("NETWORK"))};
-        QCOMPARE(PrinterLocationConfig::resolveLabelPrinter(list).connectionType, QStringLiteral("NETWORK"));
+        QVERIFY(PrinterLocationConfig::resolveLabelPrinter(list).connectionType == PrinterKind::network);
     }
 };
 

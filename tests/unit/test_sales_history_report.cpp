@@ -395,7 +395,7 @@ private slots:
     void storePrintsOnTheCashierPrinter()
     {
         PosState state;
-        state.settings().printerConnectionType = QStringLiteral("Other");
+        state.settings().printerConnectionType = StoredWord<PrinterKind>::fromStored(QStringLiteral("Other"));
         const QList<Json> orders{order("A", "Invoice", 5, "Cash", "Dine-in")};
 
         // No Cashier entry (so kind "None"): the built-in printer, 58 mm unless the layout says 80.
@@ -413,7 +413,7 @@ private slots:
 
         PrinterLocationConfig usb;
         usb.locationName = QStringLiteral("Cashier Printer");
-        usb.connectionType = QStringLiteral("Built-In POS 80mm");
+        usb.connectionType = PrinterKind::builtIn80mm;
         usb.usbSerialPort = QStringLiteral("COM3");
         state.settings().printerLocationConfigs = {usb};
         awaitTask(state.shifts().printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"),
@@ -426,7 +426,7 @@ private slots:
                                                                 false, Config::defaultPreset()));
 
         // A kind the report does not print to: nothing sent, no error.
-        usb.connectionType = QStringLiteral("USB/SERIAL");
+        usb.connectionType = PrinterKind::usbSerial;
         state.settings().printerLocationConfigs = {usb};
         awaitTask(state.shifts().printSalesHistoryReport(QStringLiteral("English"), orders, QStringLiteral("P"),
                                                          Config::defaultPreset()));
@@ -434,7 +434,7 @@ private slots:
 
         // Bluetooth, with the location's own chunks.
         PrinterLocationConfig bluetooth = usb;
-        bluetooth.connectionType = QStringLiteral("Bluetooth Printer 58mm");
+        bluetooth.connectionType = PrinterKind::bluetooth58mm;
         bluetooth.bluetoothMacAddress = QStringLiteral("00:11:22:33:44:55");
         bluetooth.chunkSize = 128;
         bluetooth.chunkDelay = 30;

@@ -45,35 +45,31 @@ QFrame* divider(QWidget* parent, const AppTheme& theme)
     return line;
 }
 
-bool isBluetooth(const QString& kind)
+bool isBluetooth(const StoredWord<PrinterKind>& kind)
 {
-    const auto parsed = fromText<PrinterKind>(kind);
-    return parsed == PrinterKind::bluetooth58mm || parsed == PrinterKind::bluetooth80mm;
+    return kind == PrinterKind::bluetooth58mm || kind == PrinterKind::bluetooth80mm;
 }
 
-bool isDeviceKind(const QString& kind)
+bool isDeviceKind(const StoredWord<PrinterKind>& kind)
 {
-    const auto parsed = fromText<PrinterKind>(kind);
-    return parsed == PrinterKind::builtIn80mm || parsed == PrinterKind::usbSerial;
+    return kind == PrinterKind::builtIn80mm || kind == PrinterKind::usbSerial;
 }
 
-bool isNetwork(const QString& kind)
+bool isNetwork(const StoredWord<PrinterKind>& kind)
 {
-    const auto parsed = fromText<PrinterKind>(kind);
-    return parsed == PrinterKind::network80mm || parsed == PrinterKind::network;
+    return kind == PrinterKind::network80mm || kind == PrinterKind::network;
 }
 
-QString kindText(const QString& kind)
+QString kindText(const StoredWord<PrinterKind>& kind)
 {
     static const QList<QPair<PrinterKind, const char*>> keys{
         {PrinterKind::none, "none_do_not_print"},           {PrinterKind::builtIn58mm, "builtin_pos_58mm"},
         {PrinterKind::builtIn80mm, "builtin_pos_80mm"},     {PrinterKind::network80mm, "network_pos_80mm"},
         {PrinterKind::bluetooth58mm, "bluetooth_pos_58mm"}, {PrinterKind::bluetooth80mm, "bluetooth_pos_80mm"}};
-    const auto parsed = fromText<PrinterKind>(kind);
     for (const auto& [k, key] : keys)
-        if (parsed == k)
+        if (kind == k)
             return ::tr(QString::fromLatin1(key));
-    return kind; // "USB/SERIAL", "NETWORK" and kinds kept from older settings show as they are
+    return kind.text(); // "USB/SERIAL", "NETWORK" and kinds kept from older settings show as they are
 }
 
 const QString kLabelPrinter = QString::fromLatin1(PrinterLocationConfig::labelPrinterName);
@@ -127,12 +123,12 @@ QCoro::Task<void> PrinterConfigScreen::open(QWidget* anchor, PosState& state)
     co_await stack->openModal(new PrinterConfigScreen(state), false);
 }
 
-QStringList PrinterConfigScreen::kindsFor(const QString& locationName)
+QList<PrinterKind> PrinterConfigScreen::kindsFor(const QString& locationName)
 {
     if (locationName == kLabelPrinter)
-        return {toText(PrinterKind::none), toText(PrinterKind::usbSerial), toText(PrinterKind::network)};
-    return {toText(PrinterKind::none),        toText(PrinterKind::builtIn58mm),   toText(PrinterKind::builtIn80mm),
-            toText(PrinterKind::network80mm), toText(PrinterKind::bluetooth58mm), toText(PrinterKind::bluetooth80mm)};
+        return {PrinterKind::none, PrinterKind::usbSerial, PrinterKind::network};
+    return {PrinterKind::none,        PrinterKind::builtIn58mm,   PrinterKind::builtIn80mm,
+            PrinterKind::network80mm, PrinterKind::bluetooth58mm, PrinterKind::bluetooth80mm};
 }
 
 QList<PrinterConfigScreen::Choice> PrinterConfigScreen::deviceChoices(const QList<PrinterPortEntry>& listed,
@@ -233,14 +229,16 @@ QWidget* PrinterConfigScreen::buildLocationCard(int index, QWidget* parent, cons
     kinds->setObjectName(QStringLiteral("connectionType%1").arg(index));
     Look::dropDown(kinds, theme, T::Type::body);
     kinds->setArrowColor(theme.textSecondary);
-    QStringList offered = kindsFor(entry.locationName);
-    for (const QString& kind : offered)
-        kinds->addItem(kindText(kind), kind);
-    if (!offered.contains(entry.connectionType))
-        kinds->addItem(kindText(entry.connectionType), entry.connectionType); // kept until another is chosen
-    kinds->setCurrentIndex(kinds->findData(entry.connectionType));
-    connect(kinds, &QComboBox::activated, this,
-            [this, index, kinds](int row) { chooseKind(index, kinds->itemData(row).toString()); });
+    // Each item holds its kind's stored word, the one that is saved.
+    const QList<PrinterKind> offered = kindsFor(entry.locationName);
+    for (const PrinterKind kind : offered)
+        kinds->addItem(kindText(kind), toText(kind));
+    if (!entry.kind() || !offered.contains(*entry.kind())) // kept until another is chosen
+        kinds->addItem(kindText(entry.connectionType), entry.connectionType.text());
+    kinds->setCurrentIndex(kinds->findData(entry.connectionType.text()));
+    connect(kinds, &QComboBox::activated, this, [this, index, kinds](int row) {
+        chooseKind(index, StoredWord<PrinterKind>::fromStored(kinds->itemData(row).toString()));
+    });
     column->addWidget(kinds);
 
     if (entry.locationName == kLabelPrinter && entry.kind() != PrinterKind::none)
@@ -258,7 +256,7 @@ QWidget* PrinterConfigScreen::buildLocationCard(int index, QWidget* parent, cons
     return card;
 }
 
-void PrinterConfigScreen::chooseKind(int index, const QString& kind)
+void PrinterConfigScreen::chooseKind(int index, const StoredWord<PrinterKind>& kind)
 {
     PrinterLocationPatch patch;
     patch.connectionType = kind;

@@ -47,7 +47,7 @@ public:
     static QList<Choice> deviceChoices(const QList<PrinterPortEntry>& listed, const QString& stored,
                                        const QString& emptyKey);
     // The kinds the location's list offers, in order.
-    static QStringList kindsFor(const QString& locationName);
+    static QList<PrinterKind> kindsFor(const QString& locationName);
 
     const QList<PrinterLocationConfig>& entries() const { return m_configs; }
     bool isFetching() const { return m_fetchingPorts || m_fetchingBluetooth; }
@@ -73,7 +73,7 @@ private:
     QWidget* switchRow(const QString& name, const QString& titleKey, const QString& descriptionKey, bool on,
                        std::function<void(bool)> toggled, QWidget* parent, const AppTheme& theme);
 
-    void chooseKind(int index, const QString& kind);
+    void chooseKind(int index, const StoredWord<PrinterKind>& kind);
     void edit(int index, const PrinterLocationPatch& patch, bool redraw);
     // The first field the form refuses (of entry `only`, or of any), as "location: reason";
     // empty when none.
