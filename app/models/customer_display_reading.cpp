@@ -40,12 +40,12 @@ const Json* list(const Json& object, std::string_view key)
     return value && value->is_array() ? value : nullptr;
 }
 
-CurrencyFormat format(const Json& object, const std::string& prefix, const QString& symbol, const QString& position,
+CurrencyFormat format(const Json& object, const std::string& prefix, const QString& symbol, CurrencyPosition position,
                       int decimals)
 {
     CurrencyFormat f;
     f.symbol = text(object, prefix + "Symbol", symbol);
-    f.position = text(object, prefix + "Position", position);
+    f.position = storedCurrencyPosition(text(object, prefix + "Position", toText(position)));
     f.decimalPlaces = whole(object, prefix + "DecimalPlaces", decimals);
     f.thousandSeparator = text(object, prefix + "ThousandSeparator", QStringLiteral(","));
     f.decimalSeparator = text(object, prefix + "DecimalSeparator", QStringLiteral("."));
@@ -63,10 +63,10 @@ CustomerDisplayReading CustomerDisplayReading::fromJson(const Json& s)
     r.storeName = text(s, "storeName", QStringLiteral("KIRRALO"));
     r.storePhone = text(s, "storePhone", QString());
     r.storeLogo = optionalText(s, "storeLogo");
-    const QString dollar = QStringLiteral("$"), prefix = QStringLiteral("Prefix");
-    r.money.base = format(s, "currency", dollar, prefix, 2);
-    r.money.khr = format(s, "khrCurrency", QStringLiteral("៛"), QStringLiteral("Suffix"), 0);
-    r.money.usd = format(s, "usdCurrency", dollar, prefix, 2);
+    const QString dollar = QStringLiteral("$");
+    r.money.base = format(s, "currency", dollar, CurrencyPosition::prefix, 2);
+    r.money.khr = format(s, "khrCurrency", QStringLiteral("៛"), CurrencyPosition::suffix, 0);
+    r.money.usd = format(s, "usdCurrency", dollar, CurrencyPosition::prefix, 2);
     r.money.baseCurrency = baseCurrencyOf(text(s, "baseCurrency", toText(CurrencyCode::usd)));
     r.money.exchangeRate = real(s, "exchangeRate", 4000);
     if (const Json* items = list(s, "items")) {

@@ -25,12 +25,12 @@ QString groupThousands(const QString& whole, const QString& separator)
     return whole.left(start) + grouped + whole.mid(end);
 }
 
-CurrencyFormat dollars(const QString& position)
+CurrencyFormat dollars(CurrencyPosition position)
 {
     return {QStringLiteral("$"), QStringLiteral("USD"), position, 2, QStringLiteral(","), QStringLiteral(".")};
 }
 
-CurrencyFormat riel(const QString& position)
+CurrencyFormat riel(CurrencyPosition position)
 {
     return {QStringLiteral("\u17DB"), QStringLiteral("KHR"), position, 0, QStringLiteral(","), QStringLiteral(".")};
 }
@@ -41,10 +41,10 @@ MoneyFormat MoneyFormat::standard(CurrencyCode baseCurrency, double exchangeRate
     MoneyFormat money;
     money.baseCurrency = baseCurrency;
     money.exchangeRate = exchangeRate;
-    const QString prefix = QStringLiteral("Prefix");
+    const CurrencyPosition prefix = CurrencyPosition::prefix;
     money.base = baseCurrency == CurrencyCode::khr ? riel(prefix) : dollars(prefix);
-    money.khr = riel(QStringLiteral("Suffix"));
-    money.usd = dollars(QStringLiteral("Prefix"));
+    money.khr = riel(CurrencyPosition::suffix);
+    money.usd = dollars(prefix);
     return money;
 }
 
@@ -58,7 +58,7 @@ QString MoneyFormat::write(double amount, const CurrencyFormat& format)
     QString number = groupThousands(whole, format.thousandSeparator);
     if (format.decimalPlaces > 0 && !fraction.isEmpty())
         number += format.decimalSeparator + fraction;
-    if (format.position.toLower() == QLatin1String("suffix"))
+    if (format.position == CurrencyPosition::suffix)
         return number + QLatin1Char(' ') + format.symbol;
     return format.symbol + number;
 }

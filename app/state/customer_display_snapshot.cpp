@@ -20,7 +20,7 @@ Json optionalText(const std::optional<QString>& value) { return value ? text(*va
 void writeFormat(Json& out, const std::string& prefix, const CurrencyFormat& format)
 {
     out[prefix + "Symbol"] = text(format.symbol);
-    out[prefix + "Position"] = text(format.position);
+    out[prefix + "Position"] = text(format.position.text());
     out[prefix + "DecimalPlaces"] = format.decimalPlaces;
     out[prefix + "ThousandSeparator"] = text(format.thousandSeparator);
     out[prefix + "DecimalSeparator"] = text(format.decimalSeparator);

@@ -53,17 +53,17 @@ void StoreProfile::fill(const TerminalSettings& s, bool stored)
 
     khrFormat = {text(Pref::khrCurrencySymbol),
                  text(Pref::khrCurrencyCode),
-                 text(Pref::khrCurrencyPosition),
+                 storedCurrencyPosition(text(Pref::khrCurrencyPosition)),
                  whole(Pref::khrCurrencyDecimalPlaces),
                  text(Pref::khrCurrencyThousandSeparator),
                  text(Pref::khrCurrencyDecimalSeparator)};
     usdFormat = {text(Pref::usdCurrencySymbol),
                  text(Pref::usdCurrencyCode),
-                 text(Pref::usdCurrencyPosition),
+                 storedCurrencyPosition(text(Pref::usdCurrencyPosition)),
                  whole(Pref::usdCurrencyDecimalPlaces),
                  text(Pref::usdCurrencyThousandSeparator),
                  text(Pref::usdCurrencyDecimalSeparator)};
-    baseFormat.position = text(Pref::currencyPosition);
+    baseFormat.position = storedCurrencyPosition(text(Pref::currencyPosition));
     baseFormat.thousandSeparator = text(Pref::currencyThousandSeparator);
     baseFormat.decimalSeparator = text(Pref::currencyDecimalSeparator);
 
@@ -248,6 +248,17 @@ void StoreProfile::readStoreTexts(SystemSettingsReply& reply)
     }
 }
 
+namespace {
+// A position as the reply sends it, kept as its word (any letter case) or as it came.
+void readCurrencyPosition(SystemSettingsReply& reply, const char* key, CurrencyFormat& format,
+                          TerminalSettings::Pref pref)
+{
+    QString text = format.position.text();
+    reply.read(key, text, pref);
+    format.position = storedCurrencyPosition(text);
+}
+} // namespace
+
 void StoreProfile::readMoneyTexts(SystemSettingsReply& reply)
 {
     using Pref = TerminalSettings::Pref;
@@ -261,19 +272,19 @@ void StoreProfile::readMoneyTexts(SystemSettingsReply& reply)
     reply.text("currencySymbol");
     reply.text("currencyCode");
     reply.whole("decimalPlaces");
-    reply.read("currencyPosition", baseFormat.position, Pref::currencyPosition);
+    readCurrencyPosition(reply, "currencyPosition", baseFormat, Pref::currencyPosition);
     reply.read("thousandSeparator", baseFormat.thousandSeparator, Pref::currencyThousandSeparator);
     reply.read("decimalSeparator", baseFormat.decimalSeparator, Pref::currencyDecimalSeparator);
 
     reply.read("khrCurrencySymbol", khrFormat.symbol, Pref::khrCurrencySymbol);
     reply.read("usdCurrencySymbol", usdFormat.symbol, Pref::usdCurrencySymbol);
     reply.read("usdCurrencyCode", usdFormat.code, Pref::usdCurrencyCode);
-    reply.read("usdCurrencyPosition", usdFormat.position, Pref::usdCurrencyPosition);
+    readCurrencyPosition(reply, "usdCurrencyPosition", usdFormat, Pref::usdCurrencyPosition);
     reply.read("usdDecimalPlaces", usdFormat.decimalPlaces, Pref::usdCurrencyDecimalPlaces);
     reply.read("usdThousandSeparator", usdFormat.thousandSeparator, Pref::usdCurrencyThousandSeparator);
     reply.read("usdDecimalSeparator", usdFormat.decimalSeparator, Pref::usdCurrencyDecimalSeparator);
     reply.read("khrCurrencyCode", khrFormat.code, Pref::khrCurrencyCode);
-    reply.read("khrCurrencyPosition", khrFormat.position, Pref::khrCurrencyPosition);
+    readCurrencyPosition(reply, "khrCurrencyPosition", khrFormat, Pref::khrCurrencyPosition);
     reply.read("khrDecimalPlaces", khrFormat.decimalPlaces, Pref::khrCurrencyDecimalPlaces);
     reply.read("khrThousandSeparator", khrFormat.thousandSeparator, Pref::khrCurrencyThousandSeparator);
     reply.read("khrDecimalSeparator", khrFormat.decimalSeparator, Pref::khrCurrencyDecimalSeparator);

@@ -253,7 +253,7 @@ private slots:
         QFETCH(QString, position);
         m_state->profile().baseFormat.thousandSeparator = thousands;
         m_state->profile().baseFormat.decimalSeparator = decimal;
-        m_state->profile().baseFormat.position = position;
+        m_state->profile().baseFormat.position = storedCurrencyPosition(position); // as stored
 
         QString text;
         if (form == QLatin1String("price"))

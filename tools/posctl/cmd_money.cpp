@@ -104,7 +104,10 @@ void loadCart(PosState& state, const Json& cart)
     readIf(cart, "baseCurrency", base);
     readIf(cart, "exchangeRate", rate);
     activateBase(state, base, rate);
-    readIf(cart, "currencyPosition", state.profile().baseFormat.position);
+    if (QString position; JsonRead::find(cart, {"currencyPosition"})) {
+        readIf(cart, "currencyPosition", position);
+        state.profile().baseFormat.position = storedCurrencyPosition(position);
+    }
     readIf(cart, "thousandSeparator", state.profile().baseFormat.thousandSeparator);
     readIf(cart, "decimalSeparator", state.profile().baseFormat.decimalSeparator);
     readIf(cart, "enableTax", state.settings().enableTax);

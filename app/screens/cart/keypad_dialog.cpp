@@ -306,7 +306,7 @@ QString KeypadDialog::withUnit(const QString& number) const
     if (percentageChosen())
         return number + QLatin1Char('%');
     const CurrencyFormat& base = m_state.money().base;
-    if (base.position.toLower() == QLatin1String("suffix"))
+    if (base.position == CurrencyPosition::suffix)
         return number + QLatin1Char(' ') + base.symbol;
     return base.symbol + number;
 }
