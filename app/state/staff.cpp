@@ -60,21 +60,29 @@ std::optional<QString> workedHoursIn(const QString& message)
     return match.captured(1);
 }
 
-QString actionTitle(const QString& actionType, const QString& title)
+QString actionTitle(std::optional<AttendanceAction> action, const QString& title)
 {
-    static const QStringList known{QStringLiteral("clock_in"), QStringLiteral("break_in"), QStringLiteral("break_out"),
-                                   QStringLiteral("clock_out")};
-    if (known.contains(actionType))
-        return ::tr(actionType);
+    auto titleOf = [](AttendanceAction step) {
+        switch (step) {
+        case AttendanceAction::clockIn: return ::tr(QStringLiteral("clock_in"));
+        case AttendanceAction::breakIn: return ::tr(QStringLiteral("break_in"));
+        case AttendanceAction::breakOut: return ::tr(QStringLiteral("break_out"));
+        case AttendanceAction::clockOut: return ::tr(QStringLiteral("clock_out"));
+        }
+        return QString();
+    };
+    if (action)
+        return titleOf(*action);
     if (title.isEmpty())
         return {};
-    static const QList<QPair<QString, QString>> phrases{{QStringLiteral("Break In"), QStringLiteral("break_in")},
-                                                        {QStringLiteral("Break Out"), QStringLiteral("break_out")},
-                                                        {QStringLiteral("Clock In"), QStringLiteral("clock_in")},
-                                                        {QStringLiteral("Clock Out"), QStringLiteral("clock_out")}};
-    for (const auto& [phrase, key] : phrases)
+    static const QList<QPair<QString, AttendanceAction>> phrases{
+        {QStringLiteral("Break In"), AttendanceAction::breakIn},
+        {QStringLiteral("Break Out"), AttendanceAction::breakOut},
+        {QStringLiteral("Clock In"), AttendanceAction::clockIn},
+        {QStringLiteral("Clock Out"), AttendanceAction::clockOut}};
+    for (const auto& [phrase, step] : phrases)
         if (title.contains(phrase))
-            return ::tr(key);
+            return titleOf(step);
     return title;
 }
 
@@ -109,15 +117,14 @@ AttendanceResult readClockReply(int status, const QByteArray& body)
         reply.contains("message") && !reply["message"].is_null() ? messageText(reply["message"]).trimmed() : QString();
     result.success = true;
     result.employeeName = textField(reply, "employeeName");
-    result.actionType = textField(reply, "actionType");
-    result.actionTitle =
-        actionTitle(result.actionType.value_or(QString()), textField(reply, "actionTitle").value_or(QString()));
+    result.action = fromText<AttendanceAction>(textField(reply, "actionType").value_or(QString()));
+    result.actionTitle = actionTitle(result.action, textField(reply, "actionTitle").value_or(QString()));
     result.scanStep = wholeField(reply, "scanStep");
     result.totalSteps = wholeField(reply, "totalSteps");
     result.scanTime = textField(reply, "scanTime");
     result.workedHours = realField(reply, "workedHours");
     result.overtimeHours = realField(reply, "overtimeHours");
-    result.status = textField(reply, "status");
+    result.status = StoredWord<AttendanceStatus>::fromStored(textField(reply, "status"));
     result.lateMinutes = wholeField(reply, "lateMinutes");
 
     result.message = raw.isEmpty() ? ::tr(QStringLiteral("scan_recorded_success")) : raw;
@@ -132,8 +139,9 @@ AttendanceResult readClockReply(int status, const QByteArray& body)
             hours = QString::number(*result.workedHours, 'f', 2);
         result.message = ::tr(QStringLiteral("clocked_out_success_hours")).replace(QStringLiteral("{hours}"), hours);
     } else if (raw.contains(QLatin1String("Clocked in successfully"))) {
-        result.message = ::tr(QStringLiteral("clocked_in_success_status"))
-                             .replace(QStringLiteral("{status}"), result.status.value_or(QStringLiteral("Present")));
+        result.message =
+            ::tr(QStringLiteral("clocked_in_success_status"))
+                .replace(QStringLiteral("{status}"), result.status.value_or(AttendanceStatus::present).text());
     }
     return result;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "models/attendance_words.h"
 #include "models/employee.h"
+#include "models/stored_word.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,7 +16,9 @@ class PosState;
 struct AttendanceResult {
     bool success = false;
     QString message; // translated where the back office's sentence is one the terminal knows
-    std::optional<QString> employeeName, actionType, actionTitle, scanTime, status;
+    std::optional<QString> employeeName, actionTitle, scanTime;
+    std::optional<AttendanceAction> action;             // none for a step this terminal does not know
+    std::optional<StoredWord<AttendanceStatus>> status; // an unknown word is shown as it came
     std::optional<int> scanStep, totalSteps, lateMinutes;
     std::optional<double> workedHours, overtimeHours;
 };
@@ -30,8 +34,8 @@ QCoro::Task<AttendanceResult> clock(PosState& state, QString code);
 AttendanceResult readClockReply(int status, const QByteArray& body);
 // The first number after "Total worked:" in the clock-out sentence; none without one.
 std::optional<QString> workedHoursIn(const QString& message);
-// The translated title of an action ("clock_in" …), else a known phrase in `title`, else it.
-QString actionTitle(const QString& actionType, const QString& title);
+// The translated title of an action, else of a known phrase in `title` ("Clock In" …), else it.
+QString actionTitle(std::optional<AttendanceAction> action, const QString& title);
 
 // The staff whose records match `query` (all staff for a blank one); raises on failure.
 QCoro::Task<QList<Employee>> findEmployees(PosState& state, QString query);

@@ -278,6 +278,21 @@ private slots:
         QCOMPARE(result.message, message);
     }
 
+    // The step is read as its word and titled from the table; an unknown one falls back on the
+    // reply's own title; a status no word names is shown as it came.
+    void clockReplyWords()
+    {
+        const AttendanceResult known = Staff::readClockReply(200, R"J({"actionType":"break_out","status":"On Time"})J");
+        QCOMPARE(known.action, std::optional(AttendanceAction::breakOut));
+        QCOMPARE(known.actionTitle, std::optional(::tr(QStringLiteral("break_out"))));
+        QCOMPARE(known.status.value_or(AttendanceStatus::present).text(), QStringLiteral("On Time"));
+        const AttendanceResult unknown =
+            Staff::readClockReply(200, R"J({"actionType":"overtime","actionTitle":"Clock Out (late)"})J");
+        QCOMPARE(unknown.action, std::nullopt);
+        QCOMPARE(unknown.actionTitle, std::optional(::tr(QStringLiteral("clock_out"))));
+        QVERIFY(!unknown.status);
+    }
+
     void clockReplyOfWrongShapeRaises_data()
     {
         QTest::addColumn<QByteArray>("body");

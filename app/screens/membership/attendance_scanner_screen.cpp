@@ -38,29 +38,29 @@ QLabel* textLabel(const QString& name, QWidget* parent)
     return label;
 }
 
-QColor actionFace(const AppTheme& theme, const QString& actionType)
+QColor actionFace(const AppTheme& theme, std::optional<AttendanceAction> action)
 {
-    if (actionType == QLatin1String("clock_in"))
-        return theme.clockInFace;
-    if (actionType == QLatin1String("break_in"))
-        return theme.breakInFace;
-    if (actionType == QLatin1String("break_out"))
-        return theme.breakOutFace;
-    if (actionType == QLatin1String("clock_out"))
-        return theme.clockOutFace;
+    if (!action)
+        return theme.scanOtherFace;
+    switch (*action) {
+    case AttendanceAction::clockIn: return theme.clockInFace;
+    case AttendanceAction::breakIn: return theme.breakInFace;
+    case AttendanceAction::breakOut: return theme.breakOutFace;
+    case AttendanceAction::clockOut: return theme.clockOutFace;
+    }
     return theme.scanOtherFace;
 }
 
-AppIcons::Kind actionIcon(const QString& actionType)
+AppIcons::Kind actionIcon(std::optional<AttendanceAction> action)
 {
-    if (actionType == QLatin1String("clock_in"))
-        return AppIcons::Kind::login;
-    if (actionType == QLatin1String("break_in"))
-        return AppIcons::Kind::coffee;
-    if (actionType == QLatin1String("break_out"))
-        return AppIcons::Kind::workBag;
-    if (actionType == QLatin1String("clock_out"))
-        return AppIcons::Kind::logout;
+    if (!action)
+        return AppIcons::Kind::checkCircle;
+    switch (*action) {
+    case AttendanceAction::clockIn: return AppIcons::Kind::login;
+    case AttendanceAction::breakIn: return AppIcons::Kind::coffee;
+    case AttendanceAction::breakOut: return AppIcons::Kind::workBag;
+    case AttendanceAction::clockOut: return AppIcons::Kind::logout;
+    }
     return AppIcons::Kind::checkCircle;
 }
 
@@ -501,14 +501,14 @@ void AttendanceScannerScreen::showState()
 void AttendanceScannerScreen::fillResult(const AttendanceResult& r)
 {
     const AppTheme& theme = T::forMode(m_dark);
-    const QString type = r.actionType.value_or(QString());
     if (r.success) {
-        const QColor face = actionFace(theme, type);
+        const QColor face = actionFace(theme, r.action);
         m_panel->turnTo(face, face.darker(125));
     } else {
         m_panel->turnTo(theme.scanFailStart, theme.scanFailEnd);
     }
-    m_panel->icon->setPixmap(AppIcons::pixmap(r.success ? actionIcon(type) : AppIcons::Kind::error, 48, theme.onBrand));
+    m_panel->icon->setPixmap(
+        AppIcons::pixmap(r.success ? actionIcon(r.action) : AppIcons::Kind::error, 48, theme.onBrand));
 
     const bool stepKnown = r.scanStep && r.totalSteps;
     m_panel->step->setVisible(stepKnown);
@@ -533,9 +533,9 @@ void AttendanceScannerScreen::fillResult(const AttendanceResult& r)
     if (r.status) {
         const bool late = r.lateMinutes && *r.lateMinutes > 0;
         const QString text =
-            late ? ::tr(QStringLiteral("late")) + QStringLiteral(" (+%1m)").arg(*r.lateMinutes) : *r.status;
+            late ? ::tr(QStringLiteral("late")) + QStringLiteral(" (+%1m)").arg(*r.lateMinutes) : r.status->text();
         m_panel->addChip(QStringLiteral("attendanceStatusChip"), text,
-                         *r.status == QLatin1String("Late") ? AppIcons::Kind::timerOff : AppIcons::Kind::check, theme);
+                         *r.status == AttendanceStatus::late ? AppIcons::Kind::timerOff : AppIcons::Kind::check, theme);
     }
     if (r.workedHours) {
         QString text = ShownText::withDetail(::tr(QStringLiteral("worked")),
