@@ -11,7 +11,6 @@
 #include "state/tables.h"
 #include "state/terminal_settings.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"
@@ -206,10 +205,10 @@ QWidget* PrinterConfigScreen::buildLocationCard(int index, QWidget* parent, cons
     head->addWidget(name, 1);
     if (entry.kind() != PrinterKind::none) {
         const bool running = m_testPrinting.contains(entry.locationName);
-        auto* test = new QPushButton(AppStyle::buttonLabel(::tr(QStringLiteral("test_print"))), card);
+        auto* test = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("test_print"))), card);
         test->setObjectName(QStringLiteral("testPrint%1").arg(index));
         test->setCursor(Qt::PointingHandCursor);
-        Look::button(test, theme, AppStyle::Button::secondary, T::Size::touch, T::Type::body);
+        Look::button(test, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
         test->setEnabled(!running);
         if (running) {
             auto* spinner = new BusySpinner(18, theme.accent, test);
