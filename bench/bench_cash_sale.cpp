@@ -30,12 +30,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
@@ -109,6 +111,7 @@ struct Printer {
     int jobs = 0; // connections that closed
     int open = 0; // connections not yet closed
     QElapsedTimer clock;
+    QEventLoop* waiting = nullptr; // quits at a job's first byte
 
     Printer()
     {
@@ -118,8 +121,11 @@ struct Printer {
             while (QTcpSocket* socket = server.nextPendingConnection()) {
                 ++open;
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (firstByteNs < 0)
+                    if (firstByteNs < 0) {
                         firstByteNs = clock.nsecsElapsed();
+                        if (waiting)
+                            waiting->quit();
+                    }
                     socket->readAll();
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
@@ -231,10 +237,15 @@ public:
     {
         if (!press(top<CheckoutDialog>(), QStringLiteral("checkoutProceed")))
             return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (m_printer.firstByteNs < 0 && waited.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // The process sleeps until the bytes come, as the till would: a loop that polled for them
+        // would add its own spinning to the terminal's CPU.
+        if (m_printer.firstByteNs < 0) {
+            QEventLoop loop;
+            m_printer.waiting = &loop;
+            QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+            loop.exec();
+            m_printer.waiting = nullptr;
+        }
         return m_printer.firstByteNs >= 0;
     }
     // The rest of the sale: the receipt and the drawer's pulse printed, the success screen closed.
