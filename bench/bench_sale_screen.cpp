@@ -22,8 +22,8 @@
 #include "state/pos_state.h"
 #include "state/shifts.h"
 #include "state/terminal_settings.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 
 #include <QAbstractItemView>
@@ -68,7 +68,7 @@ struct SaleScreen {
         // As the terminal's root does when the language or the theme is set: the texts follow the
         // default locale, the widgets the theme's palette.
         QLocale::setDefault(QLocale(AppFrame::resolveLocale(AppLocalizations::normalizeLanguageCode(language))));
-        window.setPalette(AppStyle::palette(AppTheme::forMode(false)));
+        window.setPalette(Look::palette(AppTheme::forMode(false)));
         state.shifts().activeShift = Shift{};
         state.order().serviceType = ServiceType::takeaway;
         Category category;

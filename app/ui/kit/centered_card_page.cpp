@@ -1,6 +1,5 @@
 #include "ui/kit/centered_card_page.h"
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/card_holder.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"

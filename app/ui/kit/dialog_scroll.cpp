@@ -1,6 +1,5 @@
 #include "ui/kit/dialog_scroll.h"
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
 

@@ -1,6 +1,5 @@
 #include "ui/kit/dialog_title_row.h"
 
-#include "ui/kit/app_style.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"

@@ -1,7 +1,6 @@
 #include "ui/kit/error_box.h"
 
 #include "ui/kit/app_icons.h"
-#include "ui/kit/app_style.h"
 #include "ui/kit/look.h"
 
 #include <QHBoxLayout>

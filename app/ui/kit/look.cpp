@@ -1,7 +1,7 @@
 #include "ui/kit/look.h"
 
 #include "shell/log_categories.h"
-#include "ui/kit/app_style.h"
+#include "ui/kit/look_rules.h"
 #include "ui/kit/look_sheet.h"
 
 #include <QAbstractButton>
@@ -197,7 +197,7 @@ void text(QWidget* widget, const AppTheme& theme, int pixelSize, Ink ink, int we
     use(theme);
     const QString name = named({ink});
     if (!ruled(QStringLiteral("*[ink=\"%1\"]").arg(name)) || !typeRuled(pixelSize)) {
-        ownSheet(widget, AppStyle::text(pixelSize, theme.*ink, weight));
+        ownSheet(widget, LookRules::text(pixelSize, theme.*ink, weight));
         return;
     }
     mark(widget, {{"type", QString::number(pixelSize)}, {"weight", QString::number(weight)}, {"ink", name}});
@@ -207,7 +207,7 @@ void button(QWidget* button, const AppTheme& theme, Button kind, int height, int
 {
     use(theme);
     if (!typeRuled(fontPixelSize)) {
-        ownSheet(button, AppStyle::button(kind, theme, height, fontPixelSize));
+        ownSheet(button, LookRules::button(kind, theme, height, fontPixelSize));
         return;
     }
     button->setFixedHeight(height);
@@ -222,7 +222,7 @@ void textButton(QWidget* button, const AppTheme& theme, Ink ink, int height, int
     use(theme);
     const QString name = named({ink});
     if (!ruled(QStringLiteral("QPushButton[textButton=\"%1\"]").arg(name)) || !typeRuled(fontPixelSize)) {
-        ownSheet(button, AppStyle::textButton(theme.*ink, theme, height, fontPixelSize));
+        ownSheet(button, LookRules::textButton(theme.*ink, theme, height, fontPixelSize));
         return;
     }
     Q_ASSERT(ruled(QStringLiteral("QPushButton[textButton][tall=\"%1\"]").arg(height)));
@@ -281,7 +281,7 @@ void roundIconButton(QWidget* button, const AppTheme& theme, Ink face, Ink borde
     const QString name = named({face, border, hover});
     if (!ruled(QStringLiteral("QToolButton[roundIcon=\"%1\"]").arg(name))
         || !ruled(QStringLiteral("QToolButton[roundIcon][round=\"%1\"]").arg(diameter))) {
-        ownSheet(button, AppStyle::roundIconButton(theme.*face, theme.*border, theme.*hover, diameter));
+        ownSheet(button, LookRules::roundIconButton(theme.*face, theme.*border, theme.*hover, diameter));
         return;
     }
     mark(button, {{"roundIcon", name}, {"round", QString::number(diameter)}});
@@ -295,7 +295,7 @@ void quietGlyph(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int 
     if (!ruled(QStringLiteral("QToolButton[glyph=\"%1\"]").arg(name))
         || !ruled(QStringLiteral("QToolButton[glyph][glyphHover=\"%1\"]").arg(hoverName))
         || !typeRuled(fontPixelSize)) {
-        ownSheet(button, AppStyle::quietGlyph(theme.*ink, theme.*hover, fontPixelSize));
+        ownSheet(button, LookRules::quietGlyph(theme.*ink, theme.*hover, fontPixelSize));
         return;
     }
     mark(button, {{"glyph", name}, {"glyphHover", hoverName}, {"type", QString::number(fontPixelSize)}});
@@ -308,7 +308,7 @@ void glyphButton(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int
     if (!ruled(QStringLiteral("QPushButton[glyphButton=\"%1\"]").arg(name))
         || !ruled(QStringLiteral("QPushButton[glyphButton][round=\"%1\"]").arg(diameter))
         || !typeRuled(fontPixelSize)) {
-        ownSheet(button, AppStyle::glyphButton(theme.*ink, theme.*hover, diameter, fontPixelSize));
+        ownSheet(button, LookRules::glyphButton(theme.*ink, theme.*hover, diameter, fontPixelSize));
         return;
     }
     mark(button,
@@ -320,7 +320,7 @@ void fill(QWidget* widget, const AppTheme& theme, Ink face, int radius)
     use(theme);
     const QString name = named({face});
     if (!ruled(QStringLiteral("*[face=\"%1\"][radius]").arg(name))) {
-        ownSheet(widget, AppStyle::fill(theme.*face, radius));
+        ownSheet(widget, LookRules::fill(theme.*face, radius));
         return;
     }
     Q_ASSERT(radiusRuled(radius));
@@ -343,7 +343,7 @@ void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, int borderWi
     // A box without a border names its face twice, whatever ink its caller gave the border.
     const QString name = boxName(named({face}), named({borderWidth == 0 ? face : border}), borderWidth);
     if (!ruled(QStringLiteral("*[box=\"%1\"]").arg(name)) || !radiusRuled(radius)) {
-        ownSheet(box, AppStyle::box(boxSelector(box), theme.*face, theme.*border, borderWidth, radius));
+        ownSheet(box, LookRules::box(boxSelector(box), theme.*face, theme.*border, borderWidth, radius));
         return;
     }
     mark(box, {{"box", name}, {"radius", QString::number(radius)}});
@@ -360,7 +360,7 @@ void box(QWidget* box, const AppTheme& theme, Ink face, Ink border, AppTheme::Ti
     if (!ruled(QStringLiteral("*[box=\"%1\"]").arg(name)) || !radiusRuled(radius)) {
         ownSheet(
             box,
-            AppStyle::box(boxSelector(box), theme.*face, T::tinted(theme.*border, borderTint), borderWidth, radius));
+            LookRules::box(boxSelector(box), theme.*face, T::tinted(theme.*border, borderTint), borderWidth, radius));
         return;
     }
     mark(box, {{"box", name}, {"radius", QString::number(radius)}});
@@ -371,7 +371,7 @@ void toneFill(QWidget* widget, const AppTheme& theme, Ink tone, int radius)
     use(theme);
     const QString name = named({tone});
     if (!ruled(QStringLiteral("*[toneFill=\"%1\"][radius]").arg(name)) || !radiusRuled(radius)) {
-        ownSheet(widget, AppStyle::fill(T::tinted(theme.*tone, T::Tint::wash), radius));
+        ownSheet(widget, LookRules::fill(T::tinted(theme.*tone, T::Tint::wash), radius));
         return;
     }
     mark(widget, {{"toneFill", name}, {"radius", QString::number(radius)}});
@@ -384,7 +384,7 @@ void solidButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, int 
     if (!ruled(QStringLiteral("QPushButton[solid=\"%1\"]").arg(name))
         || !ruled(QStringLiteral("QPushButton[solid][tall=\"%1\"]").arg(height)) || !radiusRuled(radius)
         || !typeRuled(fontPixelSize)) {
-        ownSheet(button, AppStyle::solidButton(theme.*face, theme.*ink, height, fontPixelSize, radius));
+        ownSheet(button, LookRules::solidButton(theme.*face, theme.*ink, height, fontPixelSize, radius));
         return;
     }
     mark(button,
@@ -401,7 +401,7 @@ void toolButton(QWidget* button, const AppTheme& theme, Ink face, Ink ink, Ink b
     use(theme);
     const QString name = named({face, ink, border});
     if (!toolRuled(name, radius, height, fontPixelSize)) {
-        ownSheet(button, AppStyle::toolButton(theme.*face, theme.*ink, theme.*border, radius, height, fontPixelSize));
+        ownSheet(button, LookRules::toolButton(theme.*face, theme.*ink, theme.*border, radius, height, fontPixelSize));
         return;
     }
     markTool(button, name, radius, height, fontPixelSize);
@@ -415,8 +415,8 @@ void gradientButton(QWidget* button, const AppTheme& theme, Ink start, Ink end, 
     if (!ruled(QStringLiteral("QPushButton[gradient=\"%1\"]").arg(name))
         || !ruled(QStringLiteral("QPushButton[gradient][tall=\"%1\"]").arg(height)) || !typeRuled(fontPixelSize)) {
         ownSheet(button,
-                 AppStyle::gradientButton(theme.*start, theme.*end, theme.*idleFace, theme.*idleInk, theme.*ink, height,
-                                          fontPixelSize));
+                 LookRules::gradientButton(theme.*start, theme.*end, theme.*idleFace, theme.*idleInk, theme.*ink,
+                                           height, fontPixelSize));
         return;
     }
     mark(button, {{"gradient", name}, {"tall", QString::number(height)}, {"type", QString::number(fontPixelSize)}});
@@ -428,8 +428,8 @@ void toneBox(QWidget* box, const AppTheme& theme, Ink tone, int radius)
     const QString name = named({tone});
     if (!ruled(QStringLiteral("*[toneBox=\"%1\"]").arg(name)) || !radiusRuled(radius)) {
         ownSheet(box,
-                 AppStyle::box(boxSelector(box), T::tinted(theme.*tone, T::Tint::wash),
-                               T::tinted(theme.*tone, T::Tint::edge), 1, radius));
+                 LookRules::box(boxSelector(box), T::tinted(theme.*tone, T::Tint::wash),
+                                T::tinted(theme.*tone, T::Tint::edge), 1, radius));
         return;
     }
     mark(box, {{"toneBox", name}, {"radius", QString::number(radius)}});
@@ -442,8 +442,9 @@ void toneRoundIcon(QWidget* button, const AppTheme& theme, Ink tone, int diamete
     if (!ruled(QStringLiteral("QToolButton[toneIcon=\"%1\"]").arg(name))
         || !ruled(QStringLiteral("QToolButton[toneIcon][round=\"%1\"]").arg(diameter))) {
         ownSheet(button,
-                 AppStyle::roundIconButton(T::tinted(theme.*tone, T::Tint::wash), T::tinted(theme.*tone, T::Tint::edge),
-                                           T::tinted(theme.*tone, T::Tint::soft), diameter));
+                 LookRules::roundIconButton(T::tinted(theme.*tone, T::Tint::wash),
+                                            T::tinted(theme.*tone, T::Tint::edge),
+                                            T::tinted(theme.*tone, T::Tint::soft), diameter));
         return;
     }
     mark(button, {{"toneIcon", name}, {"round", QString::number(diameter)}});
@@ -471,8 +472,8 @@ void toneButton(QWidget* button, const AppTheme& theme, Ink tone, bool framed, i
     if (!toolRuled(name, radius, height, fontPixelSize)) {
         const QColor ink = theme.*tone;
         ownSheet(button,
-                 AppStyle::toolButton(T::tinted(ink, T::Tint::wash), ink, framed ? ink : T::tinted(ink, T::Tint::edge),
-                                      radius, height, fontPixelSize));
+                 LookRules::toolButton(T::tinted(ink, T::Tint::wash), ink, framed ? ink : T::tinted(ink, T::Tint::edge),
+                                       radius, height, fontPixelSize));
         return;
     }
     markTool(button, name, radius, height, fontPixelSize);
@@ -515,7 +516,7 @@ void roundStepper(QWidget* button, const AppTheme& theme, int diameter)
 {
     use(theme);
     if (!ruled(QStringLiteral("QPushButton[stepper=\"%1\"]").arg(diameter))) {
-        ownSheet(button, AppStyle::roundStepper(theme, diameter));
+        ownSheet(button, LookRules::roundStepper(theme, diameter));
         return;
     }
     mark(button, {{"stepper", QString::number(diameter)}});
@@ -530,7 +531,7 @@ void chipLabel(QWidget* label, const AppTheme& theme, Ink ink, Ink fill, int pix
     if (!ruled(QStringLiteral("QLabel[pill=\"%1\"][pad]").arg(name))
         || !ruled(QStringLiteral("QLabel[pill][pad=\"%1\"]").arg(pad)) || !radiusRuled(radius)
         || !typeRuled(pixelSize)) {
-        ownSheet(label, AppStyle::chipLabel(theme.*ink, theme.*fill, pixelSize, weight, radius, vertical, horizontal));
+        ownSheet(label, LookRules::chipLabel(theme.*ink, theme.*fill, pixelSize, weight, radius, vertical, horizontal));
         return;
     }
     mark(label,
@@ -551,89 +552,89 @@ void gradientButton(QWidget* button, const AppTheme& theme, Ink start, Ink end, 
 {
     use(theme);
     ownSheet(button,
-             AppStyle::gradientButton(theme.*start, theme.*end, theme.*ink, height, fontPixelSize, radius,
-                                      restFace ? theme.*restFace : QColor(), restInk ? theme.*restInk : QColor()));
+             LookRules::gradientButton(theme.*start, theme.*end, theme.*ink, height, fontPixelSize, radius,
+                                       restFace ? theme.*restFace : QColor(), restInk ? theme.*restInk : QColor()));
 }
 
 void gradientBox(QWidget* box, const AppTheme& theme, Ink start, Ink end, int radius)
 {
     use(theme);
-    ownSheet(box, AppStyle::gradientBox(boxSelector(box), theme.*start, theme.*end, radius));
+    ownSheet(box, LookRules::gradientBox(boxSelector(box), theme.*start, theme.*end, radius));
 }
 
 void outlinedGlyphButton(QWidget* button, const AppTheme& theme, int radius, int fontPixelSize)
 {
     use(theme);
-    ownSheet(button, AppStyle::outlinedGlyphButton(theme, radius, fontPixelSize));
+    ownSheet(button, LookRules::outlinedGlyphButton(theme, radius, fontPixelSize));
 }
 
 void calendar(QWidget* calendar, const AppTheme& theme, int fontPixelSize)
 {
     use(theme);
-    ownSheet(calendar, AppStyle::calendar(theme, fontPixelSize));
+    ownSheet(calendar, LookRules::calendar(theme, fontPixelSize));
 }
 
 void progressBar(QWidget* bar, const AppTheme& theme, Ink track, Ink chunk, int height)
 {
     use(theme);
-    ownSheet(bar, AppStyle::progressBar(theme.*track, theme.*chunk, height));
+    ownSheet(bar, LookRules::progressBar(theme.*track, theme.*chunk, height));
 }
 
 void slider(QWidget* slider, const AppTheme& theme)
 {
     use(theme);
-    ownSheet(slider, AppStyle::slider(theme));
+    ownSheet(slider, LookRules::slider(theme));
 }
 
 void textArea(QWidget* entry, const AppTheme& theme, int fontPixelSize)
 {
     use(theme);
-    ownSheet(entry, AppStyle::textArea(theme, fontPixelSize));
+    ownSheet(entry, LookRules::textArea(theme, fontPixelSize));
 }
 
 void secretEntry(QWidget* entry, const AppTheme& theme, int fontPixelSize, int height)
 {
     use(theme);
-    ownSheet(entry, AppStyle::lineEdit(theme, fontPixelSize, height));
+    ownSheet(entry, LookRules::lineEdit(theme, fontPixelSize, height));
 }
 
 void text(QWidget* widget, const QColor& ink, int pixelSize, int weight)
 {
-    ownSheet(widget, AppStyle::text(pixelSize, ink, weight));
+    ownSheet(widget, LookRules::text(pixelSize, ink, weight));
 }
 
-void fill(QWidget* widget, const QColor& face, int radius) { ownSheet(widget, AppStyle::fill(face, radius)); }
+void fill(QWidget* widget, const QColor& face, int radius) { ownSheet(widget, LookRules::fill(face, radius)); }
 
 void box(QWidget* box, const QColor& face, const QColor& border, int borderWidth, int radius)
 {
-    ownSheet(box, AppStyle::box(boxSelector(box), face, border, borderWidth, radius));
+    ownSheet(box, LookRules::box(boxSelector(box), face, border, borderWidth, radius));
 }
 
 void chipLabel(QWidget* label, const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius,
                int vertical, int horizontal)
 {
-    ownSheet(label, AppStyle::chipLabel(ink, fill, pixelSize, weight, radius, vertical, horizontal));
+    ownSheet(label, LookRules::chipLabel(ink, fill, pixelSize, weight, radius, vertical, horizontal));
 }
 
 void glyphButton(QWidget* button, const QColor& ink, const QColor& hover, int diameter, int fontPixelSize)
 {
-    ownSheet(button, AppStyle::glyphButton(ink, hover, diameter, fontPixelSize));
+    ownSheet(button, LookRules::glyphButton(ink, hover, diameter, fontPixelSize));
 }
 
 void solidButton(QWidget* button, const QColor& face, const QColor& ink, int height, int fontPixelSize, int radius)
 {
-    ownSheet(button, AppStyle::solidButton(face, ink, height, fontPixelSize, radius));
+    ownSheet(button, LookRules::solidButton(face, ink, height, fontPixelSize, radius));
 }
 
 void snackBar(QWidget* label, const QColor& face)
 {
     if (label->objectName().isEmpty())
         label->setObjectName(QStringLiteral("snackBar"));
-    ownSheet(label, AppStyle::snackBar(QLatin1Char('#') + label->objectName(), face, AppTheme::light()));
+    ownSheet(label, LookRules::snackBar(QLatin1Char('#') + label->objectName(), face, AppTheme::light()));
 }
 
 void fixedButton(QWidget* button, const AppTheme& theme, Button kind, int height, int fontPixelSize)
 {
-    ownSheet(button, AppStyle::button(kind, theme, height, fontPixelSize));
+    ownSheet(button, LookRules::button(kind, theme, height, fontPixelSize));
 }
 } // namespace Look

@@ -1,7 +1,7 @@
 #include "ui/kit/look_sheet.h"
 
 #include "shell/log_categories.h"
-#include "ui/kit/button_inks.h"
+#include "ui/kit/look_rules.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,7 +17,7 @@ constexpr char secondaryButtonToken[] = "secondaryButtonInk";
 std::optional<QColor> inkOf(QStringView name, const AppTheme& theme)
 {
     if (name == QLatin1String(secondaryButtonToken))
-        return secondaryButtonInk(theme);
+        return LookRules::secondaryButtonInk(theme);
     for (const auto& [each, ink] : themeInks)
         if (name == QLatin1String(each))
             return theme.*ink;

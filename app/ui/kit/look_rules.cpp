@@ -1,33 +1,39 @@
-#include "ui/kit/app_style.h"
+#include "ui/kit/look_rules.h"
 
-#include "ui/kit/button_inks.h"
 #include "ui/kit/look_sheet.h"
 
 using T = AppTheme;
 
-QString AppStyle::rgba(const QColor& c) { return LookSheet::rgba(c); }
+namespace LookRules {
+using LookSheet::rgba;
 
-QPalette AppStyle::palette(const AppTheme& theme) { return Look::palette(theme); }
+namespace {
+// The colours of a kit button of one kind, as sheet values: at rest, under the pointer, pressed
+// and disabled (look.qss writes the same for the sizes it lists).
+struct ButtonInks {
+    QString face, ink, border, hover, pressed, disabledFace, disabledInk;
+};
 
-QColor secondaryButtonInk(const AppTheme& theme) { return theme.dark ? theme.title : theme.bodyLarge; }
-
-ButtonInks buttonInks(AppStyle::Button kind, const AppTheme& theme)
+ButtonInks buttonInks(Look::Button kind, const AppTheme& theme)
 {
-    const auto rgba = [](const QColor& c) { return AppStyle::rgba(c); };
     switch (kind) {
-    case AppStyle::Button::primary:
+    case Look::Button::primary:
         return {rgba(theme.primary),      rgba(theme.onBrand),      rgba(theme.primary),    rgba(theme.brandHover),
                 rgba(theme.brandPressed), rgba(theme.disabledFace), rgba(theme.disabledInk)};
-    case AppStyle::Button::danger:
+    case Look::Button::danger:
         return {rgba(theme.danger),        rgba(theme.onBrand),      rgba(theme.danger),     rgba(theme.dangerHover),
                 rgba(theme.dangerPressed), rgba(theme.disabledFace), rgba(theme.disabledInk)};
-    case AppStyle::Button::secondary: break;
+    case Look::Button::secondary: break;
     }
     return {QStringLiteral("transparent"), rgba(secondaryButtonInk(theme)), rgba(theme.outline),   rgba(theme.hover),
             rgba(theme.pressed),           QStringLiteral("transparent"),   rgba(theme.bodyMedium)};
 }
 
-QString AppStyle::button(Button kind, const AppTheme& theme, int height, int fontPixelSize)
+} // namespace
+
+QColor secondaryButtonInk(const AppTheme& theme) { return theme.dark ? theme.title : theme.bodyLarge; }
+
+QString button(Look::Button kind, const AppTheme& theme, int height, int fontPixelSize)
 {
     const ButtonInks c = buttonInks(kind, theme);
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %10px;"
@@ -42,7 +48,7 @@ QString AppStyle::button(Button kind, const AppTheme& theme, int height, int fon
         .arg(T::Radius::control);
 }
 
-QString AppStyle::solidButton(const QColor& face, const QColor& ink, int height, int fontPixelSize, int radius)
+QString solidButton(const QColor& face, const QColor& ink, int height, int fontPixelSize, int radius)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %5px;"
                           " min-height: %6px; max-height: %6px; padding: 0 16px; font-size: %7px; font-weight: 700; }"
@@ -54,8 +60,8 @@ QString AppStyle::solidButton(const QColor& face, const QColor& ink, int height,
         .arg(fontPixelSize);
 }
 
-QString AppStyle::gradientButton(const QColor& start, const QColor& end, const QColor& ink, int height,
-                                 int fontPixelSize, int radius, const QColor& restFace, const QColor& restInk)
+QString gradientButton(const QColor& start, const QColor& end, const QColor& ink, int height, int fontPixelSize,
+                       int radius, const QColor& restFace, const QColor& restInk)
 {
     const QString gradient = QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)");
     const QString face = gradient.arg(rgba(start), rgba(end));
@@ -75,8 +81,8 @@ QString AppStyle::gradientButton(const QColor& start, const QColor& end, const Q
     return sheet;
 }
 
-QString AppStyle::gradientButton(const QColor& start, const QColor& end, const QColor& idleFace, const QColor& idleInk,
-                                 const QColor& ink, int height, int fontPixelSize)
+QString gradientButton(const QColor& start, const QColor& end, const QColor& idleFace, const QColor& idleInk,
+                       const QColor& ink, int height, int fontPixelSize)
 {
     return QStringLiteral("QPushButton { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2);"
                           " color: %5; border: none; border-radius: %6px; min-height: %7px; max-height: %7px;"
@@ -89,8 +95,8 @@ QString AppStyle::gradientButton(const QColor& start, const QColor& end, const Q
         .arg(fontPixelSize);
 }
 
-QString AppStyle::toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius, int height,
-                             int fontPixelSize)
+QString toolButton(const QColor& face, const QColor& ink, const QColor& border, int radius, int height,
+                   int fontPixelSize)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: %5px; "
                           "padding: 0 14px; min-height: %6px; font-size: %7px; font-weight: 600; }"
@@ -101,12 +107,7 @@ QString AppStyle::toolButton(const QColor& face, const QColor& ink, const QColor
         .arg(fontPixelSize);
 }
 
-QString AppStyle::textButton(const AppTheme& theme, int height, int fontPixelSize)
-{
-    return textButton(theme.accent, theme, height, fontPixelSize);
-}
-
-QString AppStyle::textButton(const QColor& ink, const AppTheme& theme, int height, int fontPixelSize)
+QString textButton(const QColor& ink, const AppTheme& theme, int height, int fontPixelSize)
 {
     return QStringLiteral("QPushButton { border: none; background: transparent; padding: 0 14px; "
                           "min-height: %3px; font-size: %4px; font-weight: 600; color: %1; }"
@@ -116,7 +117,7 @@ QString AppStyle::textButton(const QColor& ink, const AppTheme& theme, int heigh
         .arg(fontPixelSize);
 }
 
-QString AppStyle::glyphButton(const QColor& ink, const QColor& hover, int diameter, int fontPixelSize)
+QString glyphButton(const QColor& ink, const QColor& hover, int diameter, int fontPixelSize)
 {
     return QStringLiteral("QPushButton { border: none; border-radius: %3px; padding: 0; font-size: %4px; color: %1; "
                           "background: transparent; } QPushButton:hover { background: %2; }")
@@ -125,7 +126,7 @@ QString AppStyle::glyphButton(const QColor& ink, const QColor& hover, int diamet
         .arg(fontPixelSize);
 }
 
-QString AppStyle::quietGlyph(const QColor& ink, const QColor& hover, int fontPixelSize)
+QString quietGlyph(const QColor& ink, const QColor& hover, int fontPixelSize)
 {
     return QStringLiteral("QToolButton { color: %1; border: none; background: transparent; font-size: %3px; }"
                           "QToolButton:hover { color: %2; }")
@@ -133,7 +134,7 @@ QString AppStyle::quietGlyph(const QColor& ink, const QColor& hover, int fontPix
         .arg(fontPixelSize);
 }
 
-QString AppStyle::roundIconButton(const QColor& face, const QColor& border, const QColor& hover, int diameter)
+QString roundIconButton(const QColor& face, const QColor& border, const QColor& hover, int diameter)
 {
     return QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: %4px; }"
                           "QToolButton:hover { background: %3; }")
@@ -141,7 +142,7 @@ QString AppStyle::roundIconButton(const QColor& face, const QColor& border, cons
         .arg(diameter / 2);
 }
 
-QString AppStyle::outlinedGlyphButton(const AppTheme& theme, int radius, int fontPixelSize)
+QString outlinedGlyphButton(const AppTheme& theme, int radius, int fontPixelSize)
 {
     return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: %3px; font-size: %4px; font-weight: 700; "
                           "color: %1; background: transparent; } "
@@ -151,7 +152,7 @@ QString AppStyle::outlinedGlyphButton(const AppTheme& theme, int radius, int fon
         .arg(fontPixelSize);
 }
 
-QString AppStyle::roundStepper(const AppTheme& theme, int diameter)
+QString roundStepper(const AppTheme& theme, int diameter)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %5px;"
                           " min-width: %6px; max-width: %6px; min-height: %6px; max-height: %6px;"
@@ -163,7 +164,7 @@ QString AppStyle::roundStepper(const AppTheme& theme, int diameter)
         .arg(T::Type::titleLarge);
 }
 
-QString AppStyle::lineEdit(const AppTheme& theme, int fontPixelSize, int height)
+QString lineEdit(const AppTheme& theme, int fontPixelSize, int height)
 {
     // Without a size the entry keeps its own font (entries with letter spacing set it themselves).
     const QString size = fontPixelSize > 0 ? QStringLiteral(" font-size: %1px;").arg(fontPixelSize) : QString();
@@ -179,7 +180,7 @@ QString AppStyle::lineEdit(const AppTheme& theme, int fontPixelSize, int height)
         .arg(T::Radius::control);
 }
 
-QString AppStyle::box(const QString& selector, const QColor& face, const QColor& border, int borderWidth, int radius)
+QString box(const QString& selector, const QColor& face, const QColor& border, int borderWidth, int radius)
 {
     return QStringLiteral("%1 { background: %2; border-radius: %4px; border: %5px solid %3; }"
                           "QLabel { background: transparent; }")
@@ -188,12 +189,12 @@ QString AppStyle::box(const QString& selector, const QColor& face, const QColor&
         .arg(borderWidth);
 }
 
-QString AppStyle::text(int pixelSize, const QColor& color, int weight)
+QString text(int pixelSize, const QColor& color, int weight)
 {
     return QStringLiteral("font-size: %1px; font-weight: %2; color: %3;").arg(pixelSize).arg(weight).arg(rgba(color));
 }
 
-QString AppStyle::snackBar(const QString& selector, const QColor& face, const AppTheme& theme)
+QString snackBar(const QString& selector, const QColor& face, const AppTheme& theme)
 {
     return QStringLiteral("QLabel%1 { background: %2; color: %3; border-radius: %4px; padding: %5px 18px;"
                           " font-size: %6px; font-weight: %7; }")
@@ -204,8 +205,8 @@ QString AppStyle::snackBar(const QString& selector, const QColor& face, const Ap
         .arg(T::Weight::medium);
 }
 
-QString AppStyle::chipLabel(const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius, int vertical,
-                            int horizontal)
+QString chipLabel(const QColor& ink, const QColor& fill, int pixelSize, int weight, int radius, int vertical,
+                  int horizontal)
 {
     return QStringLiteral("font-size: %3px; font-weight: %4; color: %1; background: %2; border-radius: %5px; "
                           "padding: %6px %7px;")
@@ -217,12 +218,12 @@ QString AppStyle::chipLabel(const QColor& ink, const QColor& fill, int pixelSize
         .arg(horizontal);
 }
 
-QString AppStyle::fill(const QColor& color, int radius)
+QString fill(const QColor& color, int radius)
 {
     return QStringLiteral("background: %1; border: none; border-radius: %2px;").arg(rgba(color)).arg(radius);
 }
 
-QString AppStyle::calendar(const AppTheme& theme, int fontPixelSize)
+QString calendar(const AppTheme& theme, int fontPixelSize)
 {
     return QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
                           "QCalendarWidget QToolButton { color: %2; background: transparent; font-size: %5px;"
@@ -235,7 +236,7 @@ QString AppStyle::calendar(const AppTheme& theme, int fontPixelSize)
         .arg(rgba(theme.faint));
 }
 
-QString AppStyle::progressBar(const QColor& track, const QColor& chunk, int height)
+QString progressBar(const QColor& track, const QColor& chunk, int height)
 {
     return QStringLiteral("QProgressBar { background: %1; border: none; border-radius: %3px; min-height: %4px;"
                           " max-height: %4px; }"
@@ -245,7 +246,7 @@ QString AppStyle::progressBar(const QColor& track, const QColor& chunk, int heig
         .arg(height);
 }
 
-QString AppStyle::gradientBox(const QString& selector, const QColor& start, const QColor& end, int radius)
+QString gradientBox(const QString& selector, const QColor& start, const QColor& end, int radius)
 {
     return QStringLiteral("%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %2, stop:1 %3);"
                           " border: none; border-radius: %4px; } %1 QLabel { background: transparent; }")
@@ -253,7 +254,7 @@ QString AppStyle::gradientBox(const QString& selector, const QColor& start, cons
         .arg(radius);
 }
 
-QString AppStyle::slider(const AppTheme& theme)
+QString slider(const AppTheme& theme)
 {
     const int knob = 24;
     const int groove = 6;
@@ -273,7 +274,7 @@ QString AppStyle::slider(const AppTheme& theme)
         .arg(rgba(theme.card));
 }
 
-QString AppStyle::textArea(const AppTheme& theme, int fontPixelSize)
+QString textArea(const AppTheme& theme, int fontPixelSize)
 {
     return QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %5px;"
                           " padding: %6px %7px; font-size: %8px; selection-background-color: %4; }"
@@ -284,3 +285,4 @@ QString AppStyle::textArea(const AppTheme& theme, int fontPixelSize)
         .arg(T::Space::md)
         .arg(fontPixelSize);
 }
+} // namespace LookRules
