@@ -156,8 +156,7 @@ QToolButton* removeButton(const QString& name, const AppTheme& theme, QWidget* p
 
 QPushButton* addButton(const QString& text, const QString& name, const AppTheme& theme, QWidget* parent)
 {
-    QPushButton* button =
-        styledButton(text, name, QString(), parent, AppIcons::pixmap(AppIcons::Kind::plus, 18, theme.accent));
+    QPushButton* button = styledButton(text, name, parent, AppIcons::pixmap(AppIcons::Kind::plus, 18, theme.accent));
     Look::toolButton(button, theme, &AppTheme::brandSoft, &AppTheme::accent, &AppTheme::accent, T::Radius::control,
                      T::Size::touch, T::Type::body);
     return button;

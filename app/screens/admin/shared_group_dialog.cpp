@@ -66,7 +66,7 @@ QWidget* labelled(const QString& label, QWidget* input, QWidget* parent, const A
 
 QPushButton* chip(const QString& text, const QString& name, bool checked, QWidget* parent, const AppTheme& theme)
 {
-    QPushButton* button = styledButton(text, name, QString(), parent);
+    QPushButton* button = styledButton(text, name, parent);
     Look::choiceChip(button, theme);
     button->setCheckable(true);
     button->setChecked(checked);
@@ -212,8 +212,8 @@ void SharedGroupDialog::rebuild()
     column->addWidget(line);
     auto* optionsHead = new QHBoxLayout;
     optionsHead->addWidget(heading(::tr(QStringLiteral("options_choices")), body, theme), 1);
-    QPushButton* add = styledButton(::tr(QStringLiteral("add_option")), QStringLiteral("sharedGroupAddOption"),
-                                    QString(), body, AppIcons::pixmap(AppIcons::Kind::plus, 18, theme.accent));
+    QPushButton* add = styledButton(::tr(QStringLiteral("add_option")), QStringLiteral("sharedGroupAddOption"), body,
+                                    AppIcons::pixmap(AppIcons::Kind::plus, 18, theme.accent));
     Look::textButton(add, theme, &AppTheme::accent, T::Size::touch, T::Type::body);
     connect(add, &QPushButton::clicked, this, [this] {
         ProductModifierOption option;

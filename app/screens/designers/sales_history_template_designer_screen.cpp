@@ -167,7 +167,7 @@ QWidget* SalesHistoryTemplateDesignerScreen::buildCard(const QString& name, cons
 QPushButton* SalesHistoryTemplateDesignerScreen::addChip(QWidget* row, const QString& name, const QString& text)
 {
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    QPushButton* chip = styledButton(text, name, QString(), row);
+    QPushButton* chip = styledButton(text, name, row);
     Look::choiceChip(chip, theme);
     chip->setCheckable(true);
     chip->setMinimumHeight(T::Size::touch);

@@ -199,7 +199,7 @@ private:
         labelRow->addWidget(textLabel(::tr(QStringLiteral("rfid_card_serial")), AppTheme::Type::label, theme,
                                       &AppTheme::textSecondary, AppTheme::Weight::semiBold, this),
                             1);
-        m_clear = styledButton(::tr(QStringLiteral("clear")), QStringLiteral("employeeSerialClear"), QString(), this);
+        m_clear = styledButton(::tr(QStringLiteral("clear")), QStringLiteral("employeeSerialClear"), this);
         Look::textButton(m_clear, theme, &AppTheme::dangerInk, AppTheme::Size::touch, AppTheme::Type::body);
         connect(m_clear, &QPushButton::clicked, this, [this] { setSerial(QString()); });
         labelRow->addWidget(m_clear);
@@ -238,8 +238,7 @@ private:
         const QPointer<EmployeeCardEditDialog> self(this);
         auto* actions = new QHBoxLayout;
         actions->addStretch();
-        auto* cancel =
-            styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("employeeCardCancel"), QString(), this);
+        auto* cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("employeeCardCancel"), this);
         Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         actions->addWidget(cancel);

@@ -104,8 +104,7 @@ public:
         layout->addWidget(note);
         auto* row = new QHBoxLayout;
         row->addStretch();
-        auto* cancel =
-            styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("cardSearchCancel"), QString(), this);
+        auto* cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("cardSearchCancel"), this);
         Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
         connect(cancel, &QPushButton::clicked, this, [this] { done(); });
         row->addWidget(cancel);
@@ -472,8 +471,8 @@ QWidget* MembershipCardDialog::buildDetail()
     }
     const MembershipCard card = *m_selected;
     if (m_wasCompact) {
-        auto* back = styledButton(::tr(QStringLiteral("back_to_cards_list")), QStringLiteral("cardBackToList"),
-                                  QString(), section, AppIcons::pixmap(AppIcons::Kind::arrowBack, 18, theme.accent));
+        auto* back = styledButton(::tr(QStringLiteral("back_to_cards_list")), QStringLiteral("cardBackToList"), section,
+                                  AppIcons::pixmap(AppIcons::Kind::arrowBack, 18, theme.accent));
         Look::textButton(back, theme, &AppTheme::accent, AppTheme::Size::touch, AppTheme::Type::body);
         connect(back, &QPushButton::clicked, this, [this] {
             m_selected.reset();
@@ -499,7 +498,7 @@ QWidget* MembershipCardDialog::buildCardActions(const MembershipCard& card, QWid
     const bool can = card.canTransact();
     const auto actionButton = [&](const QString& key, const QString& name, AppIcons::Kind icon, const QColor& face,
                                   int action) {
-        auto* b = styledButton(::tr(key), name, QString(), section, AppIcons::pixmap(icon, 18, theme.onBrand));
+        auto* b = styledButton(::tr(key), name, section, AppIcons::pixmap(icon, 18, theme.onBrand));
         Look::solidButton(b, face, theme.onBrand, AppTheme::Size::touch, AppTheme::Type::body);
         connect(b, &QPushButton::clicked, this, [self, action] {
             if (self)

@@ -19,15 +19,13 @@ inline QLabel* textLabel(const QString& text, int pixelSize, const AppTheme& the
     return label;
 }
 
-// A named push button with its style sheet and an optional 18 px icon.
-inline QPushButton* styledButton(const QString& text, const QString& name, const QString& sheet, QWidget* parent,
+// A named push button with an optional 18 px icon, for a look (Look) to dress.
+inline QPushButton* styledButton(const QString& text, const QString& name, QWidget* parent,
                                  std::optional<QPixmap> icon = std::nullopt)
 {
     auto* button = new QPushButton(Look::buttonLabel(text), parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
-    if (!sheet.isEmpty())
-        button->setStyleSheet(sheet);
     if (icon) {
         button->setIcon(*icon);
         button->setIconSize(QSize(18, 18));
@@ -40,7 +38,7 @@ inline QPushButton* styledButton(const QString& text, const QString& name, const
                                  int height, int fontPixelSize, QWidget* parent,
                                  std::optional<QPixmap> icon = std::nullopt)
 {
-    QPushButton* button = styledButton(text, name, QString(), parent, std::move(icon));
+    QPushButton* button = styledButton(text, name, parent, std::move(icon));
     Look::button(button, theme, kind, height, fontPixelSize);
     return button;
 }
@@ -50,7 +48,7 @@ inline QPushButton* styledButton(const QString& text, const QString& name, const
                                  Look::Ink ink, int height, int fontPixelSize, QWidget* parent,
                                  std::optional<QPixmap> icon = std::nullopt)
 {
-    QPushButton* button = styledButton(text, name, QString(), parent, std::move(icon));
+    QPushButton* button = styledButton(text, name, parent, std::move(icon));
     Look::solidButton(button, theme, face, ink, height, fontPixelSize);
     return button;
 }
