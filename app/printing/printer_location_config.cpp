@@ -8,10 +8,7 @@ using F = RecordField<P>;
 
 const std::array<F, 16> kFields{{
     {"locationName", F::text, &P::locationName},
-    {"connectionType", F::word,
-     RecordWordAccess<P>{
-         [](const P& p) { return p.connectionType.text(); },
-         [](P& p, const QString& text) { p.connectionType = StoredWord<PrinterKind>::fromStored(text); }}},
+    {"connectionType", F::word, storedWordAccess<&P::connectionType>()},
     {"ipAddress", F::text, &P::ipAddress},
     {"port", F::whole, &P::port},
     {"usbSerialPort", F::text, &P::usbSerialPort},

@@ -2,6 +2,7 @@
 
 #include "models/json_read.h"
 #include "models/json_write.h"
+#include "models/stored_word.h"
 
 #include <QString>
 #include <array>
@@ -44,6 +45,25 @@ struct RecordWordAccess {
     QString (*get)(const R&);
     void (*set)(R&, const QString&);
 };
+
+template <class>
+struct StoredWordMember;
+template <class R, class E>
+struct StoredWordMember<StoredWord<E> R::*> {
+    using Record = R;
+    using Word = StoredWord<E>;
+};
+
+// The access to a field kept as a StoredWord: a word this terminal does not know is written back
+// as it was read.
+template <auto member>
+RecordWordAccess<typename StoredWordMember<decltype(member)>::Record> storedWordAccess()
+{
+    using R = typename StoredWordMember<decltype(member)>::Record;
+    using W = typename StoredWordMember<decltype(member)>::Word;
+    return {[](const R& record) { return (record.*member).text(); },
+            [](R& record, const QString& text) { record.*member = W::fromStored(text); }};
+}
 
 // One field of a flat record and the JSON key it is written under. The order of a record's
 // field table is the key order of its JSON text.
