@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/domain_word.h"
+#include "models/stored_word.h"
 
 // Where a layout record places a block of text: "left", "center" or "right". Any other text
 // places it on the left.
@@ -15,7 +16,7 @@ struct DomainWord<LayoutAlignment> {
     }};
 };
 
-inline LayoutAlignment layoutAlignmentOf(QStringView text)
+inline LayoutAlignment layoutAlignmentOf(const StoredWord<LayoutAlignment>& word)
 {
-    return fromText<LayoutAlignment>(text).value_or(LayoutAlignment::left);
+    return word.value().value_or(LayoutAlignment::left);
 }

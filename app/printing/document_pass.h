@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/divider_style.h"
 #include "printing/raster_canvas.h"
 #include "printing/receipt_data.h"
 
@@ -19,7 +20,7 @@ protected:
         : c(canvas), s(state), doc(document), ctx(context)
     { }
 
-    void rule(const QString& style) { y += c.drawDividerLine(y, style); }
+    void rule(DividerStyle style) { y += c.drawDividerLine(y, style); }
     void line(const QString& text, RasterCanvas::Text o)
     {
         o.y = y;

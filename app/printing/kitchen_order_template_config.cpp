@@ -11,7 +11,7 @@ const std::array<F, 32> kFields{{
     {"presetName", F::text, &K::presetName},
     {"showQueueNumber", F::truth, &K::showQueueNumber},
     {"queueNumberFontSize", F::real, &K::queueNumberFontSize, LayoutRange::fontSize},
-    {"queueNumberAlignment", F::text, &K::queueNumberAlignment},
+    {"queueNumberAlignment", F::word, storedWordAccess<&K::queueNumberAlignment>()},
     {"queueNumberPrefix", F::text, &K::queueNumberPrefix},
     {"showStoreName", F::truth, &K::showStoreName},
     {"showStoreLogo", F::truth, &K::showStoreLogo},
@@ -28,15 +28,15 @@ const std::array<F, 32> kFields{{
     {"showServiceType", F::truth, &K::showServiceType},
     {"serviceTypeLabel", F::text, &K::serviceTypeLabel},
     {"showCustomerInfo", F::truth, &K::showCustomerInfo},
-    {"itemFormat", F::text, &K::itemFormat},
+    {"itemFormat", F::word, storedWordAccess<&K::itemFormat>()},
     {"itemFontSize", F::real, &K::itemFontSize, LayoutRange::fontSize},
     {"itemFontBold", F::truth, &K::itemFontBold},
     {"showItemModifiers", F::truth, &K::showItemModifiers},
     {"showItemNotes", F::truth, &K::showItemNotes},
     {"showItemDeductUnit", F::truth, &K::showItemDeductUnit},
     {"showDividerBetweenItems", F::truth, &K::showDividerBetweenItems},
-    {"dividerStyle", F::text, &K::dividerStyle},
-    {"paperWidth", F::text, &K::paperWidth},
+    {"dividerStyle", F::word, storedWordAccess<&K::dividerStyle>()},
+    {"paperWidth", F::word, storedWordAccess<&K::paperWidth>()},
     {"blankSpaceLines", F::wholeTruncated, &K::blankSpaceLines, LayoutRange::blankLines},
     {"autoCut", F::truth, &K::autoCut},
     {"customFooterText", F::text, &K::customFooterText},
@@ -64,11 +64,11 @@ K makeStandard()
     k.orderByLabel = QStringLiteral("Server: ");
     k.showOrderNumber = true;
     k.showServiceType = true;
-    k.itemFormat = QStringLiteral("name_first");
+    k.itemFormat = KitchenItemFormat::nameFirst;
     k.itemFontSize = 26.0;
     k.showItemDeductUnit = true;
     k.showDividerBetweenItems = false;
-    k.dividerStyle = QStringLiteral("dashed");
+    k.dividerStyle = DividerStyle::dashed;
     return k;
 }
 
@@ -87,7 +87,7 @@ K makeCompact58mm()
     k.orderNumberLabel = QStringLiteral("Ord: ");
     k.serviceTypeLabel = QStringLiteral("Typ: ");
     k.itemFontSize = 24.0;
-    k.paperWidth = QStringLiteral("58mm");
+    k.paperWidth = PaperWidth::mm58;
     k.blankSpaceLines = 1;
     k.autoCut = false;
     return k;

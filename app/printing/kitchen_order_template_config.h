@@ -1,21 +1,43 @@
 #pragma once
 
+#include "models/divider_style.h"
+#include "models/domain_word.h"
+#include "models/layout_alignment.h"
+#include "models/paper_width.h"
+#include "models/stored_word.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 
+// How an item line reads: its quantity before its name, or its name and then "x" and the quantity
+// (also for a stored word this terminal does not know, which the record keeps as it came).
+enum class KitchenItemFormat { qtyFirst, nameFirst };
+
+template <>
+struct DomainWord<KitchenItemFormat> {
+    static constexpr std::array<std::pair<KitchenItemFormat, std::string_view>, 2> texts{{
+        {KitchenItemFormat::qtyFirst, "qty_first"},
+        {KitchenItemFormat::nameFirst, "name_first"},
+    }};
+};
+
 // The fields copyWith may change; each one that is set replaces the source's value. An absent
 // presetName keeps the source's (the order-ticket switches of the printer setup rely on that).
 // Every member starts empty ({}), so a patch names only the fields it sets.
 struct KitchenOrderTemplatePatch {
     std::optional<bool> autoCut{};
-    std::optional<QString> customFooterText{}, dividerStyle{};
+    std::optional<QString> customFooterText{};
+    std::optional<StoredWord<DividerStyle>> dividerStyle{};
     std::optional<bool> itemFontBold{};
     std::optional<double> itemFontSize{};
-    std::optional<QString> itemFormat{}, orderByLabel{}, orderTimeFormat{}, orderTimeLabel{}, paperWidth{},
-        presetName{}, queueNumberAlignment{};
+    std::optional<StoredWord<KitchenItemFormat>> itemFormat{};
+    std::optional<QString> orderByLabel{}, orderTimeFormat{}, orderTimeLabel{};
+    std::optional<StoredWord<PaperWidth>> paperWidth{};
+    std::optional<QString> presetName{};
+    std::optional<StoredWord<LayoutAlignment>> queueNumberAlignment{};
     std::optional<double> queueNumberFontSize{};
     std::optional<QString> queueNumberPrefix{};
     std::optional<bool> showCustomerInfo{}, showDividerBetweenItems{}, showItemModifiers{}, showItemNotes{},
@@ -31,7 +53,7 @@ struct KitchenOrderTemplateConfig {
     QString presetName = QStringLiteral("custom");
     bool showQueueNumber = true;
     double queueNumberFontSize = 84.0;
-    QString queueNumberAlignment = QStringLiteral("center");
+    StoredWord<LayoutAlignment> queueNumberAlignment = LayoutAlignment::center;
     QString queueNumberPrefix;
     bool showStoreName = false;
     bool showStoreLogo = false;
@@ -48,15 +70,15 @@ struct KitchenOrderTemplateConfig {
     bool showServiceType = false;
     QString serviceTypeLabel = QStringLiteral("Type  : ");
     bool showCustomerInfo = false;
-    QString itemFormat = QStringLiteral("qty_first");
+    StoredWord<KitchenItemFormat> itemFormat = KitchenItemFormat::qtyFirst;
     double itemFontSize = 28.0;
     bool itemFontBold = true;
     bool showItemModifiers = true;
     bool showItemNotes = true;
     bool showItemDeductUnit = false;
     bool showDividerBetweenItems = true;
-    QString dividerStyle = QStringLiteral("dotted");
-    QString paperWidth = QStringLiteral("auto");
+    StoredWord<DividerStyle> dividerStyle = DividerStyle::dotted;
+    StoredWord<PaperWidth> paperWidth = PaperWidth::automatic;
     qint64 blankSpaceLines = 2;
     bool autoCut = true;
     QString customFooterText;

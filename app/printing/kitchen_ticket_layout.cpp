@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    void divider() { rule(k.dividerStyle); }
+    void divider() { rule(dividerStyleOf(k.dividerStyle)); }
 
     // The waiting number, large, above a divider.
     void queueNumber()
@@ -134,7 +134,7 @@ private:
         if (k.showItemDeductUnit && !unit.isEmpty())
             qty += QLatin1Char(' ') + unit;
 
-        if (k.itemFormat == QLatin1String("qty_first"))
+        if (k.itemFormat == KitchenItemFormat::qtyFirst)
             line(qty + QStringLiteral("  ") + name,
                  {.isBold = k.itemFontBold, .isStrikeThrough = cancelled, .fontSize = k.itemFontSize});
         else

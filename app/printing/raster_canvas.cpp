@@ -258,25 +258,29 @@ double RasterCanvas::draw3Columns(const QString& first, const QString& second, c
     return std::max({a, b, c});
 }
 
-double RasterCanvas::drawDividerLine(double y, const QString& style, bool draw)
+double RasterCanvas::drawDividerLine(double y, DividerStyle style, bool draw)
 {
     if (!draw || !m_painter)
         return 16;
     QPainter& p = *m_painter;
     p.save();
     const double cy = y + 8;
-    if (style == QLatin1String("solid")) {
+    switch (style) {
+    case DividerStyle::solid:
         p.setPen(QPen(Qt::black, 1.6));
         p.drawLine(QPointF(0, cy), QPointF(m_width, cy));
-    } else if (style == QLatin1String("dashed")) {
+        break;
+    case DividerStyle::dashed:
         p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::FlatCap));
         for (double x = 4; x < m_width - 4; x += 16)
             p.drawLine(QPointF(x, cy), QPointF(std::min(x + 9, m_width - 4), cy));
-    } else {
+        break;
+    case DividerStyle::dotted:
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
         for (double x = 4; x < m_width - 4; x += 10)
             p.drawEllipse(QPointF(x, cy), 1.5, 1.5);
+        break;
     }
     p.restore();
     return 16;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/divider_style.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -95,8 +97,8 @@ public:
     }
     // Item, quantity and price columns; returns the tallest.
     double draw3Columns(const QString& first, const QString& second, const QString& third, const Row& options = {});
-    // "dotted" (also any unknown style), "dashed" or "solid", centred on y + 8; always 16.
-    double drawDividerLine(double y, const QString& style = QStringLiteral("dotted"), bool draw = true);
+    // Centred on y + 8; always 16.
+    double drawDividerLine(double y, DividerStyle style = DividerStyle::dotted, bool draw = true);
     // The store logo fitted into its box and centred; returns the fitted height.
     double drawLogo(const QImage& logo, double y);
     // A rounded rectangle (radius 3): filled when fill is valid, outlined when penWidth > 0.

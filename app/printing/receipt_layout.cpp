@@ -82,14 +82,14 @@ public:
     double run()
     {
         storeHeader();
-        if (r.headerLayout == QLatin1String("photo_compact"))
+        if (r.headerLayout == ReceiptHeaderLayout::photoCompact)
             compactOrderDetails();
         else
             listedOrderDetails();
         columnHeadings();
         for (const auto& item : s.items)
             itemLines(item);
-        rule(r.dividerStyle);
+        rule(dividerStyleOf(r.dividerStyle));
         y += 4;
         totals();
         if (r.showPaymentBox)
@@ -158,7 +158,7 @@ private:
     // One detail a line between two dividers.
     void listedOrderDetails()
     {
-        rule(r.dividerStyle);
+        rule(dividerStyleOf(r.dividerStyle));
         if (!s.orderNumber.isEmpty() && r.showOrderNumber)
             line(r.orderNumberLabel + s.orderNumber, {.fontSize = 24});
         if (r.showDateTime)
@@ -170,7 +170,7 @@ private:
             line(r.tableInfoLabel + tableName, {.isBold = true, .fontSize = 24});
         if (r.showCashier)
             line(r.cashierLabel + s.cashier, {.fontSize = 24});
-        rule(r.dividerStyle);
+        rule(dividerStyleOf(r.dividerStyle));
     }
 
     // The item, quantity and price headings in the record's bar style; none for any other style.
@@ -178,8 +178,9 @@ private:
     {
         const double labelSize = c.pick(20, 24);
         const double bar = c.is58mm() ? 30 : r.headerBarHeight;
-        const bool inverted = r.headerBarStyle == QLatin1String("inverted_bar");
-        if (inverted || r.headerBarStyle == QLatin1String("bordered")) {
+        const HeaderBarStyle style = r.headerBarStyle.value().value_or(HeaderBarStyle::none);
+        const bool inverted = style == HeaderBarStyle::invertedBar;
+        if (inverted || style == HeaderBarStyle::bordered) {
             c.drawBox(QRectF(0, y, c.width(), bar), inverted ? QColor(Qt::black) : QColor(), inverted ? 0 : 1.5);
             c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
                            {.y = y + (bar - labelSize) / 2,
@@ -188,13 +189,13 @@ private:
                             .color = inverted ? QColor(Qt::white) : QColor(Qt::black),
                             .shrinkToFit = true});
             y += bar + 8;
-        } else if (r.headerBarStyle == QLatin1String("underlined")) {
+        } else if (style == HeaderBarStyle::underlined) {
             y += c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
                                 {.y = y, .isBold = true, .fontSize = labelSize, .shrinkToFit = true});
             y += 2;
-            rule(QStringLiteral("solid"));
+            rule(DividerStyle::solid);
             y += 4;
-        } else if (r.headerBarStyle == QLatin1String("plain")) {
+        } else if (style == HeaderBarStyle::plain) {
             y += c.draw3Columns(r.colItemLabel, r.colQtyLabel, r.colPriceLabel,
                                 {.y = y, .isBold = true, .fontSize = labelSize, .shrinkToFit = true});
             y += 6;
@@ -233,7 +234,7 @@ private:
         itemDiscount(item, qty, cancelled);
         if (r.showItemDivider) {
             y += 2;
-            rule(r.itemDividerStyle);
+            rule(dividerStyleOf(r.itemDividerStyle));
             y += 2;
         }
     }
@@ -254,9 +255,8 @@ private:
     // The count row and the detailed totals, as the summary style asks.
     void totals()
     {
-        const bool countRow =
-            r.summaryStyle == QLatin1String("photo_summary") || r.summaryStyle == QLatin1String("both");
-        const bool detailed = r.summaryStyle == QLatin1String("detailed") || r.summaryStyle == QLatin1String("both");
+        const bool countRow = r.summaryStyle == SummaryStyle::photoSummary || r.summaryStyle == SummaryStyle::both;
+        const bool detailed = r.summaryStyle == SummaryStyle::detailed || r.summaryStyle == SummaryStyle::both;
         // Without the detailed rows, the count row's total would not be what its lines make.
         if (countRow && !detailed)
             adjustments(true);
@@ -339,7 +339,7 @@ private:
     void totalInBothCurrencies()
     {
         const double size = c.pick(24, 28);
-        rule(r.dividerStyle);
+        rule(dividerStyleOf(r.dividerStyle));
         y += 4;
         line(QStringLiteral("TOTAL:"), {.isBold = true, .fontSize = size});
         y += 4;
@@ -374,9 +374,9 @@ private:
         const double w = c.width();
         const double boxHeight = c.pick(36, 42);
         const double boxWidth = c.is58mm() ? 0.72 * w : 0.58 * w;
-        const double left = isText(r.paymentBoxAlignment, LayoutAlignment::center) ? (w - boxWidth) / 2
-            : r.paymentBoxAlignment == QLatin1String("full_width")                 ? 0
-                                                                                   : w - boxWidth;
+        const double left = r.paymentBoxAlignment == PaymentBoxAlignment::center ? (w - boxWidth) / 2
+            : r.paymentBoxAlignment == PaymentBoxAlignment::fullWidth            ? 0
+                                                                                 : w - boxWidth;
         QString label = r.paymentBoxMethod;
         if (label.isEmpty())
             label = !s.paymentMethod.isEmpty() && !isText(s.paymentMethod, PaymentKind::qr) ? s.paymentMethod.toUpper()
@@ -396,7 +396,7 @@ private:
         const double tallest = std::max(measure(label, labelWidth, false), measure(amount, amountWidth, true));
         const double height = boxHeight + std::max(0.0, tallest - oneLine);
         const QRectF box(left, y, boxWidth, height);
-        if (r.paymentBoxStyle == QLatin1String("shaded"))
+        if (r.paymentBoxStyle == PaymentBoxStyle::shaded)
             c.drawBox(box, QColor(238, 238, 238), 0);
         c.drawBox(box, QColor(), 1.6);
         const double textTop = y + (boxHeight - textSize) / 2;
@@ -417,7 +417,7 @@ private:
         const QString customerPhone = RD::text(doc, "customerPhone");
         if (!r.showCustomerInfo || (customerName.isEmpty() && customerPhone.isEmpty()))
             return;
-        rule(r.dividerStyle);
+        rule(dividerStyleOf(r.dividerStyle));
         if (!customerName.isEmpty())
             line(QStringLiteral("Customer: ") + customerName, {.fontSize = 24});
         if (!customerPhone.isEmpty())

@@ -10,7 +10,7 @@ using F = RecordField<R>;
 const std::array<F, 59> kFields{{
     {"presetName", F::text, &R::presetName},
     {"showHeader", F::truth, &R::showHeader},
-    {"headerLayout", F::text, &R::headerLayout},
+    {"headerLayout", F::word, storedWordAccess<&R::headerLayout>()},
     {"showStoreLogo", F::truth, &R::showStoreLogo},
     {"showStoreName", F::truth, &R::showStoreName},
     {"showStoreAddress", F::truth, &R::showStoreAddress},
@@ -29,7 +29,7 @@ const std::array<F, 59> kFields{{
     {"showServiceType", F::truth, &R::showServiceType},
     {"serviceTypeLabel", F::text, &R::serviceTypeLabel},
     {"showCustomerInfo", F::truth, &R::showCustomerInfo},
-    {"headerBarStyle", F::text, &R::headerBarStyle},
+    {"headerBarStyle", F::word, storedWordAccess<&R::headerBarStyle>()},
     {"colItemLabel", F::text, &R::colItemLabel},
     {"colQtyLabel", F::text, &R::colQtyLabel},
     {"colPriceLabel", F::text, &R::colPriceLabel},
@@ -41,8 +41,8 @@ const std::array<F, 59> kFields{{
     {"showItemDeductUnit", F::truth, &R::showItemDeductUnit},
     {"showItemDiscount", F::truth, &R::showItemDiscount},
     {"showItemDivider", F::truth, &R::showItemDivider},
-    {"itemDividerStyle", F::text, &R::itemDividerStyle},
-    {"summaryStyle", F::text, &R::summaryStyle},
+    {"itemDividerStyle", F::word, storedWordAccess<&R::itemDividerStyle>()},
+    {"summaryStyle", F::word, storedWordAccess<&R::summaryStyle>()},
     {"showTotalQty", F::truth, &R::showTotalQty},
     {"totalQtyLabel", F::text, &R::totalQtyLabel},
     {"showSubtotal", F::truth, &R::showSubtotal},
@@ -53,18 +53,18 @@ const std::array<F, 59> kFields{{
     {"showDualCurrencyTotal", F::truth, &R::showDualCurrencyTotal},
     {"primaryCurrency", F::text, &R::primaryCurrency},
     {"showPaymentBox", F::truth, &R::showPaymentBox},
-    {"paymentBoxStyle", F::text, &R::paymentBoxStyle},
+    {"paymentBoxStyle", F::word, storedWordAccess<&R::paymentBoxStyle>()},
     {"paymentBoxMethod", F::text, &R::paymentBoxMethod},
     {"paymentBoxShowAmount", F::truth, &R::paymentBoxShowAmount},
     {"paymentBoxShowUsd", F::truth, &R::paymentBoxShowUsd},
-    {"paymentBoxAlignment", F::text, &R::paymentBoxAlignment},
+    {"paymentBoxAlignment", F::word, storedWordAccess<&R::paymentBoxAlignment>()},
     {"showFooterText", F::truth, &R::showFooterText},
     {"footerText", F::text, &R::footerText},
     {"footerFontSize", F::real, &R::footerFontSize, LayoutRange::fontSize},
-    {"footerAlignment", F::text, &R::footerAlignment},
+    {"footerAlignment", F::word, storedWordAccess<&R::footerAlignment>()},
     {"showPoweredBy", F::truth, &R::showPoweredBy},
-    {"dividerStyle", F::text, &R::dividerStyle},
-    {"paperWidth", F::text, &R::paperWidth},
+    {"dividerStyle", F::word, storedWordAccess<&R::dividerStyle>()},
+    {"paperWidth", F::word, storedWordAccess<&R::paperWidth>()},
     {"blankSpaceLines", F::wholeTruncated, &R::blankSpaceLines, LayoutRange::blankLines},
     {"autoCut", F::truth, &R::autoCut},
 }};
@@ -80,31 +80,31 @@ R makeStandard()
 {
     R r;
     r.presetName = QStringLiteral("standard");
-    r.headerLayout = QStringLiteral("stacked");
+    r.headerLayout = ReceiptHeaderLayout::stacked;
     r.showStoreLogo = r.showStoreName = r.showStoreAddress = r.showStorePhone = r.showTicketTitle = true;
     r.dateTimeLabel = QStringLiteral("Date  : ");
     r.dateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm");
     r.cashierLabel = QStringLiteral("Cashier: ");
     r.tableInfoLabel = QStringLiteral("Table : ");
     r.showOrderNumber = r.showServiceType = r.showCustomerInfo = true;
-    r.headerBarStyle = QStringLiteral("underlined");
+    r.headerBarStyle = HeaderBarStyle::underlined;
     r.colItemLabel = QStringLiteral("Item");
     r.colQtyLabel = QStringLiteral("Qty");
     r.colPriceLabel = QStringLiteral("Price");
     r.headerBarHeight = 32.0;
     r.itemFontSize = 25.0;
     r.showItemDeductUnit = r.showItemDiscount = true;
-    r.summaryStyle = QStringLiteral("detailed");
+    r.summaryStyle = SummaryStyle::detailed;
     r.totalQtyLabel = QStringLiteral("Total Items:");
     r.showSubtotal = r.showDiscount = r.showTax = r.showCashReceived = r.showCashChange = true;
     r.primaryCurrency = QStringLiteral("AUTO");
     r.showPaymentBox = false;
     r.paymentBoxMethod.clear();
     r.paymentBoxShowUsd = false;
-    r.paymentBoxAlignment = QStringLiteral("full_width");
+    r.paymentBoxAlignment = PaymentBoxAlignment::fullWidth;
     r.footerText = QStringLiteral("Thank you for your business!");
     r.showPoweredBy = true;
-    r.dividerStyle = QStringLiteral("dashed");
+    r.dividerStyle = DividerStyle::dashed;
     return r;
 }
 
@@ -124,7 +124,7 @@ R makeCompact58mm()
     r.itemFontSize = 22.0;
     r.footerText = QStringLiteral("Thank you! :)");
     r.footerFontSize = 20.0;
-    r.paperWidth = QStringLiteral("58mm");
+    r.paperWidth = PaperWidth::mm58;
     r.blankSpaceLines = 1;
     r.autoCut = false;
     return r;
@@ -143,7 +143,7 @@ R makeMinimalist()
     r.showOrderNumber = true;
     r.orderNumberLabel = QStringLiteral("No: ");
     r.serviceTypeLabel.clear();
-    r.headerBarStyle = QStringLiteral("plain");
+    r.headerBarStyle = HeaderBarStyle::plain;
     r.colItemLabel = QStringLiteral("Item");
     r.colQtyLabel = QStringLiteral("Qty");
     r.colPriceLabel = QStringLiteral("Amount");
@@ -151,16 +151,16 @@ R makeMinimalist()
     r.itemFontSize = 24.0;
     r.itemFontBold = false;
     r.showItemDiscount = true;
-    r.summaryStyle = QStringLiteral("both");
+    r.summaryStyle = SummaryStyle::both;
     r.totalQtyLabel = QStringLiteral("Count");
     r.showSubtotal = r.showDiscount = r.showTax = true;
     r.primaryCurrency = QStringLiteral("AUTO");
-    r.paymentBoxStyle = QStringLiteral("rounded");
+    r.paymentBoxStyle = PaymentBoxStyle::rounded;
     r.paymentBoxMethod = QStringLiteral("PAID");
-    r.paymentBoxAlignment = QStringLiteral("center");
+    r.paymentBoxAlignment = PaymentBoxAlignment::center;
     r.footerText = QStringLiteral("Have a wonderful day!");
     r.footerFontSize = 22.0;
-    r.dividerStyle = QStringLiteral("dotted");
+    r.dividerStyle = DividerStyle::dotted;
     return r;
 }
 } // namespace

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "models/currency_code.h"
+#include "models/divider_style.h"
+#include "models/domain_word.h"
+#include "models/layout_alignment.h"
+#include "models/paper_width.h"
+#include "models/stored_word.h"
 
 #include <QDateTime>
 #include <QList>
@@ -8,22 +13,92 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+// The receipt's style words. The record keeps each as a StoredWord, so a word from the back office
+// that this terminal does not know prints as the renderer's fallback and is stored back unchanged.
+
+// The order details: two to a row under the header, or one a line between dividers (any word
+// but photo_compact).
+enum class ReceiptHeaderLayout { photoCompact, stacked };
+// The column headings: in a black bar, a frame, above a rule, bare, or not at all (also for an
+// unknown word).
+enum class HeaderBarStyle { invertedBar, bordered, underlined, plain, none };
+// Under the items: the count row, the detailed totals, or both (none for an unknown word).
+enum class SummaryStyle { photoSummary, detailed, both };
+// The payment box's look; an unknown word draws it bordered.
+enum class PaymentBoxStyle { bordered, shaded, rounded };
+// Where the payment box stands; an unknown word stands it on the right.
+enum class PaymentBoxAlignment { right, center, fullWidth };
+
+template <>
+struct DomainWord<ReceiptHeaderLayout> {
+    static constexpr std::array<std::pair<ReceiptHeaderLayout, std::string_view>, 2> texts{{
+        {ReceiptHeaderLayout::photoCompact, "photo_compact"},
+        {ReceiptHeaderLayout::stacked, "stacked"},
+    }};
+};
+
+template <>
+struct DomainWord<HeaderBarStyle> {
+    static constexpr std::array<std::pair<HeaderBarStyle, std::string_view>, 5> texts{{
+        {HeaderBarStyle::invertedBar, "inverted_bar"},
+        {HeaderBarStyle::bordered, "bordered"},
+        {HeaderBarStyle::underlined, "underlined"},
+        {HeaderBarStyle::plain, "plain"},
+        {HeaderBarStyle::none, "none"},
+    }};
+};
+
+template <>
+struct DomainWord<SummaryStyle> {
+    static constexpr std::array<std::pair<SummaryStyle, std::string_view>, 3> texts{{
+        {SummaryStyle::photoSummary, "photo_summary"},
+        {SummaryStyle::detailed, "detailed"},
+        {SummaryStyle::both, "both"},
+    }};
+};
+
+template <>
+struct DomainWord<PaymentBoxStyle> {
+    static constexpr std::array<std::pair<PaymentBoxStyle, std::string_view>, 3> texts{{
+        {PaymentBoxStyle::bordered, "bordered"},
+        {PaymentBoxStyle::shaded, "shaded"},
+        {PaymentBoxStyle::rounded, "rounded"},
+    }};
+};
+
+template <>
+struct DomainWord<PaymentBoxAlignment> {
+    static constexpr std::array<std::pair<PaymentBoxAlignment, std::string_view>, 3> texts{{
+        {PaymentBoxAlignment::right, "right"},
+        {PaymentBoxAlignment::center, "center"},
+        {PaymentBoxAlignment::fullWidth, "full_width"},
+    }};
+};
+
 // The fields copyWith may change; each one that is set replaces the source's value.
 // Every member starts empty ({}), so a patch names only the fields it sets.
 struct ReceiptTemplatePatch {
     std::optional<bool> autoCut{};
     std::optional<QString> cashierLabel{}, colItemLabel{}, colPriceLabel{}, colQtyLabel{}, dateTimeFormat{},
-        dateTimeLabel{}, dividerStyle{}, footerText{}, headerBarStyle{}, headerLayout{};
+        dateTimeLabel{};
+    std::optional<StoredWord<DividerStyle>> dividerStyle{};
+    std::optional<QString> footerText{};
+    std::optional<StoredWord<HeaderBarStyle>> headerBarStyle{};
+    std::optional<StoredWord<ReceiptHeaderLayout>> headerLayout{};
     std::optional<bool> itemFontBold{};
     std::optional<double> itemFontSize{};
-    std::optional<QString> paperWidth{}, paymentBoxAlignment{}, paymentBoxMethod{};
+    std::optional<StoredWord<PaperWidth>> paperWidth{};
+    std::optional<StoredWord<PaymentBoxAlignment>> paymentBoxAlignment{};
+    std::optional<QString> paymentBoxMethod{};
     std::optional<bool> paymentBoxShowUsd{};
-    std::optional<QString> paymentBoxStyle{}, primaryCurrency{};
+    std::optional<StoredWord<PaymentBoxStyle>> paymentBoxStyle{};
+    std::optional<QString> primaryCurrency{};
     std::optional<bool> showCashier{}, showDateTime{}, showDiscount{}, showDualCurrencyTotal{}, showItemDeductUnit{},
         showItemDivider{}, showItemModifiers{}, showItemNotes{}, showOrderNumber{}, showPaymentBox{}, showPoweredBy{},
         showStoreAddress{}, showStoreLogo{}, showStoreName{}, showStorePhone{}, showSubtotal{}, showTableInfo{},
         showTax{}, showTicketTitle{};
-    std::optional<QString> summaryStyle{}, tableInfoLabel{};
+    std::optional<StoredWord<SummaryStyle>> summaryStyle{};
+    std::optional<QString> tableInfoLabel{};
 };
 
 // The layout of the customer receipt (and bill and reprint). A value: holders replace a record,
@@ -33,7 +108,7 @@ struct ReceiptTemplatePatch {
 struct ReceiptTemplateConfig {
     QString presetName = QStringLiteral("custom");
     bool showHeader = true;
-    QString headerLayout = QStringLiteral("photo_compact");
+    StoredWord<ReceiptHeaderLayout> headerLayout = ReceiptHeaderLayout::photoCompact;
     bool showStoreLogo = false;
     bool showStoreName = false;
     bool showStoreAddress = false;
@@ -52,7 +127,7 @@ struct ReceiptTemplateConfig {
     bool showServiceType = false;
     QString serviceTypeLabel = QStringLiteral("Type  : ");
     bool showCustomerInfo = false;
-    QString headerBarStyle = QStringLiteral("inverted_bar");
+    StoredWord<HeaderBarStyle> headerBarStyle = HeaderBarStyle::invertedBar;
     QString colItemLabel = QStringLiteral("បរិយាយ");
     QString colQtyLabel = QStringLiteral("បរិមាណ");
     QString colPriceLabel = QStringLiteral("តម្លៃ");
@@ -64,8 +139,8 @@ struct ReceiptTemplateConfig {
     bool showItemDeductUnit = false;
     bool showItemDiscount = false;
     bool showItemDivider = false;
-    QString itemDividerStyle = QStringLiteral("dotted");
-    QString summaryStyle = QStringLiteral("photo_summary");
+    StoredWord<DividerStyle> itemDividerStyle = DividerStyle::dotted;
+    StoredWord<SummaryStyle> summaryStyle = SummaryStyle::photoSummary;
     bool showTotalQty = true;
     QString totalQtyLabel;
     bool showSubtotal = false;
@@ -76,20 +151,20 @@ struct ReceiptTemplateConfig {
     bool showDualCurrencyTotal = true;
     QString primaryCurrency = toText(CurrencyCode::khr);
     bool showPaymentBox = true;
-    QString paymentBoxStyle = QStringLiteral("bordered");
+    StoredWord<PaymentBoxStyle> paymentBoxStyle = PaymentBoxStyle::bordered;
     // Empty prints the sale's own tender ("QR PAY" only for a QR sale, "UNPAID BILL" on a bill); a
     // fixed text here would name one tender on every receipt.
     QString paymentBoxMethod;
     bool paymentBoxShowAmount = true;
     bool paymentBoxShowUsd = true;
-    QString paymentBoxAlignment = QStringLiteral("right");
+    StoredWord<PaymentBoxAlignment> paymentBoxAlignment = PaymentBoxAlignment::right;
     bool showFooterText = true;
     QString footerText = QStringLiteral("Thank you for visiting! Have a good day :)");
     double footerFontSize = 24.0;
-    QString footerAlignment = QStringLiteral("center");
+    StoredWord<LayoutAlignment> footerAlignment = LayoutAlignment::center;
     bool showPoweredBy = false;
-    QString dividerStyle = QStringLiteral("solid");
-    QString paperWidth = QStringLiteral("auto");
+    StoredWord<DividerStyle> dividerStyle = DividerStyle::solid;
+    StoredWord<PaperWidth> paperWidth = PaperWidth::automatic;
     qint64 blankSpaceLines = 2;
     bool autoCut = true;
 

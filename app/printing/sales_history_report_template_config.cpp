@@ -19,7 +19,7 @@ const std::array<F, 12> kFields{{
     {"showCategorySubtotals", F::truth, &S::showCategorySubtotals},
     {"showInvoiceList", F::truth, &S::showInvoiceList},
     {"showVoidedInvoices", F::truth, &S::showVoidedInvoices},
-    {"paperWidth", F::text, &S::paperWidth},
+    {"paperWidth", F::word, storedWordAccess<&S::paperWidth>()},
     {"blankSpaceLines", F::whole, &S::blankSpaceLines, LayoutRange::blankLines},
 }};
 

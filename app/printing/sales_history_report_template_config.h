@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/paper_width.h"
+#include "models/stored_word.h"
+
 #include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
@@ -9,7 +12,7 @@
 // always named "custom" and keeps blankSpaceLines.
 // Every member starts empty ({}), so a patch names only the fields it sets.
 struct SalesHistoryReportTemplatePatch {
-    std::optional<QString> paperWidth{};
+    std::optional<StoredWord<PaperWidth>> paperWidth{};
     std::optional<bool> showCashier{}, showCategorySubtotals{}, showHeader{}, showInvoiceList{}, showPaymentMethods{},
         showSalesByItems{}, showServiceTypes{}, showSummary{}, showVoidedInvoices{};
 };
@@ -28,7 +31,7 @@ struct SalesHistoryReportTemplateConfig {
     bool showCategorySubtotals = true; // the designer's preview only
     bool showInvoiceList = false;
     bool showVoidedInvoices = true;
-    QString paperWidth = QStringLiteral("auto");
+    StoredWord<PaperWidth> paperWidth = PaperWidth::automatic;
     qint64 blankSpaceLines = 3;
 
     bool operator==(const SalesHistoryReportTemplateConfig&) const = default;

@@ -4,6 +4,7 @@
 #include "models/currency_code.h"
 #include "models/money_format.h"
 #include "models/money_rounding.h"
+#include "models/paper_width.h"
 #include "printing/kitchen_order_template_config.h"
 #include "printing/print_transport.h"
 #include "printing/printer_dispatch.h"
@@ -221,7 +222,7 @@ QCoro::Task<bool> Devices::updateSalesHistoryTemplate(SalesHistoryReportTemplate
 QCoro::Task<bool> Devices::testPrintReceiptTemplate(ReceiptTemplateConfig config)
 {
     const auto location = testPrintLocation(m_state.settings().printerLocationConfigs, isCashierPrinter);
-    const bool narrow = config.paperWidth == QLatin1String("58mm");
+    const bool narrow = isNarrowPaper(config.paperWidth, false);
     co_return co_await printSample(m_state, layoutSampleReceipt(config), location, PrintJob::receipt, narrow);
 }
 

@@ -1,6 +1,7 @@
 #include "state/print_contexts.h"
 
 #include "models/money_format.h"
+#include "models/paper_width.h"
 #include "state/pos_state.h"
 #include "state/store_profile.h"
 #include "state/tables.h"
@@ -51,12 +52,8 @@ PrinterLocationConfig cashierPrinter(const PosState& state)
 
 bool salesHistoryOn58mm(const PosState& state, const SalesHistoryReportTemplateConfig& config)
 {
-    if (config.paperWidth == QLatin1String("58mm"))
-        return true;
-    if (config.paperWidth == QLatin1String("80mm"))
-        return false;
     const PrinterLocationConfig cashier = cashierPrinter(state);
-    return cashier.kind() == PrinterKind::none || cashier.is58mm();
+    return isNarrowPaper(config.paperWidth, cashier.kind() == PrinterKind::none || cashier.is58mm());
 }
 
 } // namespace PrintContexts

@@ -1,5 +1,6 @@
 #include "state/shifts.h"
 
+#include "models/paper_width.h"
 #include "printing/printer_dispatch.h"
 #include "printing/sales_history_report_layout.h"
 #include "shell/date_helper.h"
@@ -20,10 +21,7 @@ QByteArray Shifts::generateSalesHistoryReportBytes(const QList<Json>& orders, co
                                                    const QString& language, bool use58mmLayout,
                                                    const SalesHistoryReportTemplateConfig& config) const
 {
-    if (config.paperWidth == QLatin1String("58mm"))
-        use58mmLayout = true;
-    else if (config.paperWidth == QLatin1String("80mm"))
-        use58mmLayout = false;
+    use58mmLayout = isNarrowPaper(config.paperWidth, use58mmLayout);
 
     SalesHistoryReportContext context;
     const StoreProfile::Details& store = m_state.profile().active;

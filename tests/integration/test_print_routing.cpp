@@ -264,8 +264,8 @@ private slots:
         state.profile().active.baseCurrency = CurrencyCode::usd;
         state.profile().active.exchangeRate = 4100;
         state.session().loggedInUserFullName = QStringLiteral("សុខ ដារ៉ា");
-        const SalesHistoryReportTemplateConfig config =
-            SalesHistoryReportTemplateConfig::full().copyWith({.paperWidth = paperWidth});
+        const SalesHistoryReportTemplateConfig config = SalesHistoryReportTemplateConfig::full().copyWith(
+            {.paperWidth = StoredWord<PaperWidth>::fromStored(paperWidth)});
         const QList<Json> orders = historyOrders();
 
         const int number = m_receipts.settledJobCount() + 1;
@@ -433,7 +433,7 @@ private slots:
             networkLocation("Cashier Printer", "Network POS 80mm", m_receipts.port())};
         const int number = m_receipts.settledJobCount() + 1;
         SalesHistoryReportTemplatePatch narrow;
-        narrow.paperWidth = QStringLiteral("58mm");
+        narrow.paperWidth = PaperWidth::mm58;
         const SalesHistoryReportTemplateConfig config = SalesHistoryReportTemplateConfig::full().copyWith(narrow);
         QVERIFY(awaitTask(state.devices().testPrintSalesHistoryTemplate(config)));
         QVERIFY(m_receipts.waitForJobs(number));

@@ -79,8 +79,8 @@ struct Shown {
         case Kind::receipt: {
             ReceiptTemplateConfig record = ReceiptTemplateConfig::preset(preset).value_or(ReceiptTemplateConfig());
             if (!paper.isEmpty())
-                record.paperWidth = paper;
-            narrow = record.paperWidth == QLatin1String("58mm");
+                record.paperWidth = StoredWord<PaperWidth>::fromStored(paper);
+            narrow = record.paperWidth == PaperWidth::mm58;
             const ReceiptData sample = state.devices().layoutSampleReceipt(record);
             DocumentRenderer::renderImage(sample, narrow, true, PrintContexts::render(state)); // the warm-up
             auto* preview = new ReceiptThermalPreview(state);
@@ -94,8 +94,8 @@ struct Shown {
             KitchenOrderTemplateConfig record =
                 KitchenOrderTemplateConfig::preset(preset).value_or(KitchenOrderTemplateConfig());
             if (!paper.isEmpty())
-                record.paperWidth = paper;
-            narrow = record.paperWidth == QLatin1String("58mm");
+                record.paperWidth = StoredWord<PaperWidth>::fromStored(paper);
+            narrow = record.paperWidth == PaperWidth::mm58;
             const ReceiptData sample = KitchenThermalPreview::sampleDocument(state, record);
             DocumentRenderer::renderImage(sample, narrow, false, PrintContexts::render(state)); // the warm-up
             auto* preview = new KitchenThermalPreview(state);
@@ -109,7 +109,7 @@ struct Shown {
             SalesHistoryReportTemplateConfig record =
                 SalesHistoryReportTemplateConfig::preset(preset).value_or(SalesHistoryReportTemplateConfig());
             if (!paper.isEmpty())
-                record.paperWidth = paper;
+                record.paperWidth = StoredWord<PaperWidth>::fromStored(paper);
             narrow = PrintContexts::salesHistoryOn58mm(state, record);
             const QString language = SalesHistoryDesignerPreview::sampleLanguage(state);
             const QString period = SalesHistoryDesignerPreview::samplePeriod(language);
@@ -268,7 +268,7 @@ private slots:
         receipt.setConfig(record);
         QVERIFY(receipt.page() != before);
         QVERIFY(receipt.texts().contains(QStringLiteral("Orkun! Come back soon")));
-        record.paperWidth = QStringLiteral("58mm");
+        record.paperWidth = PaperWidth::mm58;
         receipt.setConfig(record);
         QCOMPARE(receipt.page().width(), 384);
         QCOMPARE(receipt.stripWidth(), 290);
@@ -288,7 +288,7 @@ private slots:
         report.setConfig(SalesHistoryReportTemplateConfig::defaultPreset());
         QVERIFY(!report.texts().contains(QStringLiteral("Invoice List")));
         SalesHistoryReportTemplateConfig full = SalesHistoryReportTemplateConfig::full();
-        full.paperWidth = QStringLiteral("80mm");
+        full.paperWidth = PaperWidth::mm80;
         report.setConfig(full);
         QCOMPARE(report.page().width(), 576);
         QVERIFY(report.texts().contains(QStringLiteral("Invoice List")));

@@ -223,10 +223,10 @@ private slots:
         press(open.screen, QStringLiteral("kitchenAutoCut"));
         press(open.screen, QStringLiteral("kitchenShowCustomerInfo"));
         expected = withCustom(K::standard());
-        expected.itemFormat = QStringLiteral("qty_first");
-        expected.queueNumberAlignment = QStringLiteral("right");
+        expected.itemFormat = KitchenItemFormat::qtyFirst;
+        expected.queueNumberAlignment = LayoutAlignment::right;
         expected.itemFontSize = 32.0;
-        expected.paperWidth = QStringLiteral("58mm");
+        expected.paperWidth = PaperWidth::mm58;
         expected.autoCut = false;
         expected.showCustomerInfo = true;
         QCOMPARE(open.config(), expected);

@@ -437,7 +437,7 @@ private slots:
         fillStore(state);
         ReceiptTemplateConfig receipt = ReceiptTemplateConfig::photoStyle();
         receipt.presetName = receiptPreset;
-        receipt.headerBarStyle = bar;
+        receipt.headerBarStyle = StoredWord<HeaderBarStyle>::fromStored(bar);
         state.settings().receiptTemplate = receipt;
         SalesHistoryReportTemplateConfig history = *SalesHistoryReportTemplateConfig::preset(historyPreset);
         if (invoices) {
@@ -530,7 +530,7 @@ private slots:
         shown.stack.topModal()->done(true);
         QTRY_COMPARE(named<QLabel>(shown.screen, QStringLiteral("receiptLayoutSummary"))->text(),
                      QStringLiteral("Preset: ") + receipt.presetName.toUpper() + QStringLiteral(" \u2022 Bar: ")
-                         + receipt.headerBarStyle);
+                         + receipt.headerBarStyle.text());
     }
 
     void savedSalesHistoryLayoutRedrawsItsCard()

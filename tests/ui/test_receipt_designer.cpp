@@ -322,7 +322,7 @@ private slots:
         stored.dateTimeLabel = QStringLiteral("Date: ");
         stored.dateTimeFormat = QStringLiteral("hh:mma");
         stored.paymentBoxMethod = QStringLiteral("ABA");
-        stored.paymentBoxAlignment = QStringLiteral("full_width");
+        stored.paymentBoxAlignment = PaymentBoxAlignment::fullWidth;
         state.settings().receiptTemplate = Config::photoStyle().copyWith(QStringLiteral("photo_style"), stored);
         Opened shown(state);
         auto* dateRow = shown.control(QStringLiteral("receiptDateRow"));
@@ -346,7 +346,7 @@ private slots:
         for (const QString& name : boxControls)
             QVERIFY2(!shown.control(name)->isVisible(), qPrintable(name));
         QCOMPARE(shown.config().paymentBoxMethod, QStringLiteral("ABA"));
-        QCOMPARE(shown.config().paymentBoxAlignment, QStringLiteral("full_width"));
+        QVERIFY(shown.config().paymentBoxAlignment == PaymentBoxAlignment::fullWidth);
         shown.flip(QStringLiteral("receiptSwitch_showPaymentBox"));
         for (const QString& name : boxControls)
             QVERIFY2(shown.control(name)->isVisible(), qPrintable(name));
@@ -536,7 +536,7 @@ private slots:
         shown.flip(QStringLiteral("receiptSwitch_showStoreLogo"));
         shown.choose(QStringLiteral("receiptChoice_paperWidth"), 1);
         const Config edited = shown.config();
-        QCOMPARE(edited.paperWidth, QStringLiteral("58mm"));
+        QVERIFY(edited.paperWidth == PaperWidth::mm58);
         tap(shown.screen, QStringLiteral("receiptDesignerSave"));
         QVERIFY(shown.answer());
         QTRY_VERIFY(!shown.screen);

@@ -230,7 +230,7 @@ private slots:
         shown.press(QStringLiteral("salesHistoryPaper_58mm"));
         Config expected = Config::full();
         expected.presetName = QStringLiteral("custom");
-        expected.paperWidth = QStringLiteral("58mm");
+        expected.paperWidth = PaperWidth::mm58;
         QCOMPARE(shown.screen->config(), expected);
         for (const char* field : kSwitches)
             QVERIFY2(shown.checked(switchName(field)), field);
@@ -344,7 +344,7 @@ private slots:
         state.preferences().open();
         SalesHistoryReportTemplatePatch patch;
         patch.showInvoiceList = true;
-        patch.paperWidth = QStringLiteral("80mm");
+        patch.paperWidth = PaperWidth::mm80;
         const Config stored = Config::summary().copyWith(patch);
         state.settings().salesHistoryTemplate = stored;
         Opened shown(state);

@@ -1,5 +1,6 @@
 #include "printing/kitchen_order_template_config.h"
 #include "printing/receipt_template_config.h"
+#include "printing/record_json.h"
 #include "printing/sales_history_report_template_config.h"
 #include "test_registry.h"
 
@@ -14,6 +15,13 @@ namespace test_layout_records {
 
 namespace {
 using Json = nlohmann::ordered_json;
+
+// A style word this terminal does not know, as the back office might store one.
+template <class Word>
+void setUnknown(std::optional<Word>& field)
+{
+    field = Word::fromStored(QStringLiteral("x"));
+}
 
 // The keys whose values differ between two JSON objects of the same record type.
 std::set<std::string> changedKeys(const Json& a, const Json& b)
@@ -151,6 +159,41 @@ private slots:
         QCOMPARE(k->showQueueNumber, true);
     }
 
+    // A style word this terminal does not know (a new one, or an old one in other letters) is
+    // read, and written back as it came, in its place among the keys.
+    void unknownStyleWordsAreWrittenBackAsTheyCame_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 receipt, 1 kitchen, 2 sales history
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("word");
+        for (const char* key : {"headerLayout", "headerBarStyle", "itemDividerStyle", "summaryStyle", "paymentBoxStyle",
+                                "paymentBoxAlignment", "footerAlignment", "dividerStyle", "paperWidth"})
+            QTest::addRow("receipt %s", key) << 0 << key << "Wavy_New";
+        QTest::newRow("receipt paper in capitals") << 0 << "paperWidth"
+                                                   << "58MM";
+        for (const char* key : {"queueNumberAlignment", "itemFormat", "dividerStyle", "paperWidth"})
+            QTest::addRow("kitchen %s", key) << 1 << key << "Wavy_New";
+        QTest::newRow("sales history paperWidth") << 2 << "paperWidth"
+                                                  << "112mm";
+    }
+    void unknownStyleWordsAreWrittenBackAsTheyCame()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, key);
+        QFETCH(QString, word);
+        const auto rewritten = [&](auto record) {
+            Json json = record.toJson();
+            json[key.toStdString()] = word.toStdString();
+            const QString text = RecordJson::dumpCompact(json);
+            const auto back = decltype(record)::fromJsonString(text);
+            return back ? std::pair{text, back->toJsonString()} : std::pair{text, QString()};
+        };
+        const auto [text, back] = kind == 0 ? rewritten(ReceiptTemplateConfig::standard())
+            : kind == 1                     ? rewritten(KitchenOrderTemplateConfig::standard())
+                                            : rewritten(SalesHistoryReportTemplateConfig::full());
+        QCOMPARE(back, text);
+    }
+
     void wrongKindRejectsTheWholeRecord_data()
     {
         QTest::addColumn<bool>("kitchen");
@@ -158,6 +201,7 @@ private slots:
         QTest::newRow("truth as text") << false << R"({"showHeader":"true"})";
         QTest::newRow("real as text") << false << R"({"itemFontSize":"30"})";
         QTest::newRow("text as number") << false << R"({"ticketTitle":5})";
+        QTest::newRow("word as number") << false << R"({"summaryStyle":5})";
         QTest::newRow("whole as truth") << false << R"({"blankSpaceLines":true})";
         QTest::newRow("truth as number") << false << R"({"autoCut":1})";
         QTest::newRow("one bad among good") << false << R"({"presetName":"x","showTax":true,"footerText":["a"]})";
@@ -305,17 +349,17 @@ private slots:
             {"colQtyLabel", [](auto& p) { p.colQtyLabel = "x"; }},
             {"dateTimeFormat", [](auto& p) { p.dateTimeFormat = "x"; }},
             {"dateTimeLabel", [](auto& p) { p.dateTimeLabel = "x"; }},
-            {"dividerStyle", [](auto& p) { p.dividerStyle = "x"; }},
+            {"dividerStyle", [](auto& p) { setUnknown(p.dividerStyle); }},
             {"footerText", [](auto& p) { p.footerText = "x"; }},
-            {"headerBarStyle", [](auto& p) { p.headerBarStyle = "x"; }},
-            {"headerLayout", [](auto& p) { p.headerLayout = "x"; }},
+            {"headerBarStyle", [](auto& p) { setUnknown(p.headerBarStyle); }},
+            {"headerLayout", [](auto& p) { setUnknown(p.headerLayout); }},
             {"itemFontBold", [](auto& p) { p.itemFontBold = false; }},
             {"itemFontSize", [](auto& p) { p.itemFontSize = 1.5; }},
-            {"paperWidth", [](auto& p) { p.paperWidth = "x"; }},
-            {"paymentBoxAlignment", [](auto& p) { p.paymentBoxAlignment = "x"; }},
+            {"paperWidth", [](auto& p) { setUnknown(p.paperWidth); }},
+            {"paymentBoxAlignment", [](auto& p) { setUnknown(p.paymentBoxAlignment); }},
             {"paymentBoxMethod", [](auto& p) { p.paymentBoxMethod = "x"; }},
             {"paymentBoxShowUsd", [](auto& p) { p.paymentBoxShowUsd = false; }},
-            {"paymentBoxStyle", [](auto& p) { p.paymentBoxStyle = "x"; }},
+            {"paymentBoxStyle", [](auto& p) { setUnknown(p.paymentBoxStyle); }},
             {"primaryCurrency", [](auto& p) { p.primaryCurrency = "x"; }},
             {"showCashier", [](auto& p) { p.showCashier = false; }},
             {"showDateTime", [](auto& p) { p.showDateTime = false; }},
@@ -336,7 +380,7 @@ private slots:
             {"showTableInfo", [](auto& p) { p.showTableInfo = false; }},
             {"showTax", [](auto& p) { p.showTax = true; }},
             {"showTicketTitle", [](auto& p) { p.showTicketTitle = true; }},
-            {"summaryStyle", [](auto& p) { p.summaryStyle = "x"; }},
+            {"summaryStyle", [](auto& p) { setUnknown(p.summaryStyle); }},
             {"tableInfoLabel", [](auto& p) { p.tableInfoLabel = "x"; }},
         };
         QCOMPARE(int(fields.size()), 40);
@@ -363,7 +407,7 @@ private slots:
 
         KitchenOrderTemplatePatch edit;
         edit.presetName = QStringLiteral("custom");
-        edit.itemFormat = QStringLiteral("qty_first");
+        edit.itemFormat = KitchenItemFormat::qtyFirst;
         QCOMPARE(changedKeys(source.toJson(), source.copyWith(edit).toJson()),
                  (std::set<std::string>{"presetName", "itemFormat"}));
         QVERIFY(source.copyWith() == source);
@@ -372,16 +416,16 @@ private slots:
         const std::vector<std::pair<std::string, Setter>> fields{
             {"autoCut", [](auto& p) { p.autoCut = false; }},
             {"customFooterText", [](auto& p) { p.customFooterText = "x"; }},
-            {"dividerStyle", [](auto& p) { p.dividerStyle = "x"; }},
+            {"dividerStyle", [](auto& p) { setUnknown(p.dividerStyle); }},
             {"itemFontBold", [](auto& p) { p.itemFontBold = false; }},
             {"itemFontSize", [](auto& p) { p.itemFontSize = 1.5; }},
-            {"itemFormat", [](auto& p) { p.itemFormat = "x"; }},
+            {"itemFormat", [](auto& p) { setUnknown(p.itemFormat); }},
             {"orderByLabel", [](auto& p) { p.orderByLabel = "x"; }},
             {"orderTimeFormat", [](auto& p) { p.orderTimeFormat = "x"; }},
             {"orderTimeLabel", [](auto& p) { p.orderTimeLabel = "x"; }},
-            {"paperWidth", [](auto& p) { p.paperWidth = "x"; }},
+            {"paperWidth", [](auto& p) { setUnknown(p.paperWidth); }},
             {"presetName", [](auto& p) { p.presetName = "x"; }},
-            {"queueNumberAlignment", [](auto& p) { p.queueNumberAlignment = "x"; }},
+            {"queueNumberAlignment", [](auto& p) { setUnknown(p.queueNumberAlignment); }},
             {"queueNumberFontSize", [](auto& p) { p.queueNumberFontSize = 1.5; }},
             {"queueNumberPrefix", [](auto& p) { p.queueNumberPrefix = "x"; }},
             {"showCustomerInfo", [](auto& p) { p.showCustomerInfo = true; }},
@@ -494,9 +538,9 @@ private slots:
         const auto& photo = ReceiptTemplateConfig::photoStyle();
         QCOMPARE(photo.paymentBoxMethod, QString());
         QCOMPARE(photo.primaryCurrency, QStringLiteral("KHR"));
-        QCOMPARE(ReceiptTemplateConfig::minimalist().summaryStyle, QStringLiteral("both"));
+        QVERIFY(ReceiptTemplateConfig::minimalist().summaryStyle == SummaryStyle::both);
         QCOMPARE(ReceiptTemplateConfig::compact58mm().blankSpaceLines, 1);
-        QCOMPARE(ReceiptTemplateConfig::standard().paymentBoxAlignment, QStringLiteral("full_width"));
+        QVERIFY(ReceiptTemplateConfig::standard().paymentBoxAlignment == PaymentBoxAlignment::fullWidth);
         QCOMPARE(KitchenOrderTemplateConfig::compact58mm().orderTimeFormat, QStringLiteral("hh:mma"));
         QVERIFY(!ReceiptTemplateConfig::preset(QStringLiteral("custom")));
         QVERIFY(!KitchenOrderTemplateConfig::preset(QStringLiteral("minimalist")));

@@ -316,11 +316,11 @@ private slots:
         state.settings().receiptTemplate = ReceiptTemplateConfig::minimalist();
         state.settings().kitchenOrderTemplate = KitchenOrderTemplateConfig::photoStyle();
         ReceiptTemplatePatch width;
-        width.paperWidth = paperWidth;
+        width.paperWidth = StoredWord<PaperWidth>::fromStored(paperWidth);
         const ReceiptTemplateConfig receipt =
             ReceiptTemplateConfig::standard().copyWith(QStringLiteral("custom"), width);
         KitchenOrderTemplatePatch patch;
-        patch.paperWidth = paperWidth;
+        patch.paperWidth = StoredWord<PaperWidth>::fromStored(paperWidth);
         const KitchenOrderTemplateConfig ticket = KitchenOrderTemplateConfig::standard().copyWith(patch);
 
         bool printed = false;

@@ -305,8 +305,9 @@ private slots:
     void dividerIsSixteenHighAndUnknownStylesAreDotted()
     {
         RasterCanvas measure(384, nullptr);
-        QCOMPARE(measure.drawDividerLine(0, QStringLiteral("solid")), 16.0);
-        auto drawn = [](const QString& style) {
+        QCOMPARE(measure.drawDividerLine(0, DividerStyle::solid), 16.0);
+        auto drawn = [](const QString& word) {
+            const DividerStyle style = dividerStyleOf(StoredWord<DividerStyle>::fromStored(word));
             QImage image(384, 16, QImage::Format_RGB32);
             image.fill(Qt::white);
             QPainter painter(&image);
@@ -319,7 +320,9 @@ private slots:
         const auto dotted = drawn(QStringLiteral("dotted"));
         QCOMPARE(dotted.first, 16.0);
         QCOMPARE(drawn(QStringLiteral("wavy")).second, dotted.second);
+        QCOMPARE(drawn(QStringLiteral("Solid")).second, dotted.second); // words are read exactly
         QVERIFY(drawn(QStringLiteral("solid")).second != dotted.second);
+        QVERIFY(drawn(QStringLiteral("dashed")).second != dotted.second);
     }
 
     void leftRightPutsTheRightTextFlushRight()

@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(render(doc, false, withReceipt(photo.copyWith(photo.presetName, on))),
                  render(doc, false, withReceipt(photo)));
         ReceiptTemplatePatch both;
-        both.summaryStyle = QStringLiteral("both");
+        both.summaryStyle = SummaryStyle::both;
         QVERIFY(render(doc, false, withReceipt(photo.copyWith(photo.presetName, both))).height()
                 > render(doc, false, withReceipt(photo)).height());
     }
@@ -262,7 +262,7 @@ private slots:
         ReceiptTemplateConfig record = ReceiptTemplateConfig::photoStyle();
         record.showPaymentBox = true;
         record.paymentBoxMethod.clear();
-        record.paymentBoxAlignment = QStringLiteral("center");
+        record.paymentBoxAlignment = PaymentBoxAlignment::center;
         record.showCustomerInfo = false;
         record.showFooterText = true;
         record.footerText = QStringLiteral("Thank you!");
@@ -401,6 +401,73 @@ private slots:
         QVERIFY(inkIn(image, QRect(0, 0, 200, 20)));
     }
 
+    // A style word this terminal does not know prints as the renderer's own fallback does; the
+    // rows name a word other than the fallback, so that the word is seen to matter.
+    void unknownStyleWordsPrintAsTheirFallback_data()
+    {
+        QTest::addColumn<bool>("kitchen");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("header layout") << false << "headerLayout"
+                                       << "stacked"
+                                       << "photo_compact";
+        QTest::newRow("header bar") << false << "headerBarStyle"
+                                    << "none"
+                                    << "bordered";
+        QTest::newRow("payment box style") << false << "paymentBoxStyle"
+                                           << "bordered"
+                                           << "shaded";
+        QTest::newRow("payment box alignment") << false << "paymentBoxAlignment"
+                                               << "right"
+                                               << "full_width";
+        QTest::newRow("footer alignment") << false << "footerAlignment"
+                                          << "left"
+                                          << "center";
+        QTest::newRow("divider") << false << "dividerStyle"
+                                 << "dotted"
+                                 << "solid";
+        QTest::newRow("item divider") << false << "itemDividerStyle"
+                                      << "dotted"
+                                      << "dashed";
+        QTest::newRow("item format") << true << "itemFormat"
+                                     << "name_first"
+                                     << "qty_first";
+        QTest::newRow("queue alignment") << true << "queueNumberAlignment"
+                                         << "left"
+                                         << "center";
+        QTest::newRow("ticket divider") << true << "dividerStyle"
+                                        << "dotted"
+                                        << "solid";
+    }
+    void unknownStyleWordsPrintAsTheirFallback()
+    {
+        QFETCH(bool, kitchen);
+        QFETCH(QString, key);
+        QFETCH(QString, fallback);
+        QFETCH(QString, other);
+        const auto printed = [&](const QString& word) {
+            DocumentRenderContext context;
+            if (kitchen) {
+                Json json = KitchenOrderTemplateConfig::standard().toJson();
+                json[key.toStdString()] = word.toStdString();
+                context.kitchenTemplate = KitchenOrderTemplateConfig::fromJson(json);
+                return render(fixture("kitchen_ticket.json"), false, context, false);
+            }
+            ReceiptTemplatePatch on;
+            on.showItemDivider = on.showPaymentBox = true;
+            Json json = ReceiptTemplateConfig::standard().copyWith(QStringLiteral("custom"), on).toJson();
+            json[key.toStdString()] = word.toStdString();
+            context.receiptTemplate = ReceiptTemplateConfig::fromJson(json);
+            return render(fixture("receipt_cafe.json"), false, context);
+        };
+        // Warm-up: the first drawing of a text at a new size can differ by a few edge pixels.
+        printed(fallback);
+        const QImage unknown = printed(QStringLiteral("Wavy"));
+        QCOMPARE(unknown, printed(fallback));
+        QVERIFY(unknown != printed(other));
+    }
+
     void queueNumberShrinksOnNarrowPaper()
     {
         // The digits' ink is the first band of the ticket; 0.8 of the size on 58 mm paper.
@@ -485,7 +552,7 @@ private slots:
         context.receiptTemplate = record;
         using Kind = ReceiptLayout::RowKind;
         const QList<ReceiptLayout::PrintedRow> rows =
-            ReceiptLayout::printedRows(document, record, context, record.paperWidth == QLatin1String("58mm"));
+            ReceiptLayout::printedRows(document, record, context, record.paperWidth == PaperWidth::mm58);
         qint64 items = 0;
         qint64 sum = 0;
         QString total; // the last total printed: the count row's, or the first under "TOTAL:"

@@ -405,9 +405,9 @@ private slots:
         QCOMPARE(m_calls[0].method, QStringLiteral("printReceipt"));
         QByteArray data = m_calls[0].arguments.toMap().value(QStringLiteral("data")).toByteArray();
         QCOMPARE(blocksOf(data).first().widthBytes, 48);
-        awaitTask(state.shifts().printSalesHistoryReport(
-            QStringLiteral("Khmer"), orders, QStringLiteral("P"),
-            Config::defaultPreset().copyWith({.paperWidth = QStringLiteral("80mm")})));
+        awaitTask(
+            state.shifts().printSalesHistoryReport(QStringLiteral("Khmer"), orders, QStringLiteral("P"),
+                                                   Config::defaultPreset().copyWith({.paperWidth = PaperWidth::mm80})));
         data = m_calls[1].arguments.toMap().value(QStringLiteral("data")).toByteArray();
         QCOMPARE(blocksOf(data).first().widthBytes, 72);
 

@@ -73,22 +73,23 @@ void KitchenDesignerCards::show(const KitchenOrderTemplateConfig& config, bool f
     for (const auto& [button, name] : m_presets)
         markTile(button, name == config.presetName);
     for (const auto& [tile, value] : m_formats)
-        markTile(tile, value == config.itemFormat);
+        markTile(tile, config.itemFormat == value);
     for (const Switch& entry : m_switches)
         entry.toggle->setChecked(config.*entry.field);
     auto byNumber = [](const QList<Choice>& group, double value) {
         for (const Choice& choice : group)
             choice.button->setChecked(choice.number == value);
     };
-    auto byText = [](const QList<Choice>& group, const QString& value) {
+    // A word this terminal does not know marks no chip and stays until one is picked.
+    auto byWord = [](const QList<Choice>& group, const auto& word) {
         for (const Choice& choice : group)
-            choice.button->setChecked(choice.text == value);
+            choice.button->setChecked(choice.text == word.text());
     };
     byNumber(m_queueSizes, config.queueNumberFontSize);
-    byText(m_queueAlignments, config.queueNumberAlignment);
+    byWord(m_queueAlignments, config.queueNumberAlignment);
     byNumber(m_itemSizes, config.itemFontSize);
-    byText(m_dividerStyles, config.dividerStyle);
-    byText(m_paperWidths, config.paperWidth);
+    byWord(m_dividerStyles, config.dividerStyle);
+    byWord(m_paperWidths, config.paperWidth);
     // A format none of the entries offers shows an empty list and stays until one is picked.
     m_orderTimeFormat->setCurrentIndex(m_orderTimeFormat->findData(config.orderTimeFormat));
     m_itemSizeLine->setText(QStringLiteral("Item Font Size: ") + pixels(config.itemFontSize));
@@ -316,10 +317,10 @@ QWidget* KitchenDesignerCards::buildHeaderConfigCard()
     queue->addWidget(chipGroup(QStringLiteral("Queue Number Font Size"), m_queueSizes, m_queueOptions));
     auto* pair = new QHBoxLayout;
     pair->setSpacing(T::Space::section);
-    for (const char* value : {"left", "center", "right"}) {
-        const QString alignment = QString::fromLatin1(value);
-        addChoice(m_queueAlignments, QStringLiteral("kitchenQueueAlign_") + alignment, capitalised(alignment),
-                  alignment, 0, P{.queueNumberAlignment = alignment}, m_queueOptions);
+    for (const LayoutAlignment alignment : {LayoutAlignment::left, LayoutAlignment::center, LayoutAlignment::right}) {
+        const QString word = toText(alignment);
+        addChoice(m_queueAlignments, QStringLiteral("kitchenQueueAlign_") + word, capitalised(word), word, 0,
+                  P{.queueNumberAlignment = alignment}, m_queueOptions);
     }
     pair->addWidget(chipGroup(QStringLiteral("Queue Alignment"), m_queueAlignments, m_queueOptions), 1, Qt::AlignTop);
     m_queuePrefix = textField(QStringLiteral("kitchenQueuePrefix"), &P::queueNumberPrefix, m_queueOptions);
@@ -405,10 +406,10 @@ QWidget* KitchenDesignerCards::buildMetadataConfigCard()
     return frame;
 }
 
-QPushButton* KitchenDesignerCards::buildFormatTile(const QString& value, const QString& title, const QString& sample)
+QPushButton* KitchenDesignerCards::buildFormatTile(KitchenItemFormat value, const QString& title, const QString& sample)
 {
     auto* tile = new OptionTile;
-    tile->setObjectName(QStringLiteral("kitchenItemFormat_") + value);
+    tile->setObjectName(QStringLiteral("kitchenItemFormat_") + toText(value));
     tile->setCheckable(true);
     tile->setCursor(Qt::PointingHandCursor);
     // No minimum of its own: the rows' layout sets it (two rows and margins, above a finger's).
@@ -447,9 +448,9 @@ QWidget* KitchenDesignerCards::buildItemsConfigCard()
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(T::Space::md);
     // Two blanks after the quantity, three before the "x", as printed.
-    for (QPushButton* tile : {buildFormatTile(QStringLiteral("qty_first"), QStringLiteral("Quantity First"),
+    for (QPushButton* tile : {buildFormatTile(KitchenItemFormat::qtyFirst, QStringLiteral("Quantity First"),
                                               QStringLiteral("1  បាយ សាច់ជ្រូកអាំង")),
-                              buildFormatTile(QStringLiteral("name_first"), QStringLiteral("Name First"),
+                              buildFormatTile(KitchenItemFormat::nameFirst, QStringLiteral("Name First"),
                                               QStringLiteral("បាយ សាច់ជ្រូកអាំង   x 1"))}) {
         tile->setParent(frame);
         tiles->addWidget(tile, 1);
@@ -480,9 +481,10 @@ QWidget* KitchenDesignerCards::buildItemsConfigCard()
     return frame;
 }
 
-QPushButton* KitchenDesignerCards::buildDividerStyleChip(const QString& style, const QString& labelKey, QWidget* parent)
+QPushButton* KitchenDesignerCards::buildDividerStyleChip(DividerStyle style, const QString& labelKey, QWidget* parent)
 {
-    return addChoice(m_dividerStyles, QStringLiteral("kitchenDivider_") + style, ::tr(labelKey), style, 0,
+    const QString word = toText(style);
+    return addChoice(m_dividerStyles, QStringLiteral("kitchenDivider_") + word, ::tr(labelKey), word, 0,
                      P{.dividerStyle = style}, parent);
 }
 
@@ -492,15 +494,15 @@ QWidget* KitchenDesignerCards::buildPaperAndDividerCard()
     QWidget* frame =
         card(QStringLiteral("kitchenPaperCard"), ::tr(QStringLiteral("template_dividers_section")), column);
     // Present whatever the divider switch says: the style also draws the ticket's other lines.
-    buildDividerStyleChip(QStringLiteral("dotted"), QStringLiteral("divider_style_dotted"), frame);
-    buildDividerStyleChip(QStringLiteral("dashed"), QStringLiteral("divider_style_dashed"), frame);
-    buildDividerStyleChip(QStringLiteral("solid"), QStringLiteral("divider_style_solid"), frame);
+    buildDividerStyleChip(DividerStyle::dotted, QStringLiteral("divider_style_dotted"), frame);
+    buildDividerStyleChip(DividerStyle::dashed, QStringLiteral("divider_style_dashed"), frame);
+    buildDividerStyleChip(DividerStyle::solid, QStringLiteral("divider_style_solid"), frame);
     column->addWidget(chipGroup(QStringLiteral("Divider Line Style"), m_dividerStyles, frame));
     column->addSpacing(T::Space::xs);
 
-    for (const char* value : {"auto", "80mm", "58mm"}) {
-        const QString width = QString::fromLatin1(value);
-        addChoice(m_paperWidths, QStringLiteral("kitchenPaper_") + width, width.toUpper(), width, 0,
+    for (const PaperWidth width : {PaperWidth::automatic, PaperWidth::mm80, PaperWidth::mm58}) {
+        const QString word = toText(width);
+        addChoice(m_paperWidths, QStringLiteral("kitchenPaper_") + word, word.toUpper(), word, 0,
                   P{.paperWidth = width}, frame);
     }
     column->addWidget(chipGroup(QStringLiteral("Paper Width Simulation"), m_paperWidths, frame));

@@ -35,7 +35,7 @@ public:
 private:
     struct Choice {
         QPushButton* button;
-        QString text;  // a text value
+        QString text;  // a word's stored text
         double number; // or a size
     };
     struct Switch {
@@ -50,8 +50,8 @@ private:
     QWidget* buildItemsConfigCard();
     QWidget* buildPaperAndDividerCard();
     QPushButton* buildPresetButton(const KitchenOrderTemplateConfig& preset, const QString& labelKey);
-    QPushButton* buildFormatTile(const QString& value, const QString& title, const QString& sample);
-    QPushButton* buildDividerStyleChip(const QString& style, const QString& labelKey, QWidget* parent);
+    QPushButton* buildFormatTile(KitchenItemFormat value, const QString& title, const QString& sample);
+    QPushButton* buildDividerStyleChip(DividerStyle style, const QString& labelKey, QWidget* parent);
     QWidget* switchRow(const QString& name, const QString& title, const QString& subtitle,
                        bool KitchenOrderTemplateConfig::*field, std::optional<bool> KitchenOrderTemplatePatch::*patch,
                        QWidget* parent);
@@ -68,8 +68,8 @@ private:
     void markTile(QPushButton* tile, bool marked);
 
     const AppTheme& m_theme;
-    QList<QPair<QPushButton*, QString>> m_presets; // button, preset name
-    QList<QPair<QPushButton*, QString>> m_formats; // tile, itemFormat
+    QList<QPair<QPushButton*, QString>> m_presets;           // button, preset name
+    QList<QPair<QPushButton*, KitchenItemFormat>> m_formats; // tile, itemFormat
     QList<Switch> m_switches;
     QList<Choice> m_queueSizes, m_queueAlignments, m_itemSizes, m_dividerStyles, m_paperWidths;
     QLineEdit* m_queuePrefix = nullptr;

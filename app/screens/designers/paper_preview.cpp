@@ -36,10 +36,10 @@ PaperPreview::PaperPreview(QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-PaperPreview::Page PaperPreview::printedDocument(const ReceiptData& document, const QString& paperWidth, bool isReceipt,
-                                                 const DocumentRenderContext& context)
+PaperPreview::Page PaperPreview::printedDocument(const ReceiptData& document, const StoredWord<PaperWidth>& paperWidth,
+                                                 bool isReceipt, const DocumentRenderContext& context)
 {
-    const bool narrow = paperWidth == QLatin1String("58mm");
+    const bool narrow = isNarrowPaper(paperWidth, false);
     Page page{.stripWidth = narrow ? 290 : 360, .sideMargin = narrow ? 12 : 18};
     page.picture = DocumentRenderer::renderImage(document, narrow, isReceipt, context, &page.transcript);
     return page;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/paper_width.h"
+#include "models/stored_word.h"
 #include "printing/document_render_context.h"
 #include "printing/raster_canvas.h"
 #include "printing/receipt_data.h"
@@ -33,8 +35,8 @@ public:
     explicit PaperPreview(QWidget* parent = nullptr);
 
     // The page a customer receipt (isReceipt) or a kitchen ticket prints on the paper a layout
-    // record names: 58 mm for "58mm" only, on a strip 290 px wide, else 80 mm on 360 px.
-    static Page printedDocument(const ReceiptData& document, const QString& paperWidth, bool isReceipt,
+    // record names: 58 mm for 58 mm only, on a strip 290 px wide, else 80 mm on 360 px.
+    static Page printedDocument(const ReceiptData& document, const StoredWord<PaperWidth>& paperWidth, bool isReceipt,
                                 const DocumentRenderContext& context);
 
     void showPage(Page page);

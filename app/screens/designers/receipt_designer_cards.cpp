@@ -21,6 +21,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 using T = AppTheme;
@@ -100,6 +101,22 @@ std::function<Patch(bool)> sets(std::optional<bool> Patch::*field)
     };
 }
 
+// A choice's item holds the field's stored text: a word's own, or one it does not know as it came.
+QString storedText(const QString& text) { return text; }
+template <class E>
+QString storedText(const StoredWord<E>& word)
+{
+    return word.text();
+}
+template <class Field>
+Field storedField(const QString& text)
+{
+    if constexpr (std::is_same_v<Field, QString>)
+        return text;
+    else
+        return Field::fromStored(text);
+}
+
 QString pointsText(double size)
 {
     return QString::number(static_cast<qint64>(std::trunc(size))) + QStringLiteral(" pt");
@@ -132,9 +149,10 @@ QWidget* ReceiptTemplateDesignerScreen::switchRow(const QString& name, const QSt
     return holder;
 }
 
+template <class Field>
 QWidget* ReceiptTemplateDesignerScreen::choiceField(const QString& name, const QString& label,
-                                                    const QList<Choice>& choices, QString Config::*field,
-                                                    std::optional<QString> Patch::*patchField, QWidget* parent,
+                                                    const QList<Choice>& choices, Field Config::*field,
+                                                    std::optional<Field> Patch::*patchField, QWidget* parent,
                                                     const AppTheme& theme)
 {
     auto* list = new ChoiceBox;
@@ -149,13 +167,13 @@ QWidget* ReceiptTemplateDesignerScreen::choiceField(const QString& name, const Q
     // Picking the entry already shown is an edit too.
     connect(list, &QComboBox::activated, this, [this, list, patchField](int index) {
         Patch patch;
-        patch.*patchField = list->itemData(index).toString();
+        patch.*patchField = storedField<Field>(list->itemData(index).toString());
         edit(patch);
     });
     // A stored value the list does not carry shows no entry and stays in the record.
     m_redraws.append([this, list, field] {
         const QSignalBlocker quiet(list);
-        list->setCurrentIndex(list->findData(m_config.*field));
+        list->setCurrentIndex(list->findData(storedText(m_config.*field)));
     });
     return labelled(label, list, parent, theme);
 }
@@ -255,10 +273,11 @@ QWidget* ReceiptTemplateDesignerScreen::buildHeaderConfigCard(QWidget* parent, c
     QVBoxLayout* column = nullptr;
     QFrame* frame = card(QStringLiteral("receiptCardHeader"), QStringLiteral("Header & Information Layout"), parent,
                          theme, &column);
-    column->addWidget(choiceField(QStringLiteral("receiptChoice_headerLayout"), ::tr(QStringLiteral("header_layout")),
-                                  {{QStringLiteral("header_layout_compact"), QStringLiteral("photo_compact"), true},
-                                   {QStringLiteral("header_layout_stacked"), QStringLiteral("stacked"), true}},
-                                  &Config::headerLayout, &Patch::headerLayout, frame, theme));
+    column->addWidget(
+        choiceField(QStringLiteral("receiptChoice_headerLayout"), ::tr(QStringLiteral("header_layout")),
+                    {{QStringLiteral("header_layout_compact"), toText(ReceiptHeaderLayout::photoCompact), true},
+                     {QStringLiteral("header_layout_stacked"), toText(ReceiptHeaderLayout::stacked), true}},
+                    &Config::headerLayout, &Patch::headerLayout, frame, theme));
     column->addWidget(switchRow(QStringLiteral("receiptSwitch_showStoreName"), ::tr(QStringLiteral("print_store_name")),
                                 QStringLiteral("Show store name at top"), &Config::showStoreName,
                                 sets(&Patch::showStoreName), frame, theme));
@@ -327,11 +346,11 @@ QWidget* ReceiptTemplateDesignerScreen::buildColumnsHeaderCard(QWidget* parent, 
         card(QStringLiteral("receiptCardColumns"), QStringLiteral("Table Column Headers"), parent, theme, &column);
     column->addWidget(choiceField(QStringLiteral("receiptChoice_headerBarStyle"),
                                   ::tr(QStringLiteral("header_bar_style")),
-                                  {{QStringLiteral("header_bar_inverted"), QStringLiteral("inverted_bar"), true},
-                                   {QStringLiteral("header_bar_bordered"), QStringLiteral("bordered"), true},
-                                   {QStringLiteral("header_bar_underlined"), QStringLiteral("underlined"), true},
-                                   {QStringLiteral("header_bar_plain"), QStringLiteral("plain"), true},
-                                   {QStringLiteral("None (Hide column titles)"), QStringLiteral("none")}},
+                                  {{QStringLiteral("header_bar_inverted"), toText(HeaderBarStyle::invertedBar), true},
+                                   {QStringLiteral("header_bar_bordered"), toText(HeaderBarStyle::bordered), true},
+                                   {QStringLiteral("header_bar_underlined"), toText(HeaderBarStyle::underlined), true},
+                                   {QStringLiteral("header_bar_plain"), toText(HeaderBarStyle::plain), true},
+                                   {QStringLiteral("None (Hide column titles)"), toText(HeaderBarStyle::none)}},
                                   &Config::headerBarStyle, &Patch::headerBarStyle, frame, theme));
     column->addWidget(
         row({{textField(QStringLiteral("receiptText_colItemLabel"), ::tr(QStringLiteral("column_item_label")),
@@ -407,9 +426,9 @@ QWidget* ReceiptTemplateDesignerScreen::buildTotalsSummaryCard(QWidget* parent, 
     QFrame* frame =
         card(QStringLiteral("receiptCardTotals"), QStringLiteral("Totals & Summary Section"), parent, theme, &column);
     column->addWidget(choiceField(QStringLiteral("receiptChoice_summaryStyle"), ::tr(QStringLiteral("summary_style")),
-                                  {{QStringLiteral("summary_style_photo"), QStringLiteral("photo_summary"), true},
-                                   {QStringLiteral("summary_style_detailed"), QStringLiteral("detailed"), true},
-                                   {QStringLiteral("summary_style_both"), QStringLiteral("both"), true}},
+                                  {{QStringLiteral("summary_style_photo"), toText(SummaryStyle::photoSummary), true},
+                                   {QStringLiteral("summary_style_detailed"), toText(SummaryStyle::detailed), true},
+                                   {QStringLiteral("summary_style_both"), toText(SummaryStyle::both), true}},
                                   &Config::summaryStyle, &Patch::summaryStyle, frame, theme));
     column->addWidget(choiceField(QStringLiteral("receiptChoice_primaryCurrency"),
                                   QStringLiteral("Primary Display Currency"),
@@ -442,9 +461,9 @@ QWidget* ReceiptTemplateDesignerScreen::buildPaymentBoxCard(QWidget* parent, con
                                 sets(&Patch::showPaymentBox), frame, theme));
     QWidget* style =
         choiceField(QStringLiteral("receiptChoice_paymentBoxStyle"), ::tr(QStringLiteral("payment_box_style")),
-                    {{QStringLiteral("Bordered Frame (Photo Reference)"), QStringLiteral("bordered")},
-                     {QStringLiteral("Shaded Background + Border"), QStringLiteral("shaded")},
-                     {QStringLiteral("Rounded Corners"), QStringLiteral("rounded")}},
+                    {{QStringLiteral("Bordered Frame (Photo Reference)"), toText(PaymentBoxStyle::bordered)},
+                     {QStringLiteral("Shaded Background + Border"), toText(PaymentBoxStyle::shaded)},
+                     {QStringLiteral("Rounded Corners"), toText(PaymentBoxStyle::rounded)}},
                     &Config::paymentBoxStyle, &Patch::paymentBoxStyle, frame, theme);
     QWidget* method =
         textField(QStringLiteral("receiptText_paymentBoxMethod"), QStringLiteral("Payment Text (default: QR PAY)"),
@@ -454,9 +473,9 @@ QWidget* ReceiptTemplateDesignerScreen::buildPaymentBoxCard(QWidget* parent, con
                              sets(&Patch::paymentBoxShowUsd), frame, theme);
     QWidget* alignment =
         choiceField(QStringLiteral("receiptChoice_paymentBoxAlignment"), QStringLiteral("Box Alignment"),
-                    {{QStringLiteral("Right-Aligned (Photo Reference)"), QStringLiteral("right")},
-                     {QStringLiteral("Center-Aligned"), QStringLiteral("center")},
-                     {QStringLiteral("Full Width"), QStringLiteral("full_width")}},
+                    {{QStringLiteral("Right-Aligned (Photo Reference)"), toText(PaymentBoxAlignment::right)},
+                     {QStringLiteral("Center-Aligned"), toText(PaymentBoxAlignment::center)},
+                     {QStringLiteral("Full Width"), toText(PaymentBoxAlignment::fullWidth)}},
                     &Config::paymentBoxAlignment, &Patch::paymentBoxAlignment, frame, theme);
     for (QWidget* control : {style, method, usd, alignment}) {
         showWhile(control, &Config::showPaymentBox);
@@ -472,13 +491,13 @@ QWidget* ReceiptTemplateDesignerScreen::buildFooterAndPaperCard(QWidget* parent,
                          theme, &column);
     column->addWidget(footerField(frame, theme));
     column->addWidget(choiceField(QStringLiteral("receiptChoice_dividerStyle"), QStringLiteral("Divider Line Style"),
-                                  {{QStringLiteral("divider_style_solid"), QStringLiteral("solid"), true},
-                                   {QStringLiteral("divider_style_dotted"), QStringLiteral("dotted"), true},
-                                   {QStringLiteral("divider_style_dashed"), QStringLiteral("dashed"), true}},
+                                  {{QStringLiteral("divider_style_solid"), toText(DividerStyle::solid), true},
+                                   {QStringLiteral("divider_style_dotted"), toText(DividerStyle::dotted), true},
+                                   {QStringLiteral("divider_style_dashed"), toText(DividerStyle::dashed), true}},
                                   &Config::dividerStyle, &Patch::dividerStyle, frame, theme));
     column->addWidget(choiceField(QStringLiteral("receiptChoice_paperWidth"), QStringLiteral("Paper Width"),
-                                  {{QStringLiteral("80mm Standard Thermal Paper"), QStringLiteral("auto")},
-                                   {QStringLiteral("58mm Mobile / Handheld"), QStringLiteral("58mm")}},
+                                  {{QStringLiteral("80mm Standard Thermal Paper"), toText(PaperWidth::automatic)},
+                                   {QStringLiteral("58mm Mobile / Handheld"), toText(PaperWidth::mm58)}},
                                   &Config::paperWidth, &Patch::paperWidth, frame, theme));
     column->addWidget(switchRow(QStringLiteral("receiptSwitch_autoCut"), ::tr(QStringLiteral("auto_cut")),
                                 ::tr(QStringLiteral("auto_cut_desc")), &Config::autoCut, sets(&Patch::autoCut), frame,

@@ -43,8 +43,8 @@ private:
     using Config = ReceiptTemplateConfig;
     using Patch = ReceiptTemplatePatch;
     struct Choice {
-        QString text; // a translation key when `translated`, else shown as it stands
-        QString value;
+        QString text;  // a translation key when `translated`, else shown as it stands
+        QString value; // as stored: a word's text for a word field
         bool translated = false;
     };
 
@@ -62,9 +62,10 @@ private:
     // Controls bound to one field: each registers how a redraw shows the working record.
     QWidget* switchRow(const QString& name, const QString& title, const QString& subtitle, bool Config::*field,
                        std::function<Patch(bool)> patch, QWidget* parent, const AppTheme& theme);
-    QWidget* choiceField(const QString& name, const QString& label, const QList<Choice>& choices,
-                         QString Config::*field, std::optional<QString> Patch::*patchField, QWidget* parent,
-                         const AppTheme& theme);
+    // Field is a text or a StoredWord; a stored value the list does not carry stays in the record.
+    template <class Field>
+    QWidget* choiceField(const QString& name, const QString& label, const QList<Choice>& choices, Field Config::*field,
+                         std::optional<Field> Patch::*patchField, QWidget* parent, const AppTheme& theme);
     QWidget* textField(const QString& name, const QString& label, QString Config::*field,
                        std::optional<QString> Patch::*patchField, QWidget* parent, const AppTheme& theme);
     QWidget* footerField(QWidget* parent, const AppTheme& theme);

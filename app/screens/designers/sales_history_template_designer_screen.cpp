@@ -142,7 +142,7 @@ void SalesHistoryTemplateDesignerScreen::setConfig(const Config& config)
 void SalesHistoryTemplateDesignerScreen::refresh()
 {
     for (const Chip& chip : m_chips)
-        chip.button->setChecked(chip.value == (chip.preset ? m_config.presetName : m_config.paperWidth));
+        chip.button->setChecked(chip.value == (chip.preset ? m_config.presetName : m_config.paperWidth.text()));
     for (const Switch& row : m_switches)
         row.toggle->setChecked(m_config.*row.field);
     m_subtotalRow->setVisible(m_config.showSalesByItems);
@@ -267,18 +267,18 @@ QWidget* SalesHistoryTemplateDesignerScreen::buildPaperCard()
         buildCard(QStringLiteral("salesHistoryPaperCard"), ::tr(QStringLiteral("paper_width")), cardColumn);
     auto* paperRow = new QWidget(paper);
     new FlowLayout(paperRow, T::Space::md, T::Space::md);
-    const std::pair<const char*, QString> widths[] = {{"auto", ::tr(QStringLiteral("auto_default"))},
-                                                      {"58mm", QStringLiteral("58mm POS")},
-                                                      {"80mm", QStringLiteral("80mm POS")}};
-    for (const auto& [name, text] : widths) {
-        const QString value = QString::fromLatin1(name);
-        QPushButton* chip = addChip(paperRow, QStringLiteral("salesHistoryPaper_") + value, text);
-        connect(chip, &QPushButton::clicked, this, [this, value] {
+    const std::pair<PaperWidth, QString> widths[] = {{PaperWidth::automatic, ::tr(QStringLiteral("auto_default"))},
+                                                     {PaperWidth::mm58, QStringLiteral("58mm POS")},
+                                                     {PaperWidth::mm80, QStringLiteral("80mm POS")}};
+    for (const auto& [width, text] : widths) {
+        const QString word = toText(width);
+        QPushButton* chip = addChip(paperRow, QStringLiteral("salesHistoryPaper_") + word, text);
+        connect(chip, &QPushButton::clicked, this, [this, width] {
             Patch patch;
-            patch.paperWidth = value;
+            patch.paperWidth = width;
             setConfig(m_config.copyWith(patch));
         });
-        m_chips.append({chip, value, false});
+        m_chips.append({chip, word, false});
     }
     cardColumn->addWidget(paperRow);
     return paper;

@@ -63,8 +63,8 @@ private:
     SalesHistoryDesignerPreview* m_preview = nullptr;
     struct Chip {
         QPushButton* button;
-        QString value;
-        bool preset; // else a paper width
+        QString value; // a preset's name or a paper width's word
+        bool preset;   // else a paper width
     };
     QList<Chip> m_chips;
     struct Switch {

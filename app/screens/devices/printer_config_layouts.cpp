@@ -83,7 +83,7 @@ QWidget* PrinterConfigScreen::designerBox(Designer designer, QWidget* parent, co
     if (designer == Designer::receipt) {
         const ReceiptTemplateConfig& layout = m_state.settings().receiptTemplate;
         line = QStringLiteral("Preset: ") + layout.presetName.toUpper() + QStringLiteral(" \u2022 Bar: ")
-            + layout.headerBarStyle;
+            + layout.headerBarStyle.text();
     } else if (designer == Designer::salesHistory) {
         const SalesHistoryReportTemplateConfig& layout = m_state.settings().salesHistoryTemplate;
         line = QStringLiteral("Preset: ") + layout.presetName.toUpper() + QStringLiteral(" \u2022 Items: ")
