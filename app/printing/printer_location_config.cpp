@@ -1,5 +1,6 @@
 #include "printing/printer_location_config.h"
 
+#include "models/paper_width.h"
 #include "printing/record_json.h"
 
 namespace {
@@ -101,8 +102,9 @@ bool PrinterLocationConfig::is58mmKind(const StoredWord<PrinterKind>& connection
         case PrinterKind::network: return false;
         }
     }
-    // By name, so that a kind this terminal does not know still gets a width.
-    return connectionType.text().contains(QLatin1String("58mm"));
+    // By name, so that a kind this terminal does not know still gets a width: one that names the
+    // 58 mm paper in its name prints on it.
+    return connectionType.text().contains(toText(PaperWidth::mm58));
 }
 
 int PrinterLocationConfig::paperWidthDots(const StoredWord<PrinterKind>& connectionType)
