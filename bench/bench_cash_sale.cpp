@@ -12,6 +12,7 @@
 #include "bench_main.h"
 #include "builders.h"
 #include "integration_fixture.h"
+#include "printing/print_transport.h"
 #include "printing/printer_location_config.h"
 #include "root/my_app.h"
 #include "screens/checkout/checkout_dialog.h"
@@ -349,6 +350,11 @@ BENCHMARK(cashSale)->Arg(10)->Arg(2000)->MeasureProcessCPUTime()->Iterations(30)
 void dayOfSales(benchmark::State& run)
 {
     const int sales = int(run.range(0));
+    // The pause after each document at the printer is idle time and holds no memory: shortened as
+    // in the integration tests, a day of sales fits in a quarter of an hour.
+    PrintTimings timings = PrintTransport::timings();
+    timings.afterDocumentWaitMs = 100;
+    PrintTransport::setTimingsForTesting(timings);
     for (auto _ : run) {
         Till till;
         QString error;
