@@ -280,6 +280,8 @@ bool JsonObjectStream::read(std::string_view text, const std::function<void(cons
     if (pass.key.empty() || !pass.keep)
         return read(text, each);
     ListReader reader(each);
+    // The parser takes a NUL byte for the end of the text, whatever follows; so does the scan.
+    text = text.substr(0, text.find('\0'));
     // The parser allows a byte order mark before the text; so does the scan.
     std::size_t at = skipBlanks(text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
     if (at >= text.size() || text[at] != '[')

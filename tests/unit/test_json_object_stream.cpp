@@ -102,6 +102,8 @@ private slots:
             << QByteArray(R"([{"id":1,"status":"Pending","status":"Invoice"},)"
                           R"({"id":2,"status":"Invoice","status":"Billing"}])")
             << QList<int>{2};
+        QTest::newRow("a NUL ends the text, as for the parser")
+            << QByteArray("[{\"id\":1,\"status\":\"Pending\"}]\0 },\"x", 34) << QList<int>{1};
         QTest::newRow("escapes are read to know")
             << QByteArray("[{\"id\":1,\"status\":\"Inv\\u006fice\"},"
                           "{\"id\":2,\"status\":\"Invoice\",\"st\\u0061tus\":\"Pending\"}]")
