@@ -66,10 +66,11 @@ const char* const screenKeys =
     "select_source_tables sources_selected confirm_merge next_select_target auto_arrange row_short "
     "by_dragged_position editing_layout select_target_floor_table no_other_tables_floor split_order_desc "
     "available_qty_colon split_total_colon failed_to_load_tables "
-    // Shifts (57)
+    // Shifts (58)
     "language_km language_en language_zh table_details shift open_shift print reprint confirm current_shift date_range "
     "date_range_from_to "
     "search_invoice_hint no_sales_records print_sales_history printing_sales_history report_type print_in_language "
+    "listed_total "
     "receipt_colon voided_caps date_colon service_type_colon payment_method_colon "
     "void_confirm_msg actual_cash_balance_usd actual_cash_balance_khr closing_notes_label "
     "reprinting_report_in_language receipt closing_shift_printing voided "

@@ -305,7 +305,10 @@ QWidget* SalesHistoryPrintDialog::buildSummary()
 
     QString invoices = QString::number(m_facts.invoiceCount);
     if (m_facts.listedCount > m_facts.invoiceCount)
-        invoices += QStringLiteral(" (") + QString::number(m_facts.listedCount) + QStringLiteral(" total)");
+        invoices += QStringLiteral(" (")
+            + AppLocalizations::fill(::tr(QStringLiteral("listed_total")),
+                                     {{QStringLiteral("count"), QString::number(m_facts.listedCount)}})
+            + QLatin1Char(')');
     struct Line {
         const char* key;
         const char* name;
