@@ -6,10 +6,10 @@
 
 #include "models/product.h"
 #include "models/shift.h"
-#include "state/active_order.h"
-#include "state/catalogue.h"
+#include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/shifts.h"
+#include "state/shifts/shifts.h"
 
 #include <QCoreApplication>
 

@@ -22,10 +22,10 @@
 #include "shell/app_fonts.h"
 #include "shell/installation_settings.h"
 #include "shell/toast_service.h"
-#include "state/active_order.h"
-#include "state/catalogue.h"
+#include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/preference_store.h"
+#include "state/preference_store/preference_store.h"
 #include "ui/layer_stack.h"
 
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 
 #include "screens/sale/product_grid.h"
 #include "services/api_service.h"
-#include "state/catalogue.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
 
 #include <QApplication>

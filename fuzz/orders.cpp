@@ -4,8 +4,8 @@
 #include "fuzz_support.h"
 
 #include "models/record_error.h"
-#include "state/active_order.h"
-#include "state/catalogue.h"
+#include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 

@@ -13,9 +13,9 @@
 #include "screens/shifts/close_shift_flow.h"
 #include "screens/shifts/history_drawer_entries.h"
 #include "screens/signin/exit_confirm_dialog.h"
-#include "state/devices.h"
+#include "state/devices/devices.h"
 #include "state/pos_state.h"
-#include "state/session.h"
+#include "state/session/session.h"
 
 namespace {
 QCoro::Task<void> openCashDrawer(QWidget*, PosState& state)

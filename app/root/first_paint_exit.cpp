@@ -3,9 +3,9 @@
 #include "screens/sale/pos_screen.h"
 #include "screens/sale/product_grid.h"
 #include "shell/log_service.h"
-#include "state/catalogue.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/shifts.h"
+#include "state/shifts/shifts.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "services/api_service.h"
 #include "shell/log_categories.h"
 #include "state/pos_state.h"
-#include "state/session.h"
+#include "state/session/session.h"
 
 #include <QPointer>
 #include <QString>

@@ -4,7 +4,7 @@
 // operation or a field goes into the part that owns its data, and a new subsystem is a new part.
 
 #include "state/action_result.h"
-#include "state/load_problems.h"
+#include "state/load_problems/load_problems.h"
 
 #include <QHash>
 #include <QList>
@@ -40,8 +40,9 @@ struct MoneyFormat;
 // The one central store of the terminal. Screens receive it by reference, read its fields and
 // change them only through its operations; every change that must be shown ends in one
 // changed() signal ("notify"). It owns its parts (order(), tables(), catalogue() ...), each a
-// QObject with its own changed() forwarded into this one; a part's header is included only
-// where that part is used. Its own operations live in one file per family (pos_state_*.cpp).
+// QObject with its own changed() forwarded into this one and its files in a folder of its own
+// (state/active_order/, state/tables/ ...); a part's header is included only where that part is
+// used. Its own operations live in one file per family (pos_state_*.cpp).
 class PosState : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PosState)

@@ -5,15 +5,15 @@
 #include "models/money_format.h"
 #include "models/order_status.h"
 #include "models/payment_kind.h"
-#include "state/active_order.h"
-#include "state/catalogue.h"
-#include "state/checkout.h"
+#include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue.h"
+#include "state/checkout/checkout.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
-#include "state/session.h"
-#include "state/store_profile.h"
-#include "state/tables.h"
-#include "state/terminal_settings.h"
+#include "state/session/session.h"
+#include "state/store_profile/store_profile.h"
+#include "state/tables/tables.h"
+#include "state/terminal_settings/terminal_settings.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "services/api_service.h"
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
-#include "state/tables.h"
-#include "state/terminal_settings.h"
+#include "state/tables/tables.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 

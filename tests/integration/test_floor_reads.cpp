@@ -2,7 +2,7 @@
 #include "models/record_error.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
-#include "state/tables.h"
+#include "state/tables/tables.h"
 #include "task_wait.h"
 #include "test_registry.h"
 

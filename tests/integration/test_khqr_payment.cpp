@@ -4,10 +4,10 @@
 #include "services/api_service.h"
 #include "services/khqr_service.h"
 #include "shell/date_helper.h"
-#include "state/checkout.h"
-#include "state/khqr_payment.h"
+#include "state/checkout/checkout.h"
+#include "state/khqr_payment/khqr_payment.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 

@@ -3,9 +3,9 @@
 #include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
-#include "state/tables.h"
+#include "state/tables/tables.h"
 #include "task_wait.h"
 #include "test_registry.h"
 

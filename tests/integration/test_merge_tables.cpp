@@ -1,10 +1,10 @@
 #include "integration_fixture.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
-#include "state/session.h"
-#include "state/tables.h"
+#include "state/session/session.h"
+#include "state/tables/tables.h"
 #include "task_wait.h"
 #include "test_registry.h"
 

@@ -2,7 +2,7 @@
 #include "models/money_format.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
-#include "state/settings_load.h"
+#include "state/settings_load/settings_load.h"
 #include "task_wait.h"
 #include "test_registry.h"
 

@@ -1,9 +1,9 @@
 #include "integration_fixture.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
-#include "state/preference_store.h"
-#include "state/table_layout_store.h"
-#include "state/tables.h"
+#include "state/preference_store/preference_store.h"
+#include "state/table_layout_store/table_layout_store.h"
+#include "state/tables/tables.h"
 #include "task_wait.h"
 #include "test_registry.h"
 

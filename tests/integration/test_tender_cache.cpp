@@ -1,8 +1,8 @@
 #include "backoffice_fixture.h"
 #include "services/api_service.h"
-#include "state/catalogue.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/preference_store.h"
+#include "state/preference_store/preference_store.h"
 #include "task_wait.h"
 #include "test_registry.h"
 

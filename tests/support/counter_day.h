@@ -3,7 +3,7 @@
 #include "integration_fixture.h"
 #include "printing/printer_location_config.h"
 #include "shell/installation_settings.h"
-#include "state/preference_store.h"
+#include "state/preference_store/preference_store.h"
 
 #include <QList>
 

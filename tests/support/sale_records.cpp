@@ -5,11 +5,11 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
 #include "services/api_service.h"
-#include "state/active_order.h"
-#include "state/checkout.h"
+#include "state/active_order/active_order.h"
+#include "state/checkout/checkout.h"
 #include "state/pos_state.h"
-#include "state/session.h"
-#include "state/terminal_settings.h"
+#include "state/session/session.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 
 #include <QDate>

@@ -6,12 +6,12 @@
 #include "screens/designers/sales_history_designer_preview.h"
 #include "shell/app_fonts.h"
 #include "shell/date_helper.h"
-#include "state/devices.h"
+#include "state/devices/devices.h"
+#include "state/devices/print_contexts.h"
 #include "state/pos_state.h"
-#include "state/print_contexts.h"
-#include "state/session.h"
-#include "state/store_profile.h"
-#include "state/terminal_settings.h"
+#include "state/session/session.h"
+#include "state/store_profile/store_profile.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "test_registry.h"
 
 #include <QPainter>

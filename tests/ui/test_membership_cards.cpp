@@ -6,7 +6,7 @@
 #include "shell/date_helper.h"
 #include "standard_codec.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"

@@ -4,7 +4,7 @@
 #include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
-#include "state/tables.h"
+#include "state/tables/tables.h"
 #include "task_wait.h"
 #include "test_registry.h"
 

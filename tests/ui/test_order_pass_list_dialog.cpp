@@ -4,7 +4,7 @@
 #include "screens/tables/order_pass_list_dialog.h"
 #include "services/api_service.h"
 #include "shell/toast_service.h"
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "test_registry.h"
 #include "test_support.h"

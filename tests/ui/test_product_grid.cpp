@@ -4,10 +4,10 @@
 #include "screens/sale/category_sidebar.h"
 #include "screens/sale/product_grid.h"
 #include "screens/sale/product_tile_facts.h"
-#include "state/active_order.h"
-#include "state/catalogue.h"
+#include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "test_registry.h"
 #include "test_support.h"
 

@@ -2,8 +2,8 @@
 #include "screens/common/supervisor_pin_dialog.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
-#include "state/session.h"
-#include "state/supervisor_lockout.h"
+#include "state/session/session.h"
+#include "state/session/supervisor_lockout.h"
 #include "test_registry.h"
 #include "ui/layer_stack.h"
 

@@ -1,10 +1,10 @@
 #include "builders.h"
 #include "models/money_format.h"
-#include "state/active_order.h"
-#include "state/kitchen_ticket_builder.h"
+#include "state/active_order/active_order.h"
+#include "state/active_order/kitchen_ticket_builder.h"
 #include "state/pos_state.h"
-#include "state/store_profile.h"
-#include "state/terminal_settings.h"
+#include "state/store_profile/store_profile.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "test_registry.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
-#include "state/store_profile.h"
-#include "state/terminal_settings.h"
+#include "state/store_profile/store_profile.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 #include "builders.h"
 #include "models/money_format.h"
 #include "models/record_error.h"
-#include "state/active_order.h"
-#include "state/catalogue.h"
+#include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/session.h"
-#include "state/tables.h"
+#include "state/session/session.h"
+#include "state/tables/tables.h"
 #include "test_registry.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
 #include "builders.h"
-#include "state/order_line_consolidation.h"
+#include "state/tables/order_line_consolidation.h"
 #include "test_registry.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "shell/installation_settings.h"
 #include "state/pos_state.h"
-#include "state/session.h"
-#include "state/terminal_settings.h"
+#include "state/session/session.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 

@@ -1,9 +1,9 @@
 #include "small_disk.h"
 #include "state/local_file.h"
-#include "state/preference_store.h"
-#include "state/sale_outbox.h"
-#include "state/secret_protector.h"
-#include "state/supervisor_lockout.h"
+#include "state/preference_store/preference_store.h"
+#include "state/preference_store/secret_protector.h"
+#include "state/sale_completion/sale_outbox.h"
+#include "state/session/supervisor_lockout.h"
 #include "test_registry.h"
 
 #include <QDir>

@@ -6,12 +6,12 @@
 #include "models/product_size.h"
 #include "models/service_type.h"
 #include "models/tracking_type.h"
-#include "state/active_order.h"
-#include "state/catalogue.h"
+#include "state/active_order/active_order.h"
+#include "state/active_order/product_selection.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/product_selection.h"
-#include "state/tables.h"
-#include "state/terminal_settings.h"
+#include "state/tables/tables.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "test_registry.h"
 
 #include <QtTest>

@@ -5,12 +5,12 @@
 #include "printing/kitchen_ticket_layout.h"
 #include "printing/receipt_layout.h"
 #include "shell/date_helper.h"
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/receipt_document_builder.h"
-#include "state/session.h"
-#include "state/store_profile.h"
-#include "state/terminal_settings.h"
+#include "state/session/session.h"
+#include "state/store_profile/store_profile.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "test_registry.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "state/secret_protector.h"
+#include "state/preference_store/secret_protector.h"
 #include "test_registry.h"
 
 #include <QDir>

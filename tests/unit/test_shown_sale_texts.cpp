@@ -2,8 +2,8 @@
 #include "models/membership_card.h"
 #include "models/payment_kind.h"
 #include "models/stored_word.h"
-#include "state/checkout.h"
-#include "state/sale_completion.h"
+#include "state/checkout/checkout.h"
+#include "state/sale_completion/sale_completion.h"
 #include "test_registry.h"
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 #include "l10n/app_localizations.h"
-#include "state/sign_in_lockout.h"
+#include "state/session/sign_in_lockout.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>

@@ -2,10 +2,10 @@
 #include "models/money_format.h"
 #include "models/money_rounding.h"
 #include "posctl_command.h"
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
-#include "state/store_profile.h"
-#include "state/terminal_settings.h"
+#include "state/store_profile/store_profile.h"
+#include "state/terminal_settings/terminal_settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "screens/admin/bulk_variants_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "state/item_editor_state.h"
+#include "state/catalogue/item_editor_state.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"

@@ -4,7 +4,7 @@
 #include "screens/admin/image_choice.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/choice_box.h"

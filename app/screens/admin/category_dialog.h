@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/category_admin.h"
+#include "state/catalogue/category_admin.h"
 #include "ui/layer_stack.h"
 
 #include <QList>

@@ -8,7 +8,7 @@
 #include "services/picture_loader.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/confirm_dialog.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"

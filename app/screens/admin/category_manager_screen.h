@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/common/admin_page.h"
-#include "state/category_admin.h"
+#include "state/catalogue/category_admin.h"
 
 #include <QList>
 #include <QPointer>

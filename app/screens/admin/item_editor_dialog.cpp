@@ -7,7 +7,7 @@
 #include "screens/admin/variant_editor.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"

@@ -3,7 +3,7 @@
 #include "models/category.h"
 #include "models/product.h"
 #include "models/product_modifier_group.h"
-#include "state/item_editor_state.h"
+#include "state/catalogue/item_editor_state.h"
 #include "ui/layer_stack.h"
 
 #include <QList>

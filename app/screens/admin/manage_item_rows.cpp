@@ -8,7 +8,7 @@
 #include "services/picture_loader.h"
 #include "services/shown_text.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"

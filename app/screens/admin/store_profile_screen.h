@@ -2,7 +2,7 @@
 
 #include "screens/common/admin_page.h"
 #include "screens/devices/order_ticket_switches.h"
-#include "state/store_profile.h"
+#include "state/store_profile/store_profile.h"
 
 #include <QPointer>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/admin/bulk_variants_dialog.h"
 #include "screens/admin/item_editor_form.h"
-#include "state/item_editor_state.h"
+#include "state/catalogue/item_editor_state.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 #include "ui/kit/text_label.h"

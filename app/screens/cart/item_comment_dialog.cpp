@@ -1,10 +1,10 @@
 #include "screens/cart/item_comment_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "state/active_order.h"
-#include "state/catalogue.h"
+#include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"

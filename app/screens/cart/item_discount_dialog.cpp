@@ -5,7 +5,7 @@
 #include "models/money_format.h"
 #include "models/quantity_text.h"
 #include "screens/common/supervisor_approval.h"
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 
 #include <QPointer>

@@ -5,9 +5,9 @@
 #include "models/quantity_text.h"
 #include "screens/common/supervisor_approval.h"
 #include "shell/toast_service.h"
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
-#include "state/session.h"
+#include "state/session/session.h"
 
 #include <QPointer>
 

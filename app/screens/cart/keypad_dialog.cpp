@@ -4,7 +4,7 @@
 #include "models/discount_type.h"
 #include "models/money_format.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/flow_layout.h"

@@ -4,9 +4,9 @@
 #include "models/discount_type.h"
 #include "models/money_format.h"
 #include "screens/common/supervisor_approval.h"
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 
 #include <QPointer>
 

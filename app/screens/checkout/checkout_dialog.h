@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/checkout_entry.h"
+#include "state/checkout/checkout_entry.h"
 #include "ui/kit/app_icons.h"
 #include "ui/layer_stack.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/checkout.h"
+#include "state/checkout/checkout.h"
 #include "ui/layer_stack.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "screens/common/supervisor_pin_dialog.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
-#include "state/session.h"
+#include "state/session/session.h"
 #include "ui/layer_stack.h"
 
 #include <QPointer>

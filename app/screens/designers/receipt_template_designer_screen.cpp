@@ -6,9 +6,9 @@
 #include "screens/designers/receipt_thermal_preview.h"
 #include "services/shown_text.h"
 #include "shell/toast_service.h"
-#include "state/devices.h"
+#include "state/devices/devices.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 
 #include <QLayoutItem>

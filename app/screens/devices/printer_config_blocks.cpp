@@ -3,9 +3,9 @@
 #include "screens/devices/printer_config_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "state/devices.h"
+#include "state/devices/devices.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"

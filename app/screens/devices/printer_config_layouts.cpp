@@ -9,7 +9,7 @@
 #include "screens/designers/receipt_template_designer_screen.h"
 #include "screens/designers/sales_history_template_designer_screen.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"

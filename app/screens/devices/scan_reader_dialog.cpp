@@ -4,7 +4,7 @@
 #include "services/rfid_nfc_service.h"
 #include "shell/date_helper.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/dialog_title_row.h"

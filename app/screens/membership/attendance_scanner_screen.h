@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/staff.h"
+#include "state/staff/staff.h"
 
 #include <QPointer>
 #include <QWidget>

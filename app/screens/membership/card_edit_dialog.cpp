@@ -6,10 +6,10 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
-#include "state/membership.h"
+#include "state/membership/membership.h"
 #include "state/pos_state.h"
-#include "state/session.h"
-#include "state/terminal_settings.h"
+#include "state/session/session.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/choice_box.h"
 

@@ -5,7 +5,7 @@
 #include "services/rfid_nfc_service.h"
 #include "services/shown_text.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
 

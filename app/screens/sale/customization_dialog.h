@@ -4,7 +4,7 @@
 #include "models/product.h"
 #include "models/product_modifier_group.h"
 #include "models/product_size.h"
-#include "state/customization_choice.h"
+#include "state/active_order/customization_choice.h"
 #include "ui/layer_stack.h"
 
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/sale/pos_screen.h"
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"

@@ -4,7 +4,7 @@
 #include "screens/membership/attendance_scanner_screen.h"
 #include "screens/sale/sale_app_bar.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 
 #include <QWidget>
 

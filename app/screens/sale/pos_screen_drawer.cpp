@@ -6,8 +6,8 @@
 #include "screens/common/supervisor_approval.h"
 #include "screens/sale/notifications_dialog.h"
 #include "state/pos_state.h"
-#include "state/session.h"
-#include "state/terminal_settings.h"
+#include "state/session/session.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/confirm_dialog.h"
 #include "ui/layer_stack.h"
 

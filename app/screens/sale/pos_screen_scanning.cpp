@@ -12,11 +12,11 @@
 #include "shell/keyboard_hook.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
-#include "state/active_order.h"
-#include "state/catalogue.h"
-#include "state/checkout.h"
+#include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue.h"
+#include "state/checkout/checkout.h"
 #include "state/pos_state.h"
-#include "state/sale_completion.h"
+#include "state/sale_completion/sale_completion.h"
 #include "ui/layer_stack.h"
 
 #include <QAbstractSpinBox>

@@ -8,10 +8,10 @@
 #include "services/api_service.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
-#include "state/active_order.h"
-#include "state/catalogue.h"
+#include "state/active_order/active_order.h"
+#include "state/active_order/product_selection.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/product_selection.h"
 
 void PosScreen::handleProductSelection(const Product& product, std::optional<QRect> tile)
 {

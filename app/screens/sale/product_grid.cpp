@@ -2,10 +2,10 @@
 
 #include "services/api_service.h"
 #include "services/picture_loader.h"
-#include "state/catalogue.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/store_profile.h"
-#include "state/terminal_settings.h"
+#include "state/store_profile/store_profile.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"

@@ -4,7 +4,7 @@
 #include "screens/sale/product_tile_facts.h"
 #include "services/picture_loader.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 

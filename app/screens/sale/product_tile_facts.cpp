@@ -3,9 +3,9 @@
 #include "l10n/app_localizations.h"
 #include "models/discount_type.h"
 #include "models/money_format.h"
-#include "state/catalogue.h"
+#include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 
 double ProductTileFacts::promotionPrice(double price, const HappyHourPromotion& promotion)
 {

@@ -3,7 +3,7 @@
 #include "models/product.h"
 #include "models/product_size.h"
 #include "models/product_stock_item.h"
-#include "state/serial_selection.h"
+#include "state/active_order/serial_selection.h"
 #include "ui/layer_stack.h"
 
 #include <QList>

@@ -8,7 +8,7 @@
 #include "screens/shifts/shift_details_dialog.h"
 #include "screens/shifts/shift_texts.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"

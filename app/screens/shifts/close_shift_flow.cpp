@@ -6,9 +6,9 @@
 #include "screens/shifts/close_shift_dialog.h"
 #include "screens/signin/waiting_dialog.h"
 #include "state/pos_state.h"
-#include "state/session.h"
-#include "state/shifts.h"
-#include "state/terminal_settings.h"
+#include "state/session/session.h"
+#include "state/shifts/shifts.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/snack_bar.h"
 

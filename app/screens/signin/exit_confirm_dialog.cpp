@@ -2,9 +2,9 @@
 
 #include "l10n/app_localizations.h"
 #include "shell/toast_service.h"
-#include "state/active_order.h"
+#include "state/active_order/active_order.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "screens/signin/system_config_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "state/settings_load.h"
+#include "state/settings_load/settings_load.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"

@@ -6,9 +6,9 @@
 #include "screens/signin/waiting_dialog.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
-#include "state/settings_load.h"
-#include "state/startup_load.h"
-#include "state/terminal_settings.h"
+#include "state/settings_load/settings_load.h"
+#include "state/startup_load/startup_load.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/layer_stack.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
-#include "state/table_layout_store.h"
-#include "state/terminal_settings.h"
+#include "state/table_layout_store/table_layout_store.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 

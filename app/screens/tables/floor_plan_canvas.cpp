@@ -4,8 +4,8 @@
 #include "screens/tables/floor_tile_geometry.h"
 #include "services/shown_text.h"
 #include "state/pos_state.h"
-#include "state/table_layout_store.h"
-#include "state/terminal_settings.h"
+#include "state/table_layout_store/table_layout_store.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 
 #include <QFocusEvent>

@@ -2,8 +2,8 @@
 
 #include "screens/tables/floor_tile_geometry.h"
 #include "state/pos_state.h"
-#include "state/table_layout_store.h"
-#include "state/tables.h"
+#include "state/table_layout_store/table_layout_store.h"
+#include "state/tables/tables.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "models/floor_model.h"
 #include "models/table_model.h"
 #include "state/pos_state.h"
-#include "state/tables.h"
+#include "state/tables/tables.h"
 #include "ui/layer_stack.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 #include "screens/tables/floor_plan_panel.h"
 #include "services/shown_text.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 

@@ -1,0 +1,409 @@
+#pragma once
+
+#include "models/cart_item.h"
+#include "models/customer_model.h"
+#include "models/discount_type.h"
+#include "models/floor_model.h"
+#include "models/order_status.h"
+#include "models/product.h"
+#include "models/product_size.h"
+#include "models/product_stock_item.h"
+#include "models/service_type.h"
+#include "models/stored_word.h"
+#include "models/table_model.h"
+#include "state/sale_completion/sale_outbox.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcorotask.h>
+#include <vector>
+
+class PosState;
+
+// The active order: the cart and the one open order of the back office it is the local copy
+// of. It owns the cart lines and their kitchen cancellations, the order discount, the attached
+// customer and the points redeemed, the order's identity (id, status, pass code, waiting number),
+// the service type, the push loop and the read-back of an order into the cart, void, delete and
+// clear, the kitchen send and the bill. Screens change the cart only through its operations;
+// the tables part (merge, move, split, order passes, live updates) is its client, and so is the
+// sale completion, which pays the cart, marks it held while its sale waits and closes it once paid.
+// Rules: every cart change ends with the loyalty re-check, one notice and the start of a push.
+// Pushes never overlap; calls made while one runs set "ask again" and the running loop makes
+// exactly one more pass; an answer is adopted only while the cart still stands at the table and
+// service type it was sent for. A remote update is ignored while a push is asked for or runs.
+// The bill and a partial move wait for a running push before they write. Amounts are worked out
+// afresh on every read; only the discounts, the tax and the total are rounded, to the base
+// currency's decimals. It reaches the rest of the store through the PosState it belongs to.
+class QTimer;
+
+class ActiveOrder : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ActiveOrder)
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit ActiveOrder(PosState& state);
+
+    // Cart lines and discounts
+    QList<CartItem> items;
+    QList<Json> pendingCancellations;
+    // The order discount's type; an order read back with a type this terminal does not know
+    // keeps its text, gives no percentage and is written back as it came.
+    StoredWord<DiscountType> discountType = DiscountType::percentage;
+    double discountPercentage = 0;
+    double fixedDiscountAmount = 0;
+    // Customer and loyalty
+    std::optional<CustomerModel> selectedCustomer;
+    int loyaltyPointsRedeemed = 0;
+    double loyaltyDiscountAmount = 0;
+    // Identity of the order and its service type
+    std::optional<int> activeOrderId;
+    // The status as the back office last answered it; a status this terminal does not know keeps
+    // its text, which the next push writes back.
+    std::optional<StoredWord<OrderStatus>> activeOrderStatus;
+    std::optional<QString> passCode;
+    std::optional<QString> waitingNumber;
+    ServiceType serviceType = ServiceType::dineIn;
+    // The sale of the cart waiting in the sale completion's outbox, if any: while it waits the
+    // cart is neither edited nor paid again. Set by the completion; an order read back takes the
+    // held sale that owns it.
+    QString heldSaleKey;
+
+    // ---- What the order is busy with ------------------------------------------------------
+    // Each flag is set and cleared by the operation it names; others only read it.
+    bool isLoadingOrder() const { return m_isLoadingOrder; }
+    // Why the last read-back failed; it stands beside the retry that repeats that read.
+    const std::optional<QString>& orderLoadError() const { return m_orderLoadError; }
+    bool canRetryOrderLoad() const { return bool(m_orderLoadRetry); }
+    // The last load got no answer within the request limit: the back office (or the way to it)
+    // took the request and stayed silent. Unlike a lost connection, a probe that connects again
+    // says nothing new of it, so only the cashier starts that read again. It stays after a
+    // dismissal, until a load starts.
+    bool orderLoadTimedOut() const { return m_orderLoadTimedOut; }
+    // Repeats the failed read (which clears the failure as it starts).
+    void retryOrderLoad();
+    // The cashier closes the failure without a retry. Notifies.
+    void dismissOrderLoadError();
+    // The cart panel's table reload reads the tables before it picks the order to load: the
+    // order shows as loading from here until the load it starts ends, or until
+    // endTableOrdersRead when it starts none. Both notify.
+    void beginTableOrdersRead();
+    void endTableOrdersRead();
+    // The tables could not be read (`error`, as the tables part keeps it): the order is not read
+    // either, since it would wait on the same back office, and the card shows why, with `retry`.
+    void tableOrdersReadFailed(const QString& error, std::function<void()> retry);
+    bool isPrintingBill() const { return m_isPrintingBill; }
+    bool isSendingToKitchen() const { return m_isSendingToKitchen; }
+    // The push loop: a pass is running; pushes asked for since the loop last ended; one was
+    // asked for while a pass ran.
+    bool isSyncingOrder() const { return m_isSyncingOrder; }
+    int syncRequestCount() const { return m_syncRequestCount; }
+    bool syncRequestedAgain() const { return m_syncRequestedAgain; }
+    // A push asked for or running, or the cart's sale being completed: the hub's echo of either
+    // must not reload the cart.
+    bool isWritingOrder() const { return m_syncRequestCount > 0 || m_isSyncingOrder || m_isCompletingSale; }
+    // The sale completion holds one while it pays the cart, from its first write to its end.
+    class SaleInProgress {
+    public:
+        explicit SaleInProgress(ActiveOrder& order);
+        ~SaleInProgress();
+        SaleInProgress(const SaleInProgress&) = delete;
+        SaleInProgress& operator=(const SaleInProgress&) = delete;
+
+    private:
+        QPointer<ActiveOrder> m_order;
+    };
+
+    void notify() { emit changed(); }
+
+    // ---- Amounts (active_order_totals.cpp) -----------------------------------------------
+    // The order discount's type; std::nullopt (no percentage) for a text this terminal does not know.
+    std::optional<DiscountType> discountKind() const { return discountType.value(); }
+    double subtotal() const;
+    double orderDiscountAmount() const;
+    double discountAmount() const; // order discount + loyalty discount
+    double taxAmount() const;      // 0 with tax off; inclusive tax never changes the total
+    double total() const;          // never below 0 nor NaN
+    // The four amounts above from one pass over the lines, for callers that need several.
+    struct Amounts {
+        double subtotal = 0, discount = 0, tax = 0, total = 0;
+    };
+    Amounts amounts() const;
+
+    // ---- Cart lines (active_order_cart.cpp) ----------------------------------------------
+    // What the sale screen passes for an add besides the product and the promotion.
+    struct AddToCartExtras {
+        QList<CartItemModifier> modifiers{};
+        std::optional<ProductSize> size{};
+        std::optional<ProductStockItem> stockItem{};
+    };
+    // Lines are those of `items`; a line that is not one of them is ignored.
+    void addToCart(const Product& product, const StoredWord<DiscountType>& promoDiscountType, const QString& promoLabel,
+                   double promoDiscountValue, const AddToCartExtras& extras);
+    void addToCart(const Product& product, const StoredWord<DiscountType>& promoDiscountType, const QString& promoLabel,
+                   double promoDiscountValue);
+    void addToCartWithQuantity(const Product& product, double quantity);
+    void increaseQuantity(const CartItem& line);
+    void decreaseQuantity(const CartItem& line);
+    void removeCartItem(const CartItem& line);
+    // Forgets the order's identity and empties the cart; nothing is sent to the back office.
+    void clearActiveOrder();
+    // Empties the cart and its tender and customer; keeps the order's identity.
+    void clearCart();
+    // The cart's order has been paid: the cart empties and the order, its table and its numbers
+    // are forgotten. Notifies.
+    void closePaidSale();
+    bool stockGuardApplies(const Product& product) const;
+
+    // ---- What the sale completion and the tables change (active_order_cart.cpp) -----------
+    // Each sets only what it names; none notifies unless it says so, and none pushes.
+    // The cart's sale waits in the outbox under `key`: it is neither edited nor paid again.
+    void markSaleHeld(const QString& key);
+    // The cart's sale no longer waits (saved, stopped or cancelled); the outbox keeps its own.
+    void releaseHeldSale();
+    // The cart stands on the order its sale's create made, so that a later write updates that
+    // order and never makes a second one.
+    void standOnOrder(int orderId);
+    // A refused charge leaves the order as it was before the sale: its earlier status, or
+    // pending when it had none.
+    void revertStatusAfterRefusedCharge(const QString& priorStatus);
+    // The sale's invoice is saved: no longer held, the cart stands on the invoice's order.
+    void adoptSavedSale(std::optional<int> orderId);
+    // The cart's whole order went to another table: no line, identity nor order discount is
+    // left here to be pushed back over it.
+    void leaveOrderMovedAway();
+    // A quantity carried from a cart line to another table: the line as it was seen, where,
+    // and what left it.
+    struct TakenQuantity {
+        CartItem seen;
+        int seenAt = -1;
+        double quantity = 0;
+        double printedQuantity = 0;
+    };
+    // The line seen at `seenAt` while it still holds what it held there, else the first line that
+    // does (the cart may have changed meanwhile); -1 when none does.
+    int indexOfSeenLine(const CartItem& seen, int seenAt) const;
+    // Each quantity comes off the very line it was taken from; a line that gave all of it goes.
+    void takeOffMovedQuantities(const QList<TakenQuantity>& taken);
+    // The cart's order was voided as all its lines were split off: the cart stands on none,
+    // its lines stay until the split ends.
+    void leaveVoidedOrder();
+    // The cart's lines now live on the split orders: no order and no line are left to push.
+    void forgetSplitOrder();
+    // The cashier goes to pick another table: no order, empty cart; the order's reference and
+    // its last answer stay. Notifies.
+    void leaveForAnotherTable();
+    // A new order pass the back office made: the cart stands on it, empty, and its waiting
+    // number stays with the new id. Notifies.
+    void startOrderPass(std::optional<int> orderId, std::optional<QString> code);
+    // ---- Serial-numbered units (active_order_serials.cpp) ----------------------------------
+    // The serial numbers on lines of this product, so that a unit is never sold twice.
+    QStringList serialsInCart(int productId) const;
+    // One line per unit, in the order given; a unit whose serial reached the cart meanwhile is
+    // skipped. Each add notifies and pushes like any other.
+    void addSerializedStockItemsToCart(const Product& product, const QList<ProductStockItem>& units,
+                                       const StoredWord<DiscountType>& promoDiscountType,
+                                       const QList<CartItemModifier>& modifiers, const QString& promoLabel,
+                                       double promoDiscountValue, const std::optional<ProductSize>& size);
+    // Appends a kitchen cancellation of `quantity` for a line that was printed.
+    void recordCancellation(const CartItem& line, double quantity);
+
+    // ---- Editing a line or the order discount (active_order_edit.cpp) ---------------------
+    // Values are stored as given; the amounts derived from them are rounded where they are read.
+    // A line that has left the cart is not changed, yet the follow-up runs all the same.
+    void applyDiscountPercent(double percent);
+    void applyDiscountDollar(double amount);
+    void updateItemDiscount(const CartItem& line, const StoredWord<DiscountType>& discountType, double value);
+    void updateItemQuantity(const CartItem& line, double quantity);
+    // Sets the comment (an empty text stays empty), notifies and pushes; no loyalty re-check.
+    void updateItemComment(const CartItem& line, const QString& comment);
+    // The cart's line at `address` when it still holds the product of `seen`, else none. A
+    // dialog keeps the address of the line it opened for and a copy; the address alone is only
+    // compared, never read.
+    const CartItem* lineStillInCart(const CartItem* address, const CartItem& seen) const;
+
+    // ---- Customer and loyalty points (active_order_loyalty.cpp) ----------------------------
+    void attachCustomer(const CustomerModel& customer);
+    // The customer whose code, phone, card number or chip is exactly the scanned code; nothing
+    // when none is or the back office cannot be asked.
+    QCoro::Task<std::optional<CustomerModel>> findCustomerByScan(QString code);
+    // The customers matching a name, phone, code or card (every customer for none or blanks);
+    // raises the back office's error.
+    QCoro::Task<QList<CustomerModel>> searchCustomers(std::optional<QString> query);
+    void detachCustomer();
+    int maxRedeemablePoints() const;
+    int remainingLoyaltyPoints() const;
+    int estimatedPointsEarned() const;
+    std::optional<QString> customerRedeemEligibilityError() const;
+    void applyRedeemedLoyaltyPoints(int points);
+    // Lowers or drops the redemption after the lines or discounts changed; does not notify.
+    void revalidateLoyaltyRedemption();
+
+    // ---- The push, service type, void/delete/clear (active_order_sync.cpp) ------------------
+    // Pushes the whole order; the call that started the loop ends with it, others at once.
+    // Never raises.
+    QCoro::Task<void> syncActiveOrder();
+    // The document the push sends, built from the store as it is now. The order keeps it between
+    // calls and writes again only the rows of lines that changed, so a tap on a long cart costs
+    // little; the reference stays valid until the next call.
+    const Json& buildOrderDocument() const;
+    // Its "items": each line's record followed by its modifier rows ("  └ name", the line's
+    // quantity), line discounts rounded to `decimals`; merging, moving and splitting write the
+    // same rows.
+    static Json buildItemsList(const QList<CartItem>& lines, int decimals);
+    // A dine-in or order-pass type with its place, e.g. "<type> (Ground - T4)"; an order pass
+    // without a table, or any other type, as it stands.
+    QString serviceTypeLabel() const;
+    // The label of a dine-in order on `table`, named with the first floor that holds it (else the
+    // first floor; the table alone without floors): for orders written onto another table.
+    static QString dineInLabelFor(const QList<FloorModel>& floors, const TableModel& table);
+    QCoro::Task<void> setServiceType(ServiceType serviceType);
+    // The floor plan closed with no table: dine-in gives way to the counter's open order.
+    QCoro::Task<void> leaveDineInForCounter();
+    QCoro::Task<void> voidOrder();
+    QCoro::Task<void> deleteOrder();
+    QCoro::Task<void> clearOrderItems();
+
+    // ---- The rule for the order's writes (active_order_writes.cpp) --------------------------
+    // One write of the order at a time; a write whose answer was lost (a time-out, a reset, a
+    // reply that is not the order) is read back before anything else is sent for the order.
+    // The reference the cart's next new order is made with ("transactionNumber"); the sale's
+    // own create carries the same, so an order whose answer was lost is found, never made twice.
+    QString orderReference;
+    QString takeOrderReference(); // the reference, made when the cart has none yet
+    static QString newWriteReference();
+    // A write of the order whose answer was lost; kept by the pending writes, on disk.
+    using OrderWrite = SaleOutbox::OrderWrite;
+    // The cart's write whose outcome the back office has not told yet: one of its order, or a
+    // create made where the cart stands.
+    std::optional<OrderWrite> cartWrite() const;
+    // Waits for the push in flight, then reads back the cart's write. True when nothing of the
+    // order is left unknown; the cart then stands on what landed.
+    QCoro::Task<bool> settleOrderWrites();
+    // The order as the back office last answered this terminal's write (OrderJson::shapeOf).
+    const Json& confirmedShape() const { return m_confirmedShape; }
+
+    // ---- Reading an order back into the cart (active_order_load.cpp) -----------------------
+    QCoro::Task<void> reloadCurrentOrder();
+    QCoro::Task<void> loadPendingOrderForServiceType(ServiceType serviceType);
+    // The open order of `table` (or the order `forceOrderId`) into the cart; the tables part
+    // has made `table` the selected one.
+    QCoro::Task<void> loadTableOrder(TableModel table, std::optional<int> forceOrderId);
+    QCoro::Task<bool> loadOrderByPassCode(QString passCode);
+    // The cart lines of an order's "orderItems", modifier rows joined to the line before them.
+    // Raises RecordError on a value of the wrong type; `built` holds the lines read until then.
+    QList<CartItem> readOrderLines(const Json& orderItems, QList<CartItem>* built = nullptr) const;
+
+    // ---- Kitchen send and bill (active_order_kitchen.cpp, active_order_bill.cpp) -----------
+    // One ticket per printer location; lines are marked printed only when no ticket failed, and
+    // never those of a station without a printer. True when every line reached its station.
+    QCoro::Task<bool> sendToKitchen(bool isFinalizing = false);
+    // Why the last send that had something to print answered false.
+    struct KitchenSendOutcome {
+        bool printFailed = false;
+        QStringList stationsWithoutPrinter;
+    };
+    KitchenSendOutcome lastKitchenSend;
+    bool hasKitchenChanges() const;
+    double totalPrintedItems() const;
+    // The number the order's documents carry: the one it has, the one remembered for its id, or
+    // the next of the day; kept in waitingNumber. Does not record the pair.
+    QCoro::Task<QString> takeWaitingNumber();
+    // The cart's order on paper before payment. A table or pass order is first saved as
+    // billing (a failure there is only a console line); then the waiting number, the bill
+    // through routing and, when the Cashier Printer asks for it, the kitchen send. Failures
+    // after the save reach the caller once isPrintingBill() is cleared. True when the bill's
+    // printers took it.
+    QCoro::Task<bool> printBill();
+
+signals:
+    void changed();
+    // The push loop has ended (after its last pass, a failure, or a lost table).
+    void orderPushFinished();
+    // A kitchen send has ended; the next one waiting may collect.
+    void kitchenSendFinished();
+    // Another terminal's change, read back, took the open order from the cart (paid, voided,
+    // moved or replaced); never for this terminal's own sale. Emitted by the live updates.
+    void orderEndedElsewhere();
+
+private:
+    std::optional<int> selectedTableId() const; // the table the cart stands at, if any
+    int indexOfLine(const CartItem& line) const;
+    void afterCartChange(); // loyalty re-check, notify, push
+    void startOrderPush();
+    // The body of sendToKitchen once no other send runs; true when every ticket printed.
+    QCoro::Task<bool> collectAndPrintTickets(bool isFinalizing);
+    // One ticket a station for these lines; fills lastKitchenSend, true when each printed.
+    QCoro::Task<bool> printStationTickets(const Json& common, const QList<Json>& ticketLines);
+    void endKitchenSend(bool isFinalizing);
+    // A void that did not land after its cancellations were made (and maybe printed).
+    void keepOrderAfterVoidFailed(const QList<Json>& voidRecords, bool kitchenCancelled);
+    bool customerMayRedeem() const;
+    double effectiveRedemptionRate() const;
+    QCoro::Task<void> runOrderPushLoop();
+    // The back office's answer to a push the cart still stands at: its id (after a create),
+    // status, pass code and shape. Notifies.
+    void adoptPushAnswer(const Json& answer, bool created);
+    // Reads back the cart's write: true when it landed, false when it did not, none while the
+    // back office cannot tell yet.
+    QCoro::Task<std::optional<bool>> resolveUnknownWrite();
+    // A write read back as landed: when it is the cart's, the cart takes what it made.
+    void adoptLandedWrite(const OrderWrite& write, const Json& order);
+    // Before a void, clear or delete: the cart's writes are settled and its held sale lets the
+    // order be acted on (then endCancelHeldSale follows). False, with the cashier told why.
+    QCoro::Task<bool> beginOrderAction();
+    // A void, clear or delete of the order: true when the back office applied it; a refusal or
+    // an outcome still unknown is told to the cashier, and the cart stays.
+    QCoro::Task<bool> sendOrderAction(OrderWrite::Kind kind, int orderId);
+    void scheduleWriteCheck(); // a later push reads an unknown write back
+    QTimer* m_writeCheck = nullptr;
+    // The end of a voided or deleted order on this terminal: empty cart, no order, no table.
+    QCoro::Task<void> forgetActiveOrder();
+    // Id, status and cart lines of an order read back; raises on a value of the wrong kind,
+    // leaving the lines read until then.
+    void adoptOrder(const Json& order);
+    // A load of the open order shows as loading from its start to its end; a failed one leaves
+    // its reason beside `retry` for the retry button.
+    void _beginOrderLoad(std::function<void()> retry);
+    void _orderLoadFailed(const char* what, const std::exception& error);
+    void _endOrderLoad();
+    // Order discount, customer and loyalty of an order read back; the lines are set by the caller.
+    QCoro::Task<void> applyOrderHeader(Json order);
+
+    void adoptHeldSaleOf(const Json& order); // a sale of the order still held keeps the cart
+    bool refuseWhileHeld();                  // shows why when the cart's sale is held
+
+    // One line as the kept order document last wrote it, and how many rows it took there.
+    struct DocumentLine {
+        CartItem line;
+        int rows = 0;
+    };
+    void refreshDocumentItems(Json& list, int decimals) const;
+
+    PosState& m_state;
+    mutable Json m_document;
+    mutable std::vector<DocumentLine> m_documentLines;
+    mutable int m_documentDecimals = -1;
+    Json m_confirmedShape; // the order as the back office last answered it (OrderJson::shapeOf)
+
+    bool m_isLoadingOrder = false;
+    std::optional<QString> m_orderLoadError;
+    std::function<void()> m_orderLoadRetry; // empty: none
+    bool m_orderLoadTimedOut = false;
+    bool m_isPrintingBill = false;
+    bool m_isSendingToKitchen = false;
+    bool m_isKitchenSendRunning = false; // whatever its caller; isSendingToKitchen is the cashier's
+    bool m_isSyncingOrder = false;
+    bool m_isCompletingSale = false;
+    bool m_syncRequestedAgain = false;
+    int m_syncRequestCount = 0;
+};

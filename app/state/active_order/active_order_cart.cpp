@@ -1,0 +1,342 @@
+#include "state/active_order/active_order.h"
+
+#include "l10n/app_localizations.h"
+#include "models/money_format.h"
+#include "shell/date_helper.h"
+#include "shell/toast_service.h"
+#include "state/catalogue/catalogue.h"
+#include "state/checkout/checkout.h"
+#include "state/pending_writes/pending_writes.h"
+#include "state/pos_state.h"
+#include "state/sale_completion/sale_completion.h"
+#include "state/tables/tables.h"
+#include "state/terminal_settings/terminal_settings.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return text->trimmed();
+}
+
+bool sameModifierNames(const QList<CartItemModifier>& lineModifiers, const QList<CartItemModifier>& given)
+{
+    if (lineModifiers.size() != given.size())
+        return false;
+    for (const CartItemModifier& wanted : given) {
+        const bool found = std::any_of(lineModifiers.begin(), lineModifiers.end(),
+                                       [&](const CartItemModifier& m) { return m.name == wanted.name; });
+        if (!found)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+ActiveOrder::ActiveOrder(PosState& state) : QObject(&state), m_state(state)
+{
+    connect(&state.pendingWrites(), &PendingWrites::orderWriteLanded, this, &ActiveOrder::adoptLandedWrite);
+}
+
+bool ActiveOrder::stockGuardApplies(const Product& product) const
+{
+    return !m_state.settings().allowNegativeStock && product.trackStock && !m_state.catalogue().isSizedProduct(product);
+}
+
+int ActiveOrder::indexOfLine(const CartItem& line) const
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (&items.at(i) == &line)
+            return i;
+    }
+    return -1;
+}
+
+void ActiveOrder::afterCartChange()
+{
+    revalidateLoyaltyRedemption();
+    notify();
+    startOrderPush();
+}
+
+void ActiveOrder::addToCart(const Product& product, const StoredWord<DiscountType>& promoDiscountType,
+                            const QString& promoLabel, double promoDiscountValue, const AddToCartExtras& extras)
+{
+    if (refuseWhileHeld())
+        return;
+    const Product lineProduct = extras.size ? Catalogue::sizeVariant(product, *extras.size) : product;
+
+    std::optional<int> stockItemId;
+    std::optional<QString> serial;
+    std::optional<QString> batch;
+    std::optional<QDateTime> expiry;
+    if (extras.stockItem) {
+        stockItemId = extras.stockItem->id;
+        serial = trimmedOrNone(extras.stockItem->serialNumber);
+        batch = trimmedOrNone(extras.stockItem->lotBatchNumber);
+        expiry = extras.stockItem->expirationDate;
+    }
+
+    // A size variant stands for its parent: neither is guarded when either is known to be sized.
+    const bool guarded = stockGuardApplies(lineProduct) && !m_state.catalogue().isSizedProduct(product);
+    if (guarded && lineProduct.stockQuantity <= 0)
+        return;
+
+    int match = -1;
+    if (!serial || serial->isEmpty()) {
+        for (int i = 0; i < items.size(); ++i) {
+            const CartItem& line = items.at(i);
+            if (line.product.id != lineProduct.id || line.product.name != lineProduct.name)
+                continue;
+            if (line.serialNumber && !line.serialNumber->isEmpty())
+                continue;
+            if (!sameModifierNames(line.selectedModifiers, extras.modifiers))
+                continue;
+            if (line.promoLabel != promoLabel)
+                continue;
+            if (line.comment && !line.comment->trimmed().isEmpty())
+                continue;
+            // Units of different stock lots stay on lines of their own, so each keeps its lot.
+            if (line.productStockItemId != stockItemId)
+                continue;
+            match = i;
+            break;
+        }
+    }
+
+    if (match < 0) {
+        CartItem line;
+        line.product = lineProduct;
+        line.quantity = 1;
+        line.printedQuantity = 0;
+        line.discountType = promoDiscountType;
+        line.discountValue = promoDiscountValue;
+        line.promoLabel = promoLabel;
+        line.selectedModifiers = extras.modifiers;
+        line.productStockItemId = stockItemId;
+        line.serialNumber = serial;
+        line.lotBatchNumber = batch;
+        line.expirationDate = expiry;
+        items.append(line);
+    } else {
+        if (guarded && items.at(match).quantity >= lineProduct.stockQuantity)
+            return;
+        items[match].quantity += 1;
+    }
+    afterCartChange();
+}
+
+void ActiveOrder::addToCart(const Product& product, const StoredWord<DiscountType>& promoDiscountType,
+                            const QString& promoLabel, double promoDiscountValue)
+{
+    addToCart(product, promoDiscountType, promoLabel, promoDiscountValue, AddToCartExtras());
+}
+
+void ActiveOrder::addToCartWithQuantity(const Product& product, double quantity)
+{
+    if (refuseWhileHeld())
+        return;
+    if (!(quantity > 0))
+        return;
+    const std::optional<HappyHourPromotion> promotion = m_state.catalogue().getActivePromotion(product);
+    CartItem line;
+    line.product = product;
+    line.quantity = quantity;
+    line.discountType = promotion ? promotion->lineDiscountType() : StoredWord<DiscountType>(DiscountType::percentage);
+    line.discountValue = promotion ? promotion->discountValue : 0;
+    line.promoLabel = promotion ? promotion->name : QString();
+    items.append(line);
+    afterCartChange();
+}
+
+void ActiveOrder::increaseQuantity(const CartItem& line)
+{
+    if (refuseWhileHeld())
+        return;
+    const int i = indexOfLine(line);
+    if (i < 0)
+        return;
+    items[i].quantity += 1;
+    afterCartChange();
+}
+
+void ActiveOrder::decreaseQuantity(const CartItem& line)
+{
+    if (refuseWhileHeld())
+        return;
+    const int i = indexOfLine(line);
+    if (i < 0)
+        return;
+    if (items.at(i).quantity > 1) {
+        items[i].quantity -= 1;
+    } else {
+        recordCancellation(items.at(i), items.at(i).printedQuantity);
+        items.removeAt(i);
+    }
+    afterCartChange();
+}
+
+void ActiveOrder::removeCartItem(const CartItem& line)
+{
+    if (refuseWhileHeld())
+        return;
+    const int i = indexOfLine(line);
+    if (i < 0)
+        return;
+    recordCancellation(items.at(i), items.at(i).printedQuantity);
+    items.removeAt(i);
+    afterCartChange();
+}
+
+void ActiveOrder::recordCancellation(const CartItem& line, double quantity)
+{
+    if (!(line.printedQuantity > 0) || !(quantity > 0))
+        return;
+    Json modifiers = Json::array();
+    for (const CartItemModifier& m : line.selectedModifiers)
+        modifiers.push_back(m_state.money().modifierText(m).toStdString());
+    Json record;
+    record["name"] = line.product.name.toStdString();
+    record["isCancelled"] = true;
+    record["qty"] = quantity;
+    record["unitPrice"] = line.product.price;
+    record["total"] = 0;
+    record["modifiers"] = modifiers;
+    record["printerLocation"] =
+        line.product.printerLocation ? Json(line.product.printerLocation->toStdString()) : Json();
+    record["comment"] = line.comment ? Json(line.comment->toStdString()) : Json();
+    pendingCancellations.append(record);
+}
+
+void ActiveOrder::clearActiveOrder()
+{
+    orderReference.clear();
+    m_confirmedShape = Json();
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    waitingNumber.reset();
+    clearCart(); // notifies; nothing is sent to the back office
+}
+
+void ActiveOrder::clearCart()
+{
+    items.clear();
+    pendingCancellations.clear();
+    discountPercentage = 0;
+    fixedDiscountAmount = 0;
+    selectedCustomer.reset();
+    loyaltyPointsRedeemed = 0;
+    loyaltyDiscountAmount = 0;
+    m_state.checkout().clearPaymentEntry();
+    if (!activeOrderId)
+        waitingNumber.reset();
+    heldSaleKey.clear(); // a held sale of the cart before stays held under its own key
+    notify();
+}
+
+void ActiveOrder::closePaidSale()
+{
+    clearCart();
+    m_state.tables().selectedTable.reset();
+    activeOrderId.reset();
+    orderReference.clear();
+    m_confirmedShape = Json();
+    activeOrderStatus.reset();
+    passCode.reset();
+    waitingNumber.reset();
+    notify();
+}
+
+void ActiveOrder::markSaleHeld(const QString& key) { heldSaleKey = key; }
+
+void ActiveOrder::releaseHeldSale() { heldSaleKey.clear(); }
+
+void ActiveOrder::standOnOrder(int orderId) { activeOrderId = orderId; }
+
+void ActiveOrder::revertStatusAfterRefusedCharge(const QString& priorStatus)
+{
+    activeOrderStatus = priorStatus.isEmpty() ? StoredWord<OrderStatus>(OrderStatus::pending)
+                                              : StoredWord<OrderStatus>::fromStored(priorStatus);
+}
+
+void ActiveOrder::adoptSavedSale(std::optional<int> orderId)
+{
+    heldSaleKey.clear();
+    activeOrderId = orderId;
+}
+
+void ActiveOrder::leaveOrderMovedAway()
+{
+    items.clear();
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    discountPercentage = 0;
+    fixedDiscountAmount = 0;
+}
+
+int ActiveOrder::indexOfSeenLine(const CartItem& seen, int seenAt) const
+{
+    if (seenAt >= 0 && seenAt < items.size() && items[seenAt] == seen)
+        return seenAt;
+    return int(items.indexOf(seen));
+}
+
+void ActiveOrder::takeOffMovedQuantities(const QList<TakenQuantity>& taken)
+{
+    // A line that gives all it holds stays in place until every quantity is found, so that the
+    // indexes seen still point at the lines they were taken from.
+    QList<int> emptiedLines;
+    for (const TakenQuantity& t : taken) {
+        const int index = indexOfSeenLine(t.seen, t.seenAt);
+        if (index < 0 || emptiedLines.contains(index))
+            continue;
+        CartItem& line = items[index];
+        if (line.quantity > t.quantity) {
+            line.quantity -= t.quantity;
+            line.printedQuantity = std::max(0.0, std::min(line.printedQuantity - t.printedQuantity, line.quantity));
+        } else {
+            emptiedLines.append(index);
+        }
+    }
+    std::sort(emptiedLines.begin(), emptiedLines.end(), std::greater<int>());
+    for (int index : emptiedLines)
+        items.removeAt(index);
+}
+
+void ActiveOrder::leaveVoidedOrder() { activeOrderId.reset(); }
+
+void ActiveOrder::forgetSplitOrder()
+{
+    activeOrderId.reset();
+    items.clear();
+}
+
+void ActiveOrder::leaveForAnotherTable()
+{
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    clearCart(); // notifies
+}
+
+void ActiveOrder::startOrderPass(std::optional<int> orderId, std::optional<QString> code)
+{
+    activeOrderId = orderId;
+    passCode = code;
+    serviceType = ServiceType::orderPass;
+    clearCart(); // the new id is set first, so the waiting number stays; notifies
+}
+
+bool ActiveOrder::refuseWhileHeld()
+{
+    if (!m_state.saleCompletion().saleIsHeld())
+        return false;
+    ToastService::warning(::tr(QStringLiteral("sale_held_notice")));
+    return true;
+}

@@ -1,0 +1,308 @@
+#include "state/active_order/active_order.h"
+
+#include "models/json_read.h"
+#include "models/money_rounding.h"
+#include "models/record_error.h"
+#include "services/api_service.h"
+#include "shell/log_categories.h"
+#include "state/catalogue/catalogue.h"
+#include "state/order_json.h"
+#include "state/pending_writes/pending_writes.h"
+#include "state/pos_state.h"
+#include "state/sale_completion/sale_completion.h"
+#include "state/store_profile/store_profile.h"
+#include "state/tables/tables.h"
+#include "state/terminal_settings/terminal_settings.h"
+
+#include <QPointer>
+
+// Orders read back from the back office become cart lines again: a modifier row follows its
+// line, its name marked with "└". Table, order-pass and service-type loads share this reading.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString withoutExceptionPrefix(const std::exception& error)
+{
+    return QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
+}
+
+} // namespace
+
+QList<CartItem> ActiveOrder::readOrderLines(const Json& orderItems, QList<CartItem>* built) const
+{
+    QList<CartItem> scratch;
+    QList<CartItem>& lines = built ? *built : scratch;
+    lines.clear();
+    if (orderItems.is_null())
+        return lines;
+    if (!orderItems.is_array())
+        JsonRead::fail("orderItems", "a list", orderItems);
+    for (const Json& row : orderItems) {
+        if (!row.is_object())
+            JsonRead::fail("orderItems", "a list of objects", row);
+        const QString name = OrderJson::textOrNone(row, "productName").value_or(QString());
+        const int productId = OrderJson::wholeOrNone(row, "productId").value_or(0);
+        const double unitPrice = OrderJson::numberOr(row, "unitPrice", 0);
+        if (OrderJson::isModifierRow(name) && !lines.isEmpty()) {
+            CartItemModifier modifier;
+            modifier.productId = productId;
+            modifier.name = OrderJson::modifierName(name);
+            modifier.price = unitPrice;
+            lines.last().selectedModifiers.append(modifier);
+            continue;
+        }
+        CartItem line;
+        line.product = m_state.catalogue().resolveProductWithParent(productId, name, unitPrice);
+        line.quantity = OrderJson::numberOr(row, "quantity", 1);
+        line.printedQuantity = OrderJson::numberOr(row, "printedQuantity", 0);
+        line.discountType = StoredWord<DiscountType>::fromStored(
+            OrderJson::textOrNone(row, "discountType").value_or(toText(DiscountType::percentage)));
+        line.discountValue = OrderJson::numberOr(row, "discountValue", 0);
+        line.comment = OrderJson::textOrNone(row, "comment");
+        line.productStockItemId = OrderJson::wholeOrNone(row, "productStockItemId");
+        line.serialNumber = OrderJson::textOrNone(row, "serialNumber");
+        line.lotBatchNumber = OrderJson::textOrNone(row, "lotBatchNumber");
+        const auto expiry = row.find("expirationDate");
+        if (expiry != row.end() && expiry->is_string())
+            line.expirationDate = JsonRead::parseIsoDateTime(QString::fromStdString(expiry->get<std::string>()));
+        lines.append(line);
+    }
+    return lines;
+}
+
+void ActiveOrder::adoptOrder(const Json& order)
+{
+    activeOrderId = OrderJson::wholeOrNone(order, "id");
+    activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOrNone(order, "status"));
+    const auto rows = order.find("orderItems");
+    readOrderLines(rows != order.end() ? *rows : Json(), &items);
+    m_confirmedShape = OrderJson::shapeOf(order);
+    adoptHeldSaleOf(order); // a sale of this order still in the outbox keeps it from edits
+}
+
+void ActiveOrder::adoptHeldSaleOf(const Json& order)
+{
+    const SaleOutbox::Entry* entry = m_state.pendingWrites().outbox().findOrder(
+        OrderJson::wholeOf(order, "id"), OrderJson::textOf(order, "transactionNumber").value_or(QString()));
+    if (entry)
+        heldSaleKey = entry->key;
+}
+
+// The order discount first (a wrong value fails the load), then the customer and the points
+// redeemed, whose look-up may fail without failing the load. What the order does not set keeps
+// what the store held.
+QCoro::Task<void> ActiveOrder::applyOrderHeader(Json order)
+{
+    const double value = OrderJson::numberOr(order, "discountValue", 0);
+    discountType = StoredWord<DiscountType>::fromStored(
+        OrderJson::textOrNone(order, "discountType").value_or(toText(DiscountType::percentage)));
+    if (discountKind() == DiscountType::percentage) {
+        discountPercentage = value;
+        fixedDiscountAmount = 0;
+    } else {
+        fixedDiscountAmount = value;
+        discountPercentage = 0;
+    }
+
+    QPointer<ActiveOrder> self(this);
+    try {
+        const std::optional<int> customerId = OrderJson::wholeOrNone(order, "customerId");
+        if (!customerId || *customerId <= 0)
+            co_return;
+        const std::optional<CustomerModel> customer = co_await m_state.api().fetchCustomerModelById(*customerId);
+        if (!self || !customer)
+            co_return;
+        selectedCustomer = customer;
+        const int points = int(OrderJson::numberOr(order, "loyaltyPointsRedeemed", 0));
+        if (points >= 1) {
+            loyaltyPointsRedeemed = points;
+            const auto amount = order.find("loyaltyPointsDiscountAmount");
+            loyaltyDiscountAmount = amount != order.end() && amount->is_number()
+                ? amount->get<double>()
+                : roundMoney(points * m_state.settings().pointRedemptionRate,
+                             m_state.profile().baseFormat.decimalPlaces);
+        }
+    } catch (const std::exception&) {
+        // The order stays loaded without its customer.
+    }
+}
+
+QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(ServiceType type)
+{
+    QPointer<ActiveOrder> self(this);
+    _beginOrderLoad([this, type]() { loadPendingOrderForServiceType(type); });
+    try {
+        const std::optional<Json> order = co_await m_state.api().fetchPendingOrderByServiceType(toText(type));
+        if (!self)
+            co_return;
+        if (!order) {
+            activeOrderId.reset();
+            activeOrderStatus.reset();
+            clearCart();
+        } else {
+            adoptOrder(*order);
+            co_await applyOrderHeader(*order);
+            if (!self)
+                co_return;
+        }
+        m_orderLoadError.reset();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        // The cart and its order stay: emptied, the next push would open a second order.
+        _orderLoadFailed("Error loading pending order for service type: ", error);
+    }
+    _endOrderLoad();
+}
+
+QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
+{
+    if (serviceType == ServiceType::dineIn) {
+        if (!m_state.tables().selectedTable) {
+            co_await m_state.tables().refreshTables();
+            co_return;
+        }
+        const TableModel table = *m_state.tables().selectedTable;
+        m_state.tables().refreshTables(true); // not awaited
+        co_await m_state.tables().selectTable(table);
+    } else if (serviceType == ServiceType::orderPass) {
+        if (passCode && !passCode->isEmpty())
+            co_await loadOrderByPassCode(*passCode);
+    } else {
+        co_await loadPendingOrderForServiceType(serviceType);
+    }
+}
+
+QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<int> forceOrderId)
+{
+    QPointer<ActiveOrder> self(this);
+    m_isLoadingOrder = true;
+    m_orderLoadError.reset();
+    m_orderLoadTimedOut = false;
+    m_orderLoadRetry = [this, table, forceOrderId]() { m_state.tables().selectTable(table, forceOrderId); };
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    clearCart(); // notifies: the floor plan closes before the first wait
+
+    try {
+        // A server error here raises rather than reading as "no order": an empty table would
+        // make the next push create a second order on it.
+        std::optional<Json> order;
+        if (forceOrderId)
+            order = co_await m_state.api().fetchOrderById(*forceOrderId);
+        else
+            order = co_await m_state.api().fetchPendingOrderByTable(table.id);
+        if (!self)
+            co_return;
+        if (order) {
+            adoptOrder(*order);
+            waitingNumber = activeOrderId ? m_state.tables().orderWaitingNumbers.value(*activeOrderId) : std::nullopt;
+            const QString type = OrderJson::textOrNone(*order, "serviceType").value_or(QString());
+            const std::optional<ServiceType> onTable = serviceTypeOfLabel(type);
+            if (onTable == ServiceType::dineIn || onTable == ServiceType::orderPass)
+                serviceType = *onTable;
+            passCode = OrderJson::textOrNone(*order, "passCode");
+            co_await applyOrderHeader(*order);
+            if (!self)
+                co_return;
+        }
+        m_orderLoadError.reset();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        _orderLoadFailed("Error loading table details: ", error);
+    }
+    _endOrderLoad();
+}
+
+QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
+{
+    QPointer<ActiveOrder> self(this);
+    _beginOrderLoad([this, code]() { loadOrderByPassCode(code); });
+    try {
+        const std::optional<Json> order = co_await m_state.api().fetchOrderByPassCode(code);
+        if (!self)
+            co_return false;
+        if (!order) {
+            _endOrderLoad();
+            co_return false;
+        }
+        passCode = OrderJson::textOrNone(*order, "passCode");
+        serviceType = ServiceType::orderPass;
+        m_state.tables().selectedTable.reset();
+        adoptOrder(*order);
+        co_await applyOrderHeader(*order);
+        if (!self)
+            co_return false;
+        m_orderLoadError.reset();
+        _endOrderLoad();
+        co_return true;
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return false;
+        _orderLoadFailed("Error loading order by passcode: ", error);
+    }
+    _endOrderLoad();
+    co_return false;
+}
+
+void ActiveOrder::_beginOrderLoad(std::function<void()> retry)
+{
+    m_isLoadingOrder = true;
+    m_orderLoadError.reset();
+    m_orderLoadTimedOut = false;
+    m_orderLoadRetry = std::move(retry);
+    notify();
+}
+
+void ActiveOrder::_orderLoadFailed(const char* what, const std::exception& error)
+{
+    qCDebug(lcState).noquote() << QString::fromLatin1(what) + QString::fromUtf8(error.what());
+    m_orderLoadError = withoutExceptionPrefix(error);
+    const auto* network = dynamic_cast<const NetworkError*>(&error);
+    m_orderLoadTimedOut = network && network->kind() == NetworkError::Kind::timeout;
+}
+
+void ActiveOrder::_endOrderLoad()
+{
+    m_isLoadingOrder = false;
+    notify();
+}
+
+void ActiveOrder::retryOrderLoad()
+{
+    // The retry clears the failure as it starts, and with it the stored retry: run a copy.
+    if (const std::function<void()> retry = m_orderLoadRetry)
+        retry();
+}
+
+void ActiveOrder::dismissOrderLoadError()
+{
+    m_orderLoadError.reset();
+    m_orderLoadRetry = nullptr;
+    notify();
+}
+
+void ActiveOrder::beginTableOrdersRead()
+{
+    m_isLoadingOrder = true;
+    notify();
+}
+
+void ActiveOrder::endTableOrdersRead()
+{
+    m_isLoadingOrder = false;
+    notify();
+}
+
+void ActiveOrder::tableOrdersReadFailed(const QString& error, std::function<void()> retry)
+{
+    qCDebug(lcState).noquote() << QStringLiteral("Error reading the tables before the table's order: ") + error;
+    m_isLoadingOrder = false;
+    m_orderLoadError = error;
+    m_orderLoadTimedOut = error.startsWith(NetworkError::kindName(NetworkError::Kind::timeout));
+    m_orderLoadRetry = std::move(retry);
+    notify();
+}

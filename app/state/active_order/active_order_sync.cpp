@@ -1,0 +1,458 @@
+#include "state/active_order/active_order.h"
+
+#include "models/json_read.h"
+#include "models/json_write.h"
+#include "models/money_format.h"
+#include "models/order_status.h"
+#include "services/api_error.h"
+#include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "shell/log_categories.h"
+#include "state/checkout/checkout.h"
+#include "state/order_json.h"
+#include "state/pending_writes/pending_writes.h"
+#include "state/pos_state.h"
+#include "state/sale_completion/sale_completion.h"
+#include "state/session/session.h"
+#include "state/tables/tables.h"
+
+#include <QPointer>
+
+// The cart is the local copy of one open order of the back office. Every change pushes the
+// whole order; the back office prices it, so no price is sent.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+} // namespace
+
+namespace {
+// " (Ground - T4)", or " (T4)" when no floor is known.
+QString placeOf(const FloorModel* floor, const TableModel& table)
+{
+    return QStringLiteral(" (") + (floor ? floor->name + QStringLiteral(" - ") : QString()) + table.name
+        + QLatin1Char(')');
+}
+} // namespace
+
+std::optional<int> ActiveOrder::selectedTableId() const
+{
+    const std::optional<TableModel>& table = m_state.tables().selectedTable;
+    return table ? std::optional<int>(table->id) : std::nullopt;
+}
+
+QString ActiveOrder::serviceTypeLabel() const
+{
+    const Tables& tables = m_state.tables();
+    const FloorModel* floor = tables.selectedFloor ? &*tables.selectedFloor : nullptr;
+    const QString type = toText(serviceType);
+    if ((serviceType == ServiceType::dineIn || serviceType == ServiceType::orderPass) && tables.selectedTable)
+        return type + placeOf(floor, *tables.selectedTable);
+    return type;
+}
+
+QString ActiveOrder::dineInLabelFor(const QList<FloorModel>& floors, const TableModel& table)
+{
+    const FloorModel* floor = nullptr;
+    for (const FloorModel& candidate : floors) {
+        const bool holds = std::any_of(candidate.tables.begin(), candidate.tables.end(),
+                                       [&table](const TableModel& t) { return t.id == table.id; });
+        if (holds) {
+            floor = &candidate;
+            break;
+        }
+    }
+    if (!floor && !floors.isEmpty())
+        floor = &floors.first();
+    return toText(ServiceType::dineIn) + placeOf(floor, table);
+}
+
+namespace {
+// The rows of one line: its record, then one row per chosen option.
+void appendLineRows(Json& list, const CartItem& line, int decimals)
+{
+    Json element;
+    element["productId"] = line.product.id;
+    element["productName"] = line.product.name.toStdString();
+    element["quantity"] = double(line.quantity);
+    element["printedQuantity"] = double(line.printedQuantity);
+    element["discountType"] = JsonWrite::text(line.discountTypeText());
+    element["discountValue"] = double(line.discountValue);
+    element["discountAmount"] = double(line.discountAmount(decimals));
+    element["comment"] = JsonWrite::text(line.comment);
+    element["productStockItemId"] = JsonWrite::whole(line.productStockItemId);
+    element["serialNumber"] = JsonWrite::text(line.serialNumber);
+    element["lotBatchNumber"] = JsonWrite::text(line.lotBatchNumber);
+    element["expirationDate"] = JsonWrite::isoDate(line.expirationDate);
+    list.push_back(std::move(element));
+    for (const CartItemModifier& modifier : line.selectedModifiers) {
+        Json m;
+        m["productId"] = modifier.productId;
+        m["productName"] = (QStringLiteral("  \u2514 ") + modifier.name).toStdString();
+        m["quantity"] = double(line.quantity);
+        m["discountType"] = toText(DiscountType::percentage).toStdString();
+        m["discountValue"] = 0.0;
+        m["discountAmount"] = 0.0;
+        list.push_back(std::move(m));
+    }
+}
+
+// Whether two lines write the same rows: every field the rows carry or derive from.
+bool sameRows(const CartItem& a, const CartItem& b)
+{
+    return a.product.id == b.product.id && a.quantity == b.quantity && a.printedQuantity == b.printedQuantity
+        && a.discountValue == b.discountValue && a.product.price == b.product.price && a.product.name == b.product.name
+        && a.discountType == b.discountType && a.comment == b.comment && a.productStockItemId == b.productStockItemId
+        && a.serialNumber == b.serialNumber && a.lotBatchNumber == b.lotBatchNumber
+        && a.expirationDate == b.expirationDate && a.selectedModifiers == b.selectedModifiers;
+}
+} // namespace
+
+ActiveOrder::Json ActiveOrder::buildItemsList(const QList<CartItem>& lines, int decimals)
+{
+    Json list = Json::array();
+    for (const CartItem& line : lines)
+        appendLineRows(list, line, decimals);
+    return list;
+}
+
+void ActiveOrder::refreshDocumentItems(Json& list, int decimals) const
+{
+    if (!list.is_array() || decimals != m_documentDecimals) {
+        list = Json::array();
+        m_documentLines.clear();
+        m_documentDecimals = decimals;
+    }
+    auto& rows = list.get_ref<Json::array_t&>();
+    std::size_t row = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const CartItem& line = items.at(i);
+        const std::size_t at = std::size_t(i);
+        if (at < m_documentLines.size() && sameRows(m_documentLines[at].line, line)) {
+            row += std::size_t(m_documentLines[at].rows);
+            continue;
+        }
+        // A line taken out of the middle: the next kept line is this one.
+        if (at + 1 < m_documentLines.size() && sameRows(m_documentLines[at + 1].line, line)) {
+            const auto gone = std::ptrdiff_t(m_documentLines[at].rows);
+            rows.erase(rows.begin() + std::ptrdiff_t(row), rows.begin() + std::ptrdiff_t(row) + gone);
+            m_documentLines.erase(m_documentLines.begin() + std::ptrdiff_t(at));
+            row += std::size_t(m_documentLines[at].rows);
+            continue;
+        }
+        Json written = Json::array();
+        appendLineRows(written, line, decimals);
+        auto& fresh = written.get_ref<Json::array_t&>();
+        const auto old = at < m_documentLines.size() ? std::ptrdiff_t(m_documentLines[at].rows) : 0;
+        const auto place = rows.begin() + std::ptrdiff_t(row);
+        rows.erase(place, place + old);
+        rows.insert(rows.begin() + std::ptrdiff_t(row), std::make_move_iterator(fresh.begin()),
+                    std::make_move_iterator(fresh.end()));
+        const DocumentLine kept{line, int(fresh.size())};
+        if (at < m_documentLines.size())
+            m_documentLines[at] = kept;
+        else
+            m_documentLines.push_back(kept);
+        row += fresh.size();
+    }
+    rows.resize(row);
+    m_documentLines.resize(std::size_t(items.size()));
+}
+
+const ActiveOrder::Json& ActiveOrder::buildOrderDocument() const
+{
+    Json& document = m_document;
+    document["cashierId"] = m_state.session().cashierId.toStdString();
+    document["paymentMethod"] = m_state.checkout().paymentMethod.toStdString();
+    document["serviceType"] = serviceTypeLabel().toStdString();
+    const std::optional<int> tableId = selectedTableId();
+    document["tableId"] = serviceType == ServiceType::dineIn && tableId ? Json(*tableId) : Json();
+    document["customerId"] = selectedCustomer ? Json(selectedCustomer->id) : Json();
+    document["customerName"] = selectedCustomer ? Json(selectedCustomer->name.toStdString()) : Json();
+    document["customerPhone"] = selectedCustomer ? Json(selectedCustomer->phone.toStdString()) : Json();
+    document["loyaltyPointsRedeemed"] = loyaltyPointsRedeemed;
+    document["loyaltyPointsDiscountAmount"] = double(loyaltyDiscountAmount);
+    document["loyaltyPointsEarned"] = estimatedPointsEarned();
+    document["status"] = activeOrderStatus.value_or(OrderStatus::pending).text().toStdString();
+    document["paidAmount"] = 0.0;
+    document["discountType"] = discountType.text().toStdString();
+    document["discountValue"] =
+        double(discountKind() == DiscountType::percentage ? discountPercentage : fixedDiscountAmount);
+    const Amounts sums = amounts();
+    document["discountAmount"] = sums.discount;
+    document["taxAmount"] = sums.tax;
+    document["subTotal"] = sums.subtotal;
+    refreshDocumentItems(document["items"], m_state.money().decimals());
+    return document;
+}
+
+void ActiveOrder::startOrderPush()
+{
+    syncActiveOrder(); // not awaited: the cart stays responsive while the back office answers
+}
+
+QCoro::Task<void> ActiveOrder::syncActiveOrder()
+{
+    if (serviceType == ServiceType::dineIn && !m_state.tables().selectedTable)
+        co_return;
+    ++m_syncRequestCount;
+    if (m_isSyncingOrder) {
+        m_syncRequestedAgain = true; // the running loop carries this change in its next pass
+        co_return;
+    }
+    m_isSyncingOrder = true;
+    co_await runOrderPushLoop();
+}
+
+QCoro::Task<void> ActiveOrder::runOrderPushLoop()
+{
+    QPointer<ActiveOrder> self(this);
+    do {
+        m_syncRequestedAgain = false;
+        if (serviceType == ServiceType::dineIn && !m_state.tables().selectedTable)
+            break;
+        // The write before this one is read back first: a late PUT landing after this one would
+        // write the older cart over it, a lost POST would be made twice.
+        if (cartWrite()) {
+            const std::optional<bool> landed = co_await resolveUnknownWrite();
+            if (!self)
+                co_return;
+            if (!landed) {
+                scheduleWriteCheck(); // the cart's changes wait here until it is told
+                break;
+            }
+        }
+        // A voided order is never written again: a push would reopen it.
+        if (activeOrderStatus == OrderStatus::voided)
+            break;
+        const std::optional<int> tableId = selectedTableId();
+        const ServiceType type = serviceType;
+        const std::optional<int> orderId = activeOrderId;
+        // Each write carries a reference of its own ("transactionNumber"; a create, the one the
+        // sale's own create would carry), so that a read-back tells this very write landed; the
+        // invoice writes its own value over it.
+        const QString reference = orderId ? newWriteReference() : takeOrderReference();
+        Json document = buildOrderDocument();
+        document["transactionNumber"] = reference.toStdString();
+        OrderWrite write;
+        write.kind = orderId ? OrderWrite::Kind::update : OrderWrite::Kind::create;
+        write.sentAt = DateHelper::nowUtc();
+        write.orderId = orderId;
+        write.reference = reference;
+        write.tableId = tableId;
+        write.serviceType = type;
+        PendingWrites& pending = m_state.pendingWrites();
+        // A create is on disk before it goes: should the terminal stop before its answer, the
+        // order it may have made is looked for by its reference, never made a second time.
+        if (!orderId)
+            pending.holdOrderWrite(write);
+        try {
+            // Two statements, not a conditional expression: g++ 12 miscompiles co_await inside ?:.
+            Json answer;
+            if (orderId)
+                answer = co_await m_state.api().updateOrder(*orderId, std::move(document));
+            else
+                answer = co_await m_state.api().createOrder(std::move(document));
+            if (!self)
+                co_return;
+            if (!OrderJson::isOrder(answer, orderId))
+                throw std::runtime_error("the back office answered the order's write with something that is not it");
+            if (!orderId)
+                pending.dropOrderWrite(reference);
+            const std::optional<int> tableNow = selectedTableId();
+            // An answer for a table or service type the cashier has left belongs to that order, not this cart.
+            if (tableNow == tableId && serviceType == type)
+                adoptPushAnswer(answer, !orderId);
+        } catch (const std::exception& error) {
+            if (!self)
+                co_return;
+            if (nothingApplied(error)) {
+                if (!orderId)
+                    pending.dropOrderWrite(reference);
+                // Refused or never sent: the cart keeps its state; the next change pushes the whole order again.
+                qCDebug(lcState).noquote() << QStringLiteral("Error syncing order: ") + errorText(error);
+                break;
+            }
+            // The back office may have applied it: nothing more goes until it is read back.
+            qCWarning(lcState).noquote() << QStringLiteral("Order push not confirmed: ") + errorText(error);
+            pending.holdOrderWrite(write);
+            scheduleWriteCheck();
+            break;
+        }
+    } while (m_syncRequestedAgain);
+    m_syncRequestCount = 0;
+    m_isSyncingOrder = false;
+    m_syncRequestedAgain = false;
+    emit orderPushFinished();
+}
+
+void ActiveOrder::adoptPushAnswer(const Json& answer, bool created)
+{
+    if (created) {
+        activeOrderId = OrderJson::wholeOf(answer, "id");
+        orderReference.clear();
+    }
+    activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(answer, "status"));
+    passCode = OrderJson::textOf(answer, "passCode");
+    m_confirmedShape = OrderJson::shapeOf(answer);
+    notify();
+}
+
+QCoro::Task<void> ActiveOrder::setServiceType(ServiceType type)
+{
+    QPointer<ActiveOrder> self(this);
+    serviceType = type;
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    orderReference.clear();
+    m_confirmedShape = Json();
+    clearCart();
+    if (type == ServiceType::dineIn) {
+        m_state.tables().isChangingTable = true;
+        m_state.tables().selectedTable.reset();
+        m_state.tables().refreshTables(); // not awaited: the floor plan shows its own progress
+    } else if (type == ServiceType::orderPass) {
+        m_state.tables().selectedTable.reset();
+        co_await m_state.tables().fetchActiveOrderPassOrders();
+    } else {
+        m_state.tables().selectedTable.reset();
+        co_await loadPendingOrderForServiceType(type);
+    }
+    if (self)
+        notify();
+}
+
+QCoro::Task<void> ActiveOrder::leaveDineInForCounter()
+{
+    serviceType = ServiceType::walkIn;
+    co_await loadPendingOrderForServiceType(serviceType);
+}
+
+QCoro::Task<void> ActiveOrder::forgetActiveOrder()
+{
+    QPointer<ActiveOrder> self(this);
+    clearCart();
+    m_state.tables().selectedTable.reset();
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    orderReference.clear();
+    m_confirmedShape = Json();
+    if (serviceType == ServiceType::dineIn) {
+        co_await m_state.tables().refreshTables();
+        if (!self)
+            co_return;
+    }
+    notify();
+}
+
+QCoro::Task<void> ActiveOrder::voidOrder()
+{
+    QPointer<ActiveOrder> self(this);
+    if (!co_await beginOrderAction() || !self)
+        co_return;
+    SaleCompletion& sales = m_state.saleCompletion();
+    bool applied = true;
+    if (activeOrderId && activeOrderStatus != OrderStatus::voided) {
+        // Lines taken off earlier wait in the list too: the kitchen hears of them before the
+        // order goes, beside the lines still on it.
+        const qsizetype waitingBefore = pendingCancellations.size();
+        for (const CartItem& line : items) {
+            if (line.printedQuantity > 0)
+                recordCancellation(line, line.printedQuantity);
+        }
+        const QList<Json> voidRecords = pendingCancellations.mid(waitingBefore);
+        bool kitchenCancelled = false;
+        if (!pendingCancellations.isEmpty()) {
+            try {
+                kitchenCancelled = co_await sendToKitchen();
+            } catch (const std::exception& error) {
+                if (!self)
+                    co_return;
+                qCDebug(lcState).noquote()
+                    << QStringLiteral("Error sending cancellations to kitchen: ") + errorText(error);
+            }
+            if (!self)
+                co_return;
+        }
+        if (activeOrderId)
+            applied = co_await sendOrderAction(OrderWrite::Kind::voidOrder, *activeOrderId);
+        if (!self)
+            co_return;
+        if (!applied)
+            keepOrderAfterVoidFailed(voidRecords, kitchenCancelled);
+    }
+    sales.endCancelHeldSale(applied);
+    if (!applied) {
+        notify();
+        co_return;
+    }
+    co_await forgetActiveOrder();
+}
+
+void ActiveOrder::keepOrderAfterVoidFailed(const QList<Json>& voidRecords, bool kitchenCancelled)
+{
+    if (kitchenCancelled) {
+        // The kitchen has let go of every line of an order that stays open: nothing of it is
+        // there now, so a second void cancels nothing twice and a send puts the lines back.
+        for (CartItem& line : items)
+            line.printedQuantity = 0;
+        startOrderPush();
+        return;
+    }
+    // Never printed: the records go with the void they were made for, or a second void would
+    // add them again.
+    for (const Json& record : voidRecords) {
+        const qsizetype at = pendingCancellations.indexOf(record);
+        if (at >= 0)
+            pendingCancellations.removeAt(at);
+    }
+}
+
+QCoro::Task<void> ActiveOrder::deleteOrder()
+{
+    QPointer<ActiveOrder> self(this);
+    if (!co_await beginOrderAction() || !self)
+        co_return;
+    SaleCompletion& sales = m_state.saleCompletion();
+    bool applied = true;
+    if (activeOrderId) {
+        applied = co_await sendOrderAction(OrderWrite::Kind::remove, *activeOrderId);
+        if (!self)
+            co_return;
+    }
+    sales.endCancelHeldSale(applied);
+    if (!applied) {
+        notify();
+        co_return;
+    }
+    co_await forgetActiveOrder();
+}
+
+QCoro::Task<void> ActiveOrder::clearOrderItems()
+{
+    QPointer<ActiveOrder> self(this);
+    if (!co_await beginOrderAction() || !self)
+        co_return;
+    SaleCompletion& sales = m_state.saleCompletion();
+    if (!activeOrderId) {
+        sales.endCancelHeldSale(true);
+        clearCart();
+        co_return;
+    }
+    const bool applied = co_await sendOrderAction(OrderWrite::Kind::clear, *activeOrderId);
+    if (!self)
+        co_return;
+    sales.endCancelHeldSale(applied);
+    if (applied) {
+        clearCart();
+        activeOrderStatus = OrderStatus::pending;
+        if (serviceType == ServiceType::dineIn) {
+            co_await m_state.tables().refreshTables();
+            if (!self)
+                co_return;
+        }
+    }
+    notify();
+}

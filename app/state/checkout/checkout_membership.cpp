@@ -1,0 +1,26 @@
+#include "state/checkout/checkout.h"
+
+#include "state/active_order/active_order.h"
+#include "state/pos_state.h"
+#include "state/sale_completion/sale_completion.h"
+
+QString Checkout::holderNameOf(const MembershipCard& card)
+{
+    if (card.customerName && !card.customerName->isEmpty())
+        return *card.customerName;
+    return QStringLiteral("Customer #") + QString::number(card.customerId);
+}
+
+void Checkout::acceptMembershipCard(const MembershipCard& card, const QString& holderName)
+{
+    scannedMembershipCard = card;
+    cardName = holderName;
+    // Bank-card fields carry a suffix only: a whole card number never goes out as one.
+    cardSuffix = card.cardNumber.right(4);
+    notify();
+}
+
+bool Checkout::membershipCardCannotPay() const
+{
+    return scannedMembershipCard && SaleCompletion::paymentCardRefusal(*scannedMembershipCard, m_state.order().total());
+}

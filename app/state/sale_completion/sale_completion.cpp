@@ -1,0 +1,386 @@
+#include "state/sale_completion/sale_completion.h"
+
+#include "l10n/app_localizations.h"
+#include "models/card_status.h"
+#include "models/membership_card.h"
+#include "models/order_status.h"
+#include "models/payment_kind.h"
+#include "models/stored_word.h"
+#include "printing/print_router.h"
+#include "services/api_service.h"
+#include "services/shown_text.h"
+#include "shell/date_helper.h"
+#include "shell/log_categories.h"
+#include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue.h"
+#include "state/checkout/checkout.h"
+#include "state/devices/devices.h"
+#include "state/devices/print_contexts.h"
+#include "state/membership/membership.h"
+#include "state/order_json.h"
+#include "state/pos_state.h"
+#include "state/receipt_document_builder.h"
+#include "state/session/session.h"
+#include "state/shifts/shifts.h"
+#include "state/tables/tables.h"
+#include "state/terminal_settings/terminal_settings.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+
+// Completing a sale. The invoice is the one write that must not be lost or doubled: it goes to
+// the outbox before it is sent and leaves it only when the back office has taken it, and it
+// only ever updates one known order, so sending it again cannot make a second invoice.
+
+namespace {
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+QString money2(double value) { return QString::number(value, 'f', 2); }
+} // namespace
+
+SaleCompletion::SaleCompletion(PosState& state) : QObject(&state), m_state(state) { }
+
+SaleCompletion::~SaleCompletion() = default;
+
+QString SaleCompletion::Result::message() const
+{
+    if (errorKey.isEmpty())
+        return {};
+    QString text = ShownText::withDetail(::tr(errorKey), errorDetail);
+    if (!errorSubject.isEmpty())
+        text = errorSubject + QLatin1Char(' ') + text;
+    if (!errorNote.isEmpty())
+        text += QLatin1Char(' ') + errorNote;
+    return text;
+}
+
+std::optional<SaleCompletion::Result> SaleCompletion::paymentCardRefusal(const MembershipCard& card, double total)
+{
+    Result refusal;
+    if (card.isExpired()) {
+        refusal.errorKey = QStringLiteral("card_expired_error");
+    } else if (card.status != CardStatus::active) {
+        refusal.errorKey = QStringLiteral("card_status_inactive_error");
+        refusal.errorSubject =
+            ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card.cardNumber + QLatin1Char(')');
+        refusal.errorDetail = shownCardStatus(card.status);
+    } else if (!card.isCustomerActive) {
+        refusal.errorKey = QStringLiteral("customer_inactive_error");
+    } else if (card.balance < total) {
+        refusal.errorKey = QStringLiteral("amount_exceeds_balance");
+        refusal.errorNote = QStringLiteral("($%1 available, $%2 required)").arg(money2(card.balance), money2(total));
+    } else {
+        return std::nullopt;
+    }
+    return refusal;
+}
+
+QString SaleCompletion::shownCardStatus(const QString& status)
+{
+    // The status stays the back office's word in the card's record; only what is shown changes.
+    const std::optional<CardStatus> known = fromText<CardStatus>(status.trimmed(), Qt::CaseInsensitive);
+    if (!known)
+        return status;
+    switch (*known) {
+    case CardStatus::active: return ::tr(QStringLiteral("card_status_active"));
+    case CardStatus::blocked: return ::tr(QStringLiteral("card_status_blocked"));
+    case CardStatus::expired: return ::tr(QStringLiteral("card_status_expired"));
+    case CardStatus::inactive: return status;
+    }
+    return status;
+}
+
+QString SaleCompletion::inactiveCardText(const MembershipCard& card)
+{
+    return ::tr(QStringLiteral("membership_card")) + QStringLiteral(" (") + card.cardNumber + QStringLiteral(") ")
+        + ShownText::withDetail(::tr(QStringLiteral("card_status_inactive_error")), shownCardStatus(card.status));
+}
+
+QString SaleCompletion::shownError(const QString& text)
+{
+    QString reason = text;
+    reason.remove(QStringLiteral("Exception: "));
+    return ShownText::message(reason.trimmed());
+}
+
+QCoro::Task<std::optional<SaleCompletion::Result>> SaleCompletion::waitUntilPayable()
+{
+    QPointer<SaleCompletion> self(this);
+    // The order is made before this part and goes after it: while this part lives, so does it.
+    ActiveOrder& order = m_state.order();
+    Result result;
+    order.notify();
+    // A push still creating this order, or a resend of this very sale, would race the invoice
+    // into a second order.
+    while (order.isSyncingOrder() || m_resending) {
+        if (order.isSyncingOrder())
+            co_await qCoro(&order, &ActiveOrder::orderPushFinished);
+        else
+            co_await qCoro(this, &SaleCompletion::heldSalesResent);
+        if (!self)
+            co_return result;
+    }
+    // A held sale is paid already: it ends through its resend, never through a second payment.
+    if (saleIsHeld()) {
+        result.held = true;
+        result.errorKey = QStringLiteral("sale_held_notice");
+        co_return result;
+    }
+    // Nothing to pay: a cart emptied by a sale that ended meanwhile is never saved as an invoice.
+    if (order.items.isEmpty()) {
+        result.errorKey = QStringLiteral("cart_is_empty");
+        co_return result;
+    }
+    // A cart write whose answer was lost is read back first: a lost create may have made the
+    // order, and a late update landing after the invoice would reopen it.
+    if (!co_await order.settleOrderWrites()) {
+        if (self)
+            result.errorKey = QStringLiteral("order_write_unknown");
+        co_return result;
+    }
+    if (!self)
+        co_return result;
+    co_return std::nullopt;
+}
+
+QCoro::Task<SaleCompletion::PayingCard> SaleCompletion::readPayingCard(double total)
+{
+    QPointer<SaleCompletion> self(this);
+    Checkout& checkout = m_state.checkout();
+    PayingCard paying;
+    if (checkout.scannedMembershipCard) {
+        const QString number = checkout.scannedMembershipCard->cardNumber;
+        try {
+            const Membership::CardLookup found = co_await m_state.membership().findCard(number);
+            if (found.exact)
+                paying.card = found.card;
+        } catch (const std::exception& error) {
+            Result failed;
+            if (self) {
+                failed.errorKey = QStringLiteral("membership_payment_error");
+                failed.errorDetail = shownError(errorText(error));
+            }
+            paying.refusal = failed;
+            co_return paying;
+        }
+        if (!self) {
+            paying.refusal = Result{};
+            co_return paying;
+        }
+    }
+    if (!paying.card) {
+        Result missing;
+        missing.errorKey = QStringLiteral("select_membership_card_payment");
+        paying.refusal = missing;
+        co_return paying;
+    }
+    paying.refusal = paymentCardRefusal(*paying.card, total);
+    if (!paying.refusal)
+        checkout.setMembershipCardPayment(paying.card->cardNumber, paying.card->balance - total, paying.card->balance,
+                                          total);
+    co_return paying;
+}
+
+std::optional<SaleCompletion::Result> SaleCompletion::holdSale(SaleOutbox::Entry& entry,
+                                                               const std::optional<MembershipCard>& card, double total,
+                                                               bool opensDrawer)
+{
+    ActiveOrder& order = m_state.order();
+    // The sale is held before anything is sent and leaves the outbox only when every step has
+    // ended, so that no answer lost on the way can double it or let it vanish.
+    const QString key = order.activeOrderId ? QStringLiteral("order-%1").arg(*order.activeOrderId)
+                                            : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    entry.key = key;
+    entry.orderId = order.activeOrderId;
+    entry.document = ReceiptDocumentBuilder::saleOrderDocument(m_state, opensDrawer);
+    // The same reference as the cart push's create: an order made by either is found again.
+    entry.reference = order.activeOrderId ? ActiveOrder::newWriteReference() : order.takeOrderReference();
+    entry.baseline = order.activeOrderId ? order.confirmedShape() : Json();
+    entry.priorStatus = order.activeOrderStatus ? order.activeOrderStatus->text() : QString();
+    if (card) {
+        SaleOutbox::CardCharge charge;
+        charge.cardNumber = card->cardNumber;
+        charge.cardId = card->id;
+        charge.amount = total;
+        charge.balanceBefore = card->balance;
+        charge.operatorId = m_state.session().cashierId;
+        entry.charge = charge;
+    }
+    // A sale that is not on disk could vanish with a restart: it is not sent at all.
+    if (!outbox().put(entry)) {
+        outbox().remove(key);
+        if (card)
+            m_state.checkout().clearMembershipCardPayment();
+        Result result;
+        result.errorKey = QStringLiteral("sale_outbox_write_failed");
+        return result;
+    }
+    order.markSaleHeld(key);
+    return std::nullopt;
+}
+
+SaleCompletion::Result SaleCompletion::unsettledSale(const HeldSaleOutcome& outcome, const SaleOutbox::Entry& entry,
+                                                     bool byMembershipCard)
+{
+    ActiveOrder& order = m_state.order();
+    qCWarning(lcState).noquote() << QStringLiteral("Error finalizing order: ") + outcome.errorKey;
+    Result result;
+    result.saved = outcome.invoiceSaved;
+    result.held = outcome.kind == HeldSaleOutcome::Kind::held;
+    result.cardChargeUnknown = outcome.chargeUnknown;
+    result.errorKey = outcome.errorKey;
+    result.errorDetail = outcome.errorDetail;
+    if (byMembershipCard)
+        m_state.checkout().clearMembershipCardPayment();
+    // The cart stands on the order the back office made, so that paying it later updates
+    // that order and never makes a second one.
+    if (outcome.orderId)
+        order.standOnOrder(*outcome.orderId);
+    if (result.held) {
+        scheduleHeldSaleRetry();
+    } else {
+        order.releaseHeldSale();
+        if (outcome.kind == HeldSaleOutcome::Kind::chargeRefused)
+            order.revertStatusAfterRefusedCharge(entry.priorStatus);
+    }
+    order.notify();
+    return result;
+}
+
+QCoro::Task<void> SaleCompletion::refreshAfterSale()
+{
+    QPointer<SaleCompletion> self(this);
+    try {
+        co_await m_state.shifts().refreshActiveShift();
+        if (!self)
+            co_return;
+        co_await m_state.tables().refreshTables();
+        if (!self)
+            co_return;
+        // The sale has taken stock: stock-tracked tiles and the stock guard read it afresh.
+        QList<Product> products = co_await m_state.api().fetchMenuProducts();
+        if (!self)
+            co_return;
+        m_state.catalogue().products = std::move(products);
+        m_state.catalogue().notify();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        qCWarning(lcState).noquote() << QStringLiteral("Error finalizing order: ") + errorText(error);
+    }
+}
+
+QCoro::Task<std::optional<SaleCompletion::Json>> SaleCompletion::paidSaleReceipt(const Json& saved,
+                                                                                 const Json& receiptItems)
+{
+    QPointer<SaleCompletion> self(this);
+    ActiveOrder& order = m_state.order();
+    std::optional<QString> number = order.waitingNumber;
+    if (m_state.settings().printOrderWaitingNumber) {
+        number = co_await order.takeWaitingNumber();
+        if (!self)
+            co_return std::nullopt;
+        if (order.activeOrderId && number && !number->isEmpty())
+            co_await m_state.tables().associateOrderWithWaitingNumber(*order.activeOrderId, *number);
+        if (!self)
+            co_return std::nullopt;
+    }
+    Json receipt = ReceiptDocumentBuilder::saleDocument(m_state, saved, receiptItems, number, DateHelper::nowUtc());
+    if (PrintContexts::cashierPrinter(m_state).autoPrintOrderItemsOnPrintReceipt) {
+        co_await order.sendToKitchen(true);
+        if (!self)
+            co_return std::nullopt;
+    }
+    co_return receipt;
+}
+
+QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
+{
+    QPointer<SaleCompletion> self(this);
+    if (std::optional<Result> notNow = co_await waitUntilPayable())
+        co_return *notNow;
+    ActiveOrder& order = m_state.order();
+    Result result;
+    // Until the sale has ended, the cart is what it pays for.
+    const ActiveOrder::SaleInProgress completing(order);
+    Checkout& checkout = m_state.checkout();
+    const StoredWord<PaymentKind> tender = checkout.paymentMethod;
+    const bool byMembershipCard = tender == PaymentKind::membershipCard;
+    const double total = order.total();
+
+    // A membership card pays only when it is the card itself, read again now.
+    std::optional<MembershipCard> card;
+    if (byMembershipCard) {
+        PayingCard paying = co_await readPayingCard(total);
+        if (!self || paying.refusal)
+            co_return paying.refusal.value_or(result);
+        card = std::move(paying.card);
+    }
+
+    const std::optional<PaymentMethod> record =
+        Checkout::resolveTender(m_state.catalogue().paymentMethods, tender.text());
+    const bool opensDrawer = record && record->openCashDrawer;
+    const Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(m_state);
+    SaleOutbox::Entry entry;
+    if (std::optional<Result> notHeld = holdSale(entry, card, total, opensDrawer))
+        co_return *notHeld;
+
+    m_savingKey = entry.key;
+    const HeldSaleOutcome outcome = co_await settleHeldSale(entry.key, false);
+    if (!self)
+        co_return result;
+    m_savingKey.clear();
+    emit heldSalesResent(); // a cancel waiting for this save may go on
+    if (outcome.kind != HeldSaleOutcome::Kind::done)
+        co_return unsettledSale(outcome, entry, byMembershipCard);
+    const Json saved = outcome.saved;
+    result.saved = true;
+    order.adoptSavedSale(OrderJson::wholeOf(saved, "id"));
+    if (card) {
+        checkout.membershipBalance = outcome.newBalance;
+        result.cardCharged = true;
+        checkout.scannedMembershipCard.reset();
+    }
+
+    co_await refreshAfterSale();
+    if (!self)
+        co_return result;
+    std::optional<Json> receipt = co_await paidSaleReceipt(saved, receiptItems);
+    if (!self || !receipt)
+        co_return result;
+
+    emit salePaid(total, tender.text());
+    // Only the card's new balance stays for the success screen; the cart's clear below also
+    // forgets the cash, card, QR and reference entry.
+    const std::optional<double> newBalance = result.cardCharged ? checkout.membershipBalance : std::nullopt;
+    checkout.clearMembershipCardPayment();
+    checkout.membershipBalance = newBalance;
+    order.closePaidSale();
+
+    if (opensDrawer && tender != PaymentKind::cash) {
+        co_await m_state.devices().openCashDrawer(QStringLiteral("payment ") + tender.text());
+        if (!self)
+            co_return result;
+    }
+    co_await PrintRouter::routePrintJobs(*receipt, PrintContexts::route(m_state), false);
+    if (!self)
+        co_return result;
+    result.completed = true;
+    result.receipt = std::move(*receipt);
+    order.notify();
+    co_return result;
+}
+
+QCoro::Task<bool> SaleCompletion::reprintSaleReceipt(Json receipt, bool isManual)
+{
+    bool printed = false;
+    try {
+        printed = co_await PrintRouter::routePrintJobs(receipt, PrintContexts::route(m_state), isManual);
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("Error printing receipt: ") + errorText(error);
+    }
+    co_return printed;
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "models/card_status.h"
+#include "models/membership_card.h"
+#include "models/stored_word.h"
+#include "state/sale_completion/sale_outbox.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcorotask.h>
+#include <utility>
+
+class PosState;
+class QTimer;
+
+// Sale completion: paying the cart with the checkout's tender, and the outbox of sales the back
+// office has not settled yet. A sale is held in the outbox before anything is sent and leaves it
+// only when every step it owes (make the order, save the invoice, charge the membership card) has
+// ended, so that no answer lost on the way can double it or let it vanish; a held sale is resent
+// by a retry timer and after a restart. The cart, its amounts and its order's identity stay with
+// the active order: this part reads them, marks the cart held while its sale waits and empties it
+// once the sale is paid. What it changes is shown through the cart, so it notifies through the
+// active order.
+class SaleCompletion : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SaleCompletion)
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit SaleCompletion(PosState& state);
+    ~SaleCompletion() override;
+
+    // ---- Paying the cart (sale_completion.cpp) ---------------------------------------------
+    // What the completion ended in. The cashier reads it as message(): what it is about (a card
+    // and its number), the key's sentence, then its detail after the language's colon and a
+    // note after a blank; each part may be empty.
+    struct Result {
+        bool saved = false;     // the back office holds the invoice
+        bool completed = false; // saved, printed and the cart emptied
+        bool cardCharged = false;
+        bool held = false;              // the sale waits in the outbox until the back office settles it
+        bool cardChargeUnknown = false; // the card may have been charged: never tell "not charged"
+        QString errorKey;               // empty: nothing to tell
+        QString errorSubject;           // "Membership Card (MB-0001)"
+        QString errorDetail;            // a status word or the back office's reason, already shown
+        QString errorNote;              // "($4.99 available, $5.00 required)"
+        Json receipt;                   // the ReceiptData of a completed sale, else null
+        QString message() const;        // the text the cashier reads
+    };
+    // Pays the cart with the tender in checkout(): saves the invoice, charges a membership card,
+    // refreshes the shift, tables and menu, prints the receipt (and the drawer) through routing
+    // and empties the cart. A save the back office does not acknowledge leaves the cart in place,
+    // prints nothing and keeps the invoice in the outbox, which sends it again until it is taken.
+    // Raises only for faults outside the save, the refresh and the charge.
+    QCoro::Task<Result> finalizePayment();
+    // A completed sale's receipt once more, at the cashier's request: routed as a manual print,
+    // so the Cashier Printer takes it even when it does not print after payment, and its label
+    // and drawer rules apply again. True when the receipt printed.
+    // `isManual` false: printed as after a payment (a held sale that has just been saved).
+    QCoro::Task<bool> reprintSaleReceipt(Json receipt, bool isManual = true);
+    // Why a card cannot pay `total` (the refusal's key, subject, detail and note), or nothing when
+    // it can.
+    static std::optional<Result> paymentCardRefusal(const MembershipCard& card, double total);
+    // A card's status word as the back office stores it ("Active", "Blocked", "Expired") in the
+    // cashier's language; a word the table does not hold as it came.
+    static QString shownCardStatus(const QString& status);
+    static QString shownCardStatus(const StoredWord<CardStatus>& status) { return shownCardStatus(status.text()); }
+    // Why a card whose status is not "Active" cannot be used, naming the card, its status in the
+    // cashier's language.
+    static QString inactiveCardText(const MembershipCard& card);
+    // An error's text for the cashier: the back office's reason without the client's
+    // "Exception: " mark, in the cashier's language when the table holds it.
+    static QString shownError(const QString& text);
+
+    // ---- Held sales (sale_completion_held.cpp) ---------------------------------------------
+    // Sends every held sale again; true when none is left. Started at start-up and by the
+    // retry timer while sales are held.
+    QCoro::Task<bool> resendHeldSales();
+    void setHeldSaleRetryInterval(int milliseconds);
+    // The cart stands on a sale waiting in the outbox: it cannot be edited or paid again.
+    bool saleIsHeld() const;
+    // Before a void, clear or delete of the cart's order: reads back what the cart's held sale
+    // left unknown, without sending anything, and keeps its resends away until
+    // endCancelHeldSale. False (with a notice) when the order must stay as it is: the sale turned
+    // out paid (it then ends as paid) or the back office cannot tell yet.
+    QCoro::Task<bool> beginCancelHeldSale();
+    // The void or clear was applied (the held sale is dropped) or not (it stays held).
+    void endCancelHeldSale(bool applied);
+
+signals:
+    // A held sale was taken by the back office on a later attempt.
+    void heldSaleSaved(int orderId);
+    // A held sale ended without being paid: voided or changed elsewhere, or the card refused.
+    void heldSaleStopped(int orderId, QString why);
+    // A sale was paid in full and its receipt is under way; sent just before the cart empties.
+    void salePaid(double total, QString paymentMethod);
+    // A pass over the held sales has ended.
+    void heldSalesResent();
+
+private:
+    // Held sales are kept in the pending writes' file.
+    SaleOutbox& outbox();
+    // The steps a held sale still owes, in turn: the order (a new one is made as the push makes
+    // it, so that a retry only ever updates that order), the invoice, the card charge.
+    // The steps of finalizePayment, in their order.
+    // Waits until nothing else writes the order; a result when the sale cannot be paid now.
+    QCoro::Task<std::optional<Result>> waitUntilPayable();
+    // The membership card that pays, read again now by its own code; a refusal when it cannot.
+    struct PayingCard {
+        std::optional<MembershipCard> card;
+        std::optional<Result> refusal;
+    };
+    QCoro::Task<PayingCard> readPayingCard(double total);
+    // Writes the sale to the outbox before anything is sent; a result when it could not be kept.
+    std::optional<Result> holdSale(SaleOutbox::Entry& entry, const std::optional<MembershipCard>& card, double total,
+                                   bool opensDrawer);
+    // What the shift, the tables and the stock became by the sale; failures are only logged.
+    QCoro::Task<void> refreshAfterSale();
+    // The receipt of the saved sale, with its waiting number and the kitchen's lines sent when
+    // asked; none when this part went away meanwhile.
+    QCoro::Task<std::optional<Json>> paidSaleReceipt(const Json& saved, const Json& receiptItems);
+
+    struct HeldSaleOutcome {
+        enum class Kind { done, held, chargeRefused, stopped } kind = Kind::held;
+        bool unknown = false;   // held because an answer was lost, not because it was refused
+        bool afterSend = false; // that answer was of a step just sent
+        bool invoiceSaved = false;
+        bool chargeUnknown = false;
+        std::optional<int> orderId; // once the back office has made the order
+        Json saved;
+        std::optional<double> newBalance;
+        QString errorKey;
+        QString errorDetail;
+    };
+    // The requests of a held sale that may move money or make a record.
+    enum class MoneyStep { createOrder, saveInvoice, chargeCard };
+    QCoro::Task<HeldSaleOutcome> settleHeldSale(QString key, bool readFirst);
+    // A save that did not end as done: the cart stays on what the back office holds.
+    Result unsettledSale(const HeldSaleOutcome& outcome, const SaleOutbox::Entry& entry, bool byMembershipCard);
+    // `resolveOnly`: reads back what is unknown and stops, held but not unknown, before it would
+    // send anything.
+    QCoro::Task<HeldSaleOutcome> settleHeldSaleOnce(QString key, bool readFirst, bool resolveOnly = false);
+    // One settle of a held sale: its entry as the attempt changes it and what it ends in.
+    struct HeldSettle;
+    // The steps of a settle, in turn. Each answers whether the settle goes on: false when it has
+    // ended (the outcome stands as it is) or this part went away meanwhile. A step that would
+    // send while only reading back, or whose outcome is unknown, raises.
+    QCoro::Task<void> revertOwedCardSale(HeldSettle& at);
+    QCoro::Task<bool> findLostOrder(HeldSettle& at);
+    QCoro::Task<bool> createHeldOrder(HeldSettle& at);
+    QCoro::Task<bool> checkOrderBeforeInvoice(HeldSettle& at);
+    QCoro::Task<bool> saveHeldInvoice(HeldSettle& at);
+    QCoro::Task<bool> findLostCharge(HeldSettle& at);
+    QCoro::Task<bool> checkOrderBeforeCharge(HeldSettle& at);
+    QCoro::Task<bool> chargeHeldCard(HeldSettle& at);
+    // The sale ends unpaid, dropped from the outbox: voided, changed or paid elsewhere, or gone.
+    void stopHeldSale(HeldSettle& at, const char* why);
+    // The card refused the charge and the invoice was put back as unpaid.
+    void endChargeRefused(HeldSettle& at);
+    // One money-moving request of the held sale `entry` (the caller's own copy, which it
+    // awaits): marked as sent in the outbox before it goes, so that a lost answer is read back
+    // and never sent blind again. A refusal clears the mark (nothing moved); any other failure
+    // keeps it and counts as an unknown outcome. Answers the reply; raises what `send` raised.
+    QCoro::Task<Json> sendMoneyStep(MoneyStep step, SaleOutbox::Entry& entry, HeldSaleOutcome& out,
+                                    std::function<QCoro::Task<Json>()> send);
+    // Writes the entry back, unless its sale was cancelled while one of its steps ran.
+    // False when the file could not be written (the entry stays in memory).
+    bool keepHeld(const SaleOutbox::Entry& entry);
+    QCoro::Task<void> finishHeldSaleInCart(HeldSaleOutcome outcome);
+    void scheduleHeldSaleRetry();
+
+    PosState& m_state;
+    QTimer* m_retryTimer = nullptr;
+    int m_retryIntervalMs = 30000;
+    bool m_resending = false;
+    QString m_savingKey; // the sale whose save, void or clear runs now; a resend leaves it alone
+};

@@ -1,0 +1,628 @@
+#include "state/sale_completion/sale_completion.h"
+
+#include "l10n/app_localizations.h"
+#include "models/membership_transaction.h"
+#include "models/order_status.h"
+#include "models/payment_kind.h"
+#include "services/api_error.h"
+#include "services/api_service.h"
+#include "services/shown_text.h"
+#include "shell/date_helper.h"
+#include "shell/log_categories.h"
+#include "shell/toast_service.h"
+#include "state/active_order/active_order.h"
+#include "state/checkout/checkout.h"
+#include "state/order_json.h"
+#include "state/pending_writes/pending_writes.h"
+#include "state/pos_state.h"
+#include "state/preference_store/preference_store.h"
+#include "state/receipt_document_builder.h"
+#include "state/tables/tables.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QTimer>
+
+// Held sales: each step a sale still owes is marked in the outbox before it is sent, and a step
+// whose answer was lost is read back from the back office (the order by id or by the reference
+// written into it, the card's ledger for the order's number) before anything is sent again.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+// A step whose answer did not come: the back office may have applied it.
+class UnknownOutcome : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A settle that only reads back has come to a step it would send.
+struct WouldSend { };
+
+// The outbox could not be written before a step: nothing was sent.
+class OutboxNotWritten : public std::runtime_error {
+public:
+    OutboxNotWritten() : std::runtime_error("the sale outbox could not be written") { }
+};
+
+QCoro::Task<void> revertRefusedCardSale(ApiService& api, SaleOutbox::Entry entry)
+{
+    // Only an invoice that still says it was paid by this card goes back; a later sale of the
+    // order, or a void, stays as it is.
+    const std::optional<Json> current = co_await api.fetchOrderById(*entry.orderId);
+    if (current && !OrderJson::isOrder(*current, entry.orderId))
+        throw std::runtime_error("the order's read-back is not an order");
+    if (!current || !isText(OrderJson::textOf(*current, "status").value_or(QString()), OrderStatus::invoice)
+        || fromText<PaymentKind>(OrderJson::textOf(*current, "paymentMethod").value_or(QString()))
+            != PaymentKind::membershipCard)
+        co_return;
+    Json unpaid = entry.document;
+    unpaid["status"] = (entry.priorStatus.isEmpty() ? toText(OrderStatus::pending) : entry.priorStatus).toStdString();
+    unpaid["paidAmount"] = 0.0;
+    co_await api.updateOrder(*entry.orderId, std::move(unpaid));
+}
+} // namespace
+
+SaleOutbox& SaleCompletion::outbox() { return m_state.pendingWrites().outbox(); }
+
+void SaleCompletion::setHeldSaleRetryInterval(int milliseconds)
+{
+    m_retryIntervalMs = milliseconds;
+    if (m_retryTimer)
+        m_retryTimer->setInterval(milliseconds);
+}
+
+void SaleCompletion::scheduleHeldSaleRetry()
+{
+    if (!m_retryTimer) {
+        m_retryTimer = new QTimer(this);
+        m_retryTimer->setSingleShot(true);
+        connect(m_retryTimer, &QTimer::timeout, this, [this] { resendHeldSales(); });
+    }
+    m_retryTimer->start(m_retryIntervalMs);
+}
+
+bool SaleCompletion::keepHeld(const SaleOutbox::Entry& entry)
+{
+    return !outbox().find(entry.key) || outbox().put(entry);
+}
+
+QCoro::Task<SaleCompletion::Json> SaleCompletion::sendMoneyStep(MoneyStep step, SaleOutbox::Entry& entry,
+                                                                HeldSaleOutcome& out,
+                                                                std::function<QCoro::Task<Json>()> send)
+{
+    QPointer<SaleCompletion> self(this);
+    // A refusal puts back the marks as they were before this send: an earlier send of the same
+    // step whose answer was lost may still land, so it stays to be read back.
+    const std::optional<QDateTime> priorCreate = entry.createSentAt;
+    const bool priorSave = entry.saveSent;
+    const std::optional<QDateTime> priorSaveAt = entry.saveSentAt;
+    const std::optional<QDateTime> priorCharge = entry.charge ? entry.charge->sentAt : std::nullopt;
+    const QDateTime now = DateHelper::nowUtc();
+    switch (step) {
+    case MoneyStep::createOrder: entry.createSentAt = now; break;
+    case MoneyStep::saveInvoice:
+        entry.saveSent = true;
+        entry.saveSentAt = now;
+        break;
+    case MoneyStep::chargeCard: entry.charge->sentAt = now; break;
+    }
+    // A step that is not marked on disk as sent is not sent: after a restart nothing would say
+    // that it may have landed.
+    if (!keepHeld(entry)) {
+        entry.createSentAt = priorCreate;
+        entry.saveSent = priorSave;
+        entry.saveSentAt = priorSaveAt;
+        if (entry.charge)
+            entry.charge->sentAt = priorCharge;
+        throw OutboxNotWritten();
+    }
+    try {
+        Json reply = co_await send();
+        co_return reply;
+    } catch (const ApiError&) {
+        if (self) {
+            entry.createSentAt = priorCreate;
+            entry.saveSent = priorSave;
+            entry.saveSentAt = priorSaveAt;
+            if (entry.charge)
+                entry.charge->sentAt = priorCharge;
+            keepHeld(entry);
+        }
+        throw;
+    } catch (const std::exception&) {
+        out.afterSend = true;
+        if (step == MoneyStep::chargeCard)
+            out.chargeUnknown = true;
+        throw;
+    }
+}
+
+QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSale(QString key, bool readFirst)
+{
+    QPointer<SaleCompletion> self(this);
+    HeldSaleOutcome first = co_await settleHeldSaleOnce(key, readFirst);
+    if (!self)
+        co_return first;
+    // A step whose answer was lost is read back at once: most such steps were applied, and the
+    // sale then ends now instead of on the next retry.
+    if (first.kind != HeldSaleOutcome::Kind::held || !first.afterSend || !outbox().find(key))
+        co_return first;
+    HeldSaleOutcome second = co_await settleHeldSaleOnce(key, true);
+    co_return second;
+}
+
+// One settle of a held sale: its entry as this attempt changes it, and what the attempt ends in.
+struct SaleCompletion::HeldSettle {
+    QString key;
+    SaleOutbox::Entry entry;
+    HeldSaleOutcome out;
+    ApiService* api = nullptr;
+    bool readFirst = false;
+    bool resolveOnly = false;
+    const PendingWrites* writes = nullptr;
+    bool createdNow = false; // the order was made by this attempt
+
+    // A step sent without an answer counts as not applied only once the back office has had
+    // time to apply a late one; until then a miss in the read-back is still unknown.
+    bool settledSince(const std::optional<QDateTime>& sentAt) const { return writes->windowPassed(sentAt); }
+    // A first attempt tells the cashier the till's own words; a resend, those of a held sale.
+    const char* elsewhere(const char* held) const { return readFirst ? held : "order_changed_elsewhere"; }
+};
+
+void SaleCompletion::stopHeldSale(HeldSettle& at, const char* why)
+{
+    at.out.kind = HeldSaleOutcome::Kind::stopped;
+    at.out.errorKey = QString::fromLatin1(why);
+    outbox().remove(at.key);
+    qCWarning(lcState).noquote() << QStringLiteral("Held sale %1 stopped: %2").arg(at.key, at.out.errorKey);
+}
+
+void SaleCompletion::endChargeRefused(HeldSettle& at)
+{
+    outbox().remove(at.key);
+    at.out.kind = HeldSaleOutcome::Kind::chargeRefused;
+    at.out.errorKey = QStringLiteral("membership_payment_error");
+    at.out.errorDetail = shownError(at.entry.lastError);
+}
+
+QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(QString key, bool readFirst,
+                                                                                bool resolveOnly)
+{
+    QPointer<SaleCompletion> self(this);
+    HeldSettle at;
+    const SaleOutbox::Entry* found = outbox().find(key);
+    if (!found) {
+        at.out.kind = HeldSaleOutcome::Kind::stopped;
+        at.out.errorKey = QStringLiteral("held_sale_cancelled");
+        co_return at.out;
+    }
+    at.key = key;
+    at.entry = *found;
+    at.api = &m_state.api();
+    at.writes = &m_state.pendingWrites();
+    at.readFirst = readFirst;
+    at.resolveOnly = resolveOnly;
+    try {
+        if (at.entry.revertOwed) {
+            co_await revertOwedCardSale(at);
+            co_return at.out;
+        }
+        // Each step runs while the one before went on; a step that ends the settle (or finds this
+        // part gone) leaves the outcome as it stands.
+        bool goOn = true;
+        if (!at.entry.orderId && at.entry.createSentAt)
+            goOn = co_await findLostOrder(at);
+        if (goOn && !at.entry.orderId)
+            goOn = co_await createHeldOrder(at);
+        if (goOn && !at.entry.saved && !at.createdNow)
+            goOn = co_await checkOrderBeforeInvoice(at);
+        if (goOn && !at.entry.saved)
+            goOn = co_await saveHeldInvoice(at);
+        if (!goOn)
+            co_return at.out;
+        at.out.invoiceSaved = true;
+        if (at.entry.charge && !at.entry.charge->done && at.entry.charge->sentAt)
+            goOn = co_await findLostCharge(at);
+        if (goOn && at.entry.charge && !at.entry.charge->done)
+            goOn = co_await chargeHeldCard(at);
+        if (!goOn)
+            co_return at.out;
+    } catch (const WouldSend&) {
+        at.out.kind = HeldSaleOutcome::Kind::held;
+        at.out.orderId = at.entry.orderId;
+        at.out.invoiceSaved = at.entry.saved;
+        co_return at.out;
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return at.out;
+        at.entry.lastError = errorText(error);
+        keepHeld(at.entry);
+        at.out.kind = HeldSaleOutcome::Kind::held;
+        at.out.orderId = at.entry.orderId;
+        const bool notWritten = dynamic_cast<const OutboxNotWritten*>(&error) != nullptr;
+        at.out.unknown = !notWritten && dynamic_cast<const ApiError*>(&error) == nullptr;
+        at.out.errorKey = notWritten ? QStringLiteral("sale_outbox_write_failed")
+            : at.out.unknown         ? QStringLiteral("sale_outcome_unknown")
+                                     : QStringLiteral("sale_not_saved_error");
+        // The back office's reason is worth telling; a failed exchange is said by the sentence
+        // itself, and its technical text goes to the log only.
+        qCWarning(lcState).noquote() << QStringLiteral("Held sale %1 not settled: %2").arg(key, at.entry.lastError);
+        if (!at.out.unknown)
+            at.out.errorDetail = shownError(at.entry.lastError);
+        co_return at.out;
+    }
+    outbox().remove(key);
+    at.out.kind = HeldSaleOutcome::Kind::done;
+    at.out.orderId = at.entry.orderId;
+    at.out.invoiceSaved = true;
+    at.out.saved = at.entry.savedOrder;
+    if (at.entry.charge)
+        at.out.newBalance = at.entry.charge->newBalance;
+    co_return at.out;
+}
+
+QCoro::Task<void> SaleCompletion::revertOwedCardSale(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    if (at.resolveOnly)
+        throw WouldSend{};
+    co_await revertRefusedCardSale(*at.api, at.entry);
+    if (!self)
+        co_return;
+    endChargeRefused(at);
+}
+
+// 1. The order. A POST whose answer was lost may have made it: look for its reference.
+QCoro::Task<bool> SaleCompletion::findLostOrder(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    SaleOutbox::Entry& entry = at.entry;
+    const std::optional<Json> order = co_await m_state.pendingWrites().findOrderByReference(entry.reference);
+    if (!self)
+        co_return false;
+    if (order) {
+        entry.orderId = OrderJson::wholeOf(*order, "id");
+        entry.baseline = OrderJson::shapeOf(*order);
+    }
+    if (!entry.orderId && !at.settledSince(entry.createSentAt))
+        throw UnknownOutcome("the new order is not shown by the back office yet");
+    entry.createSentAt.reset();
+    at.readFirst = at.readFirst || entry.orderId.has_value();
+    keepHeld(entry);
+    co_return true;
+}
+
+QCoro::Task<bool> SaleCompletion::createHeldOrder(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    if (at.resolveOnly)
+        throw WouldSend{};
+    SaleOutbox::Entry& entry = at.entry;
+    Json pending = entry.document;
+    pending["status"] = toText(OrderStatus::pending).toStdString();
+    pending["paidAmount"] = 0.0;
+    pending["transactionNumber"] = entry.reference.toStdString();
+    const std::function<QCoro::Task<Json>()> create = [client = at.api, pending]() {
+        return client->createOrder(pending);
+    };
+    const Json made = co_await sendMoneyStep(MoneyStep::createOrder, entry, at.out, create);
+    if (!self)
+        co_return false;
+    entry.orderId = OrderJson::wholeOf(made, "id");
+    if (!entry.orderId)
+        throw UnknownOutcome("the back office answered the new order without an id");
+    entry.createSentAt.reset();
+    entry.baseline = OrderJson::shapeOf(made);
+    keepHeld(entry);
+    at.createdNow = true;
+    co_return true;
+}
+
+// 2. The invoice, read right before it: never over a voided order, another till's sale or a
+// change made elsewhere since this terminal last wrote the order.
+QCoro::Task<bool> SaleCompletion::checkOrderBeforeInvoice(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    SaleOutbox::Entry& entry = at.entry;
+    std::optional<Json> current = co_await at.api->fetchOrderById(*entry.orderId);
+    if (!self)
+        co_return false;
+    // A busy page or an empty object says nothing of the order.
+    if (current && !OrderJson::isOrder(*current, entry.orderId))
+        throw UnknownOutcome("the back office answered the order's read-back with something that is not it");
+    const QString status = current ? OrderJson::textOf(*current, "status").value_or(QString()) : QString();
+    const bool isOwnInvoice = current && isText(status, OrderStatus::invoice) && entry.saveSent
+        && OrderJson::isSaleOf(*current, entry.document);
+    const char* stop = nullptr;
+    if (!current)
+        stop = "held_sale_order_gone";
+    else if (isText(status, OrderStatus::voided))
+        stop = at.elsewhere("held_sale_voided");
+    else if (isText(status, OrderStatus::invoice) && !isOwnInvoice)
+        stop = at.elsewhere("held_sale_paid_elsewhere");
+    else if (!isText(status, OrderStatus::invoice) && !entry.baseline.is_null()
+             && !OrderJson::hasShape(*current, entry.baseline)
+             && !OrderJson::hasShape(*current, OrderJson::shapeOf(entry.document)))
+        stop = at.elsewhere("held_sale_changed");
+    // This sale's own invoice may still land over whatever the read shows: until its window has
+    // passed the sale is neither stopped nor the cashier told to take payment again, and while
+    // only reading back, nothing else may be written over the order.
+    const bool mayStillLand = entry.saveSent && !at.settledSince(entry.saveSentAt);
+    if (current && mayStillLand && !isOwnInvoice && (stop || at.resolveOnly))
+        throw UnknownOutcome("the invoice is not shown by the back office yet");
+    if (stop) {
+        stopHeldSale(at, stop);
+        co_return false;
+    }
+    if (isOwnInvoice) {
+        entry.saved = true;
+        entry.saveSent = false;
+        entry.saveSentAt.reset();
+        entry.savedOrder = *current;
+        keepHeld(entry);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> SaleCompletion::saveHeldInvoice(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    if (at.resolveOnly)
+        throw WouldSend{};
+    SaleOutbox::Entry& entry = at.entry;
+    const std::function<QCoro::Task<Json>()> save = [client = at.api, id = *entry.orderId,
+                                                     document = entry.document]() {
+        return client->updateOrder(id, document);
+    };
+    const Json saved = co_await sendMoneyStep(MoneyStep::saveInvoice, entry, at.out, save);
+    if (!self)
+        co_return false;
+    entry.saved = true;
+    entry.saveSent = false;
+    entry.saveSentAt.reset();
+    entry.savedOrder = saved;
+    keepHeld(entry);
+    co_return true;
+}
+
+// 3. The card, for the saved order's number; a lost answer is looked up in its ledger.
+QCoro::Task<bool> SaleCompletion::findLostCharge(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    SaleOutbox::CardCharge& charge = *at.entry.charge;
+    const QString orderNumber = OrderJson::textOf(at.entry.savedOrder, "orderNumber").value_or(QString());
+    const QList<MembershipTransaction> ledger = co_await at.api->fetchMembershipCardTransactions(charge.cardId);
+    if (!self)
+        co_return false;
+    for (const MembershipTransaction& movement : ledger) {
+        if (movement.transactionType == MembershipTransactionType::payment && movement.referenceNo == orderNumber
+            && std::abs(movement.amount - charge.amount) < 0.005) {
+            charge.done = true;
+            charge.newBalance = movement.balanceAfter;
+            break;
+        }
+    }
+    if (!charge.done && !at.settledSince(charge.sentAt)) {
+        at.out.chargeUnknown = true;
+        throw UnknownOutcome("the card payment is not in the card's ledger yet");
+    }
+    charge.sentAt.reset();
+    keepHeld(at.entry);
+    co_return true;
+}
+
+// The order is read right before the charge: a card is never charged for an order voided or
+// paid again elsewhere since its invoice.
+QCoro::Task<bool> SaleCompletion::checkOrderBeforeCharge(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    const SaleOutbox::Entry& entry = at.entry;
+    const std::optional<Json> current = co_await at.api->fetchOrderById(*entry.orderId);
+    if (!self)
+        co_return false;
+    if (current && !OrderJson::isOrder(*current, entry.orderId))
+        throw UnknownOutcome("the back office answered the order's read-back with something that is not it");
+    const QString status = current ? OrderJson::textOf(*current, "status").value_or(QString()) : QString();
+    if (!current || !isText(status, OrderStatus::invoice) || !OrderJson::isSaleOf(*current, entry.document)) {
+        stopHeldSale(at,
+                     !current                                  ? "held_sale_order_gone"
+                         : isText(status, OrderStatus::voided) ? at.elsewhere("held_sale_voided")
+                                                               : at.elsewhere("held_sale_paid_elsewhere"));
+        at.out.orderId = entry.orderId;
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> SaleCompletion::chargeHeldCard(HeldSettle& at)
+{
+    QPointer<SaleCompletion> self(this);
+    if (at.resolveOnly)
+        throw WouldSend{};
+    const bool orderStands = co_await checkOrderBeforeCharge(at);
+    if (!orderStands)
+        co_return false;
+    SaleOutbox::Entry& entry = at.entry;
+    SaleOutbox::CardCharge& charge = *entry.charge;
+    const QString orderNumber = OrderJson::textOf(entry.savedOrder, "orderNumber").value_or(QString());
+    CardMovement movement;
+    movement.cardNumber = charge.cardNumber;
+    movement.amount = charge.amount;
+    movement.referenceNo = orderNumber;
+    movement.notes = orderNumber.isEmpty() ? QStringLiteral("POS Order Payment")
+                                           : QStringLiteral("POS Order Payment (") + orderNumber + QLatin1Char(')');
+    movement.operationBy = charge.operatorId;
+    const std::function<QCoro::Task<Json>()> pay = [client = at.api, movement]() {
+        return client->payWithMembershipCard(movement);
+    };
+    Json reply;
+    bool refused = false;
+    try {
+        reply = co_await sendMoneyStep(MoneyStep::chargeCard, entry, at.out, pay);
+    } catch (const ApiError& error) {
+        refused = true;
+        entry.lastError = error.message();
+    }
+    if (!self)
+        co_return false;
+    if (refused) {
+        // The back office said no: nothing moved, so the invoice must not say otherwise.
+        entry.revertOwed = true;
+        keepHeld(entry);
+        co_await revertRefusedCardSale(*at.api, entry);
+        if (!self)
+            co_return false;
+        endChargeRefused(at);
+        at.out.orderId = entry.orderId;
+        at.out.invoiceSaved = false;
+        co_return false;
+    }
+    const auto balance = reply.find("newBalance");
+    charge.newBalance =
+        balance != reply.end() && balance->is_number() ? balance->get<double>() : charge.balanceBefore - charge.amount;
+    charge.done = true;
+    charge.sentAt.reset();
+    keepHeld(entry);
+    co_return true;
+}
+
+bool SaleCompletion::saleIsHeld() const
+{
+    const QString& key = m_state.order().heldSaleKey;
+    return !key.isEmpty() && m_state.pendingWrites().outbox().find(key);
+}
+
+QCoro::Task<bool> SaleCompletion::beginCancelHeldSale()
+{
+    QPointer<SaleCompletion> self(this);
+    while (m_resending || !m_savingKey.isEmpty()) {
+        co_await qCoro(this, &SaleCompletion::heldSalesResent);
+        if (!self)
+            co_return false;
+    }
+    ActiveOrder& order = m_state.order();
+    const QString key = order.heldSaleKey;
+    if (key.isEmpty() || !outbox().find(key))
+        co_return true;
+    m_savingKey = key; // no resend of it while this settles and the void or clear runs
+    const HeldSaleOutcome outcome = co_await settleHeldSaleOnce(key, true, true);
+    if (!self)
+        co_return false;
+    if (outcome.orderId && !order.activeOrderId)
+        order.standOnOrder(*outcome.orderId); // what a lost create made is what the void acts on
+    // Held with nothing to tell: it came to a step it would send, and nothing of it is in doubt;
+    // it goes if the void or clear is applied.
+    if (outcome.kind == HeldSaleOutcome::Kind::held && outcome.errorKey.isEmpty())
+        co_return true;
+    m_savingKey.clear();
+    emit heldSalesResent();
+    if (outcome.kind == HeldSaleOutcome::Kind::held) {
+        // The back office may still apply a step of it, or could not be read: a void now could
+        // be turned into an invoice.
+        ToastService::warning(outcome.chargeUnknown
+                                  ? ::tr(QStringLiteral("held_sale_card_pending"))
+                                  : ShownText::withDetail(::tr(outcome.errorKey), outcome.errorDetail));
+        co_return false;
+    }
+    if (outcome.kind == HeldSaleOutcome::Kind::done) {
+        // It was paid after all: the cart ends as a paid sale, and nothing is voided.
+        emit heldSaleSaved(outcome.orderId.value_or(0));
+        co_await finishHeldSaleInCart(outcome);
+        co_return false;
+    }
+    order.releaseHeldSale(); // stopped: voided or changed elsewhere, or gone; the void goes on
+    co_return true;
+}
+
+void SaleCompletion::endCancelHeldSale(bool applied)
+{
+    ActiveOrder& order = m_state.order();
+    if (m_savingKey.isEmpty() || m_savingKey != order.heldSaleKey)
+        return;
+    if (applied) {
+        qCInfo(lcState).noquote() << QStringLiteral("Held sale %1 cancelled").arg(order.heldSaleKey);
+        outbox().remove(order.heldSaleKey);
+        order.releaseHeldSale();
+    }
+    m_savingKey.clear();
+    emit heldSalesResent();
+}
+
+QCoro::Task<void> SaleCompletion::finishHeldSaleInCart(HeldSaleOutcome outcome)
+{
+    QPointer<SaleCompletion> self(this);
+    ActiveOrder& order = m_state.order();
+    // The cart still shows the sale that has now ended one way or another.
+    if (outcome.kind == HeldSaleOutcome::Kind::done) {
+        Json receipt;
+        try {
+            receipt = ReceiptDocumentBuilder::reprintDocument(m_state, outcome.saved, DateHelper::nowUtc());
+        } catch (const std::exception& error) {
+            qCWarning(lcState).noquote() << QStringLiteral("Error printing receipt: ") + errorText(error);
+        }
+        if (outcome.newBalance && receipt.is_object())
+            receipt["membershipBalance"] = *outcome.newBalance;
+        const double total = OrderJson::numberOr(outcome.saved, "totalAmount", order.total());
+        const QString tender =
+            OrderJson::textOf(outcome.saved, "paymentMethod").value_or(m_state.checkout().paymentMethod.text());
+        emit salePaid(total, tender);
+        order.closePaidSale();
+        ToastService::show(::tr(QStringLiteral("held_sale_saved")), ToastType::success);
+        if (receipt.is_object())
+            co_await reprintSaleReceipt(std::move(receipt), false);
+        co_return;
+    }
+    order.releaseHeldSale();
+    ToastService::error(ShownText::withDetail(::tr(outcome.errorKey), outcome.errorDetail));
+    // What the back office holds now is what the cart shows.
+    try {
+        co_await order.reloadCurrentOrder();
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("Error reloading order: ") + errorText(error);
+    }
+    if (self)
+        order.notify();
+}
+
+QCoro::Task<bool> SaleCompletion::resendHeldSales()
+{
+    QPointer<SaleCompletion> self(this);
+    if (m_resending)
+        co_return false;
+    m_resending = true;
+    const QList<SaleOutbox::Entry> held = outbox().entries();
+    for (const SaleOutbox::Entry& entry : held) {
+        if (entry.key == m_savingKey || !outbox().find(entry.key))
+            continue;
+        const HeldSaleOutcome outcome = co_await settleHeldSale(entry.key, true);
+        if (!self)
+            co_return false;
+        const bool inCart = entry.key == m_state.order().heldSaleKey;
+        if (outcome.kind == HeldSaleOutcome::Kind::held) {
+            qCWarning(lcState).noquote() << QStringLiteral("Held sale not settled yet: ") + outcome.errorKey;
+            continue;
+        }
+        const std::optional<int> orderId = OrderJson::wholeOf(outcome.saved, "id");
+        if (outcome.kind == HeldSaleOutcome::Kind::done) {
+            qCInfo(lcState).noquote() << QStringLiteral("Held sale saved as order %1").arg(orderId.value_or(0));
+            emit heldSaleSaved(orderId.value_or(entry.orderId.value_or(0)));
+        } else {
+            emit heldSaleStopped(entry.orderId.value_or(0),
+                                 ShownText::withDetail(::tr(outcome.errorKey), outcome.errorDetail));
+        }
+        if (inCart) {
+            co_await finishHeldSaleInCart(outcome);
+            if (!self)
+                co_return false;
+        }
+    }
+    m_resending = false;
+    const bool empty = outbox().isEmpty();
+    if (!empty)
+        scheduleHeldSaleRetry();
+    emit heldSalesResent();
+    co_return empty;
+}

@@ -1,0 +1,268 @@
+#include "state/tables/tables.h"
+
+#include "models/json_read.h"
+#include "models/order_status.h"
+#include "models/table_arrangement.h"
+#include "models/table_status.h"
+#include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "shell/log_categories.h"
+#include "state/active_order/active_order.h"
+#include "state/pos_state.h"
+#include "state/table_layout_store/table_layout_store.h"
+#include "state/terminal_settings/terminal_settings.h"
+
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
+#include <functional>
+
+namespace {
+std::optional<OrderStatus> statusOf(const nlohmann::ordered_json& order)
+{
+    const auto status = order.find("status");
+    if (status == order.end() || !status->is_string())
+        return std::nullopt;
+    return fromText<OrderStatus>(QString::fromStdString(status->get<std::string>()));
+}
+} // namespace
+
+Tables::Tables(PosState& state) : QObject(&state), m_state(state)
+{
+    dineInWebOrderBaseUrl = state.settings().defaultText(TerminalSettings::Pref::dineInWebOrderBaseUrl);
+    // Any request but a read may have changed orders; it has landed, if at all, once it ended.
+    connect(&state.api().network(), &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
+        const QByteArray verb = reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+        const bool read = reply->operation() == QNetworkAccessManager::GetOperation
+            || reply->operation() == QNetworkAccessManager::HeadOperation || verb == "GET" || verb == "HEAD";
+        if (read)
+            return;
+        noteOrdersChanged();
+        // The hub tells this terminal of its own changes to an order too.
+        static const QRegularExpression orderPath(QStringLiteral("/orders/(\\d+)(/void|/clear-items)?$"));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QRegularExpressionMatch match = orderPath.match(reply->url().path());
+        if (status >= 200 && status < 300 && match.hasMatch())
+            ownOrderWriteEnded(match.captured(1).toInt());
+    });
+    m_echoClock.start();
+}
+
+void Tables::pruneEchoes()
+{
+    const qint64 now = m_echoClock.elapsed();
+    m_echoes.erase(std::remove_if(m_echoes.begin(), m_echoes.end(),
+                                  [now](const Echo& echo) { return now - echo.at > kEchoWindowMs; }),
+                   m_echoes.end());
+}
+
+void Tables::ownOrderWriteEnded(int orderId)
+{
+    pruneEchoes();
+    // An update for the order that came while the write was on its way may have been its echo.
+    const auto early = std::find_if(m_echoes.begin(), m_echoes.end(),
+                                    [orderId](const Echo& e) { return e.orderId == orderId && e.updateFirst; });
+    if (early != m_echoes.end())
+        m_echoes.erase(early);
+    else
+        m_echoes.append({orderId, m_echoClock.elapsed(), false});
+}
+
+bool Tables::echoesOwnWrite(int orderId)
+{
+    pruneEchoes();
+    const auto expected = std::find_if(m_echoes.begin(), m_echoes.end(),
+                                       [orderId](const Echo& e) { return e.orderId == orderId && !e.updateFirst; });
+    if (expected != m_echoes.end()) {
+        m_echoes.erase(expected);
+        return true;
+    }
+    m_echoes.append({orderId, m_echoClock.elapsed(), true});
+    return false;
+}
+
+QCoro::Task<void> Tables::refreshTables(bool silent)
+{
+    QPointer<Tables> self(this);
+    if (!silent) {
+        isLoadingTables = true;
+        tablesError.reset();
+        notify();
+    }
+    const std::shared_ptr<FloorRead> read = currentFloorRead();
+    while (!read->done) {
+        co_await qCoro(this, &Tables::floorsRead);
+        if (!self)
+            co_return;
+    }
+    try {
+        if (!read->floors)
+            throw std::runtime_error(read->floorError.toStdString());
+        // A read sent before one whose floors were taken already knows less.
+        if (read->number > m_floorReadTaken) {
+            takeFloors(*read->floors, read->openByTable);
+            m_floorReadTaken = read->number;
+        }
+        co_await m_state.tableLayouts().loadTableLayoutsFromPrefs();
+        if (!self)
+            co_return;
+        placeTablesOnTheFloorPlan();
+        tablesError.reset();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        qCDebug(lcState).noquote() << QStringLiteral("Error refreshing tables: ") + QString::fromUtf8(error.what());
+        if (!silent)
+            tablesError = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
+    }
+    if (!silent)
+        isLoadingTables = false;
+    notify();
+}
+
+std::shared_ptr<Tables::FloorRead> Tables::currentFloorRead()
+{
+    // A read already answered, or sent before the orders may have changed, could miss what the
+    // caller has just done or been told of.
+    if (m_floorRead && !m_floorRead->done && m_floorRead->changes == m_orderChanges)
+        return m_floorRead;
+    m_floorRead = std::make_shared<FloorRead>();
+    m_floorRead->number = ++m_floorReadsSent;
+    m_floorRead->changes = m_orderChanges;
+    runFloorRead(m_floorRead); // not awaited: every caller waits for floorsRead
+    return m_floorRead;
+}
+
+QCoro::Task<void> Tables::runFloorRead(std::shared_ptr<FloorRead> read)
+{
+    QPointer<Tables> self(this);
+    try {
+        QList<FloorModel> floorList = co_await m_state.api().fetchFloors();
+        if (!self)
+            co_return;
+        read->floors = std::move(floorList);
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        read->floorError = QString::fromUtf8(error.what());
+    }
+    if (read->floors) {
+        read->openByTable = co_await fetchOpenOrdersByTable();
+        if (!self)
+            co_return;
+    }
+    read->done = true;
+    emit floorsRead();
+}
+
+QCoro::Task<QMap<int, QList<Tables::Json>>> Tables::fetchOpenOrdersByTable()
+{
+    QMap<int, QList<Json>> grouped;
+    try {
+        const std::function<void(const Json&)> keepOpen = [&grouped](const Json& order) {
+            const auto table = order.find("tableId");
+            if (table == order.end() || !isOpenOrderStatus(statusOf(order)))
+                return;
+            if (const std::optional<int> tableId = JsonRead::checkedNumber<int>(*table))
+                grouped[*tableId].append(order);
+        };
+        // A day's list is mostly closed orders: those are passed over by their status unread.
+        const JsonObjectStream::Pass openOnly{"status", [](std::string_view status) {
+                                                  return isOpenOrderStatus(fromText<OrderStatus>(
+                                                      QString::fromUtf8(status.data(), qsizetype(status.size()))));
+                                              }};
+        co_await m_state.api().readOrders(keepOpen, openOnly);
+    } catch (const std::exception& error) {
+        // As when the list cannot be read at all: what was grouped before the fault is not kept.
+        grouped.clear();
+        qCDebug(lcState).noquote() << QStringLiteral("Error fetching all orders for tables: ")
+                + QString::fromUtf8(error.what());
+    }
+    co_return grouped;
+}
+
+void Tables::takeFloors(const QList<FloorModel>& read, const QMap<int, QList<Json>>& openByTable)
+{
+    floors = read;
+    if (!floors.isEmpty()) {
+        const auto same = selectedFloor
+            ? std::find_if(floors.begin(), floors.end(),
+                           [this](const FloorModel& f) { return f.id == selectedFloor->id; })
+            : floors.end();
+        selectedFloor = same != floors.end() ? *same : floors.first();
+    }
+    for (FloorModel& floor : floors) {
+        for (TableModel& table : floor.tables) {
+            const QList<Json> open = openByTable.value(table.id);
+            const bool billing = std::any_of(open.begin(), open.end(),
+                                             [](const Json& o) { return statusOf(o) == OrderStatus::billing; });
+            table.status = open.isEmpty() ? TableStatus::available
+                : billing                 ? TableStatus::billing
+                                          : TableStatus::occupied;
+        }
+    }
+    if (selectedTable) {
+        std::optional<TableModel> found;
+        for (const FloorModel& floor : floors) {
+            for (const TableModel& table : floor.tables)
+                if (table.id == selectedTable->id) {
+                    found = table;
+                    break;
+                }
+            if (found)
+                break;
+        }
+        selectedTable = found;
+    }
+    tableOrders = openByTable;
+}
+
+void Tables::placeTablesOnTheFloorPlan()
+{
+    // "Auto" follows the current table count at every refresh; dragged positions stay and only
+    // newcomers are placed.
+    TableLayoutStore& layouts = m_state.tableLayouts();
+    if (layouts.tableArrangementMode == TableArrangement::automatic || layouts.tableLayouts.isEmpty())
+        layouts.autoArrangeTables();
+    else
+        layouts.seedTableLayouts();
+}
+
+QCoro::Task<void> Tables::selectTable(TableModel table, std::optional<int> forceOrderId)
+{
+    selectedTable = table;
+    isChangingTable = false;
+    co_await m_state.order().loadTableOrder(std::move(table), forceOrderId);
+}
+
+void Tables::selectFloor(const FloorModel& floor)
+{
+    selectedFloor = floor;
+    selectedTable.reset();
+    notify();
+}
+
+QCoro::Task<void> Tables::cancelChangeTable()
+{
+    QPointer<Tables> self(this);
+    if (!selectedTable) {
+        // Closing the floor plan without a table leaves dine-in for the counter.
+        co_await m_state.order().leaveDineInForCounter();
+        if (!self)
+            co_return;
+    } else {
+        isChangingTable = false;
+    }
+    notify();
+}
+
+void Tables::startChangeTable()
+{
+    isChangingTable = true;
+    selectedTable.reset();
+    m_state.order().leaveForAnotherTable(); // notifies
+    refreshTables();                        // not awaited: the floor plan shows its own progress
+}

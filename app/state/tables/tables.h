@@ -1,0 +1,217 @@
+#pragma once
+
+#include "models/cart_item.h"
+#include "models/floor_model.h"
+#include "models/table_model.h"
+#include "state/tables/order_waiting_numbers.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <qcorotask.h>
+
+class PosState;
+
+// Tables: the floors and their tables, the open orders on each, and everything done from the
+// floor plan. It owns the selected floor and table, the change-table, merge and edit states,
+// the order-pass list, the day's waiting numbers, and the reaction to the order hub's updates.
+// Selecting a table loads its order into the active order; merging, moving and splitting write
+// orders straight through the back-office client (outside the cart's push queue) and then load
+// the result back and refresh the floors. Rules: a merge runs once at a time and refuses before
+// anything is voided when a line was not sent to the kitchen; a partial move waits for a running
+// push before it reloads the table; an update from the hub is ignored while this terminal's own
+// push is asked for or runs. It reaches the rest of the store through the PosState it belongs to.
+class Tables : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Tables)
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit Tables(PosState& state);
+
+    QList<FloorModel> floors;
+    std::optional<FloorModel> selectedFloor;
+    std::optional<TableModel> selectedTable;
+    QMap<int, QList<Json>> tableOrders; // open orders by table id
+    bool isLoadingTables = false;
+    std::optional<QString> tablesError;
+    bool isChangingTable = false;
+    // Merge mode
+    bool isMergingTables = false;
+    QList<TableModel> mergeSourceTables;
+    bool isSelectingMergeTarget = false;
+    std::optional<TableModel> mergeTargetTable;
+    bool isMergeRunning = false; // keeps "Confirm Merge" from starting a second run
+    // Order passes and waiting numbers
+    QList<Json> activeOrderPassOrders;
+    OrderWaitingNumbers orderWaitingNumbers;
+    QString waitingNumberDate;
+    int waitingNumberSeq = 0;
+    QString dineInWebOrderBaseUrl; // installation "dineInWebOrderBaseUrl"
+
+    void notify() { emit changed(); }
+
+    // ---- Floors and tables (tables.cpp) ------------------------------------------------------
+    QCoro::Task<void> refreshTables(bool silent = false); // never raises
+    QCoro::Task<void> selectTable(TableModel table, std::optional<int> forceOrderId = std::nullopt);
+    void selectFloor(const FloorModel& floor);
+    QCoro::Task<void> cancelChangeTable();
+    void startChangeTable();
+
+    // ---- Merging tables (tables_merge.cpp) ---------------------------------------------------
+    // Merge mode: each entry and each way out empties the sources and the target. Notify.
+    void toggleMergingTablesMode();
+    void toggleTableSelectionForMerge(const TableModel& table); // sources compared by id
+    void startSelectingMergeTarget();
+    void setMergeTarget(const TableModel& table);
+    void backToSelectingMergeSources(); // the sources stay
+    void cancelMergingTables();
+    // Consolidates the open orders of the sources into the target table's order, voids the
+    // source orders, loads the target's order into the cart and refreshes the tables. Raises on
+    // refusal (unsent kitchen lines, nothing voided then) or failure, leaving merge mode as it
+    // was. Without sources or target, or while a merge runs, it does nothing. False when it did
+    // not merge; while a write of this terminal on one of the orders may still land (or a sale of
+    // one is held), it writes nothing and tells the cashier why.
+    QCoro::Task<bool> mergeSelectedTablesAndCheckout();
+
+    // ---- Moving and splitting orders (tables_move_split.cpp) ----------------------------------
+    // A line on its way to another table: a copy of a cart line with the quantity to move, and
+    // the cart line it came from (its place in the cart and its contents then, so that the same
+    // line, not merely an equal one, gives up the quantity).
+    struct MovedLine {
+        CartItem line;
+        int cartIndex = -1;
+        CartItem source;
+    };
+    // `quantity` of a cart line: printed quantity capped at it, no promotion label.
+    static MovedLine movedLine(const CartItem& cartLine, int cartIndex, double quantity);
+    // The cart's own lines, each at its full quantity (what a whole-order move hands over).
+    QList<MovedLine> wholeOrderLines() const;
+    // Carries the whole order (moveAll, or every cart line at its full quantity) or the chosen
+    // quantities to `target`, joined with its open order. Back-office failures reach the caller;
+    // what was written before stays. False when nothing was moved: nothing to move, or a write of
+    // this terminal on either order may still land or a sale of it is held (the cashier is told).
+    QCoro::Task<bool> moveTable(QList<MovedLine> lines, bool moveAll, TableModel target);
+    // Chosen quantities of the cart become a new order on the same table; the rest stays on the
+    // current order. False (after a console line) when it did not go through; never raises. Like
+    // a move, it waits for or refuses over the order's writes that may still land.
+    QCoro::Task<bool> splitOrder(QList<CartItem> splitItems, QList<CartItem> remainingItems);
+    // The split lines and the remaining lines for one chosen quantity per cart line, in order.
+    static void divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen, QList<CartItem>* splitItems,
+                               QList<CartItem>* remainingItems);
+    // Unit amount × quantity summed: price and modifiers less the unit discount (a fixed line
+    // discount counts once per unit here). Not rounded.
+    static double calculateSubtotal(const QList<CartItem>& lines);
+
+    // ---- Order passes (tables_order_passes.cpp) ----------------------------------------------
+    QCoro::Task<void> fetchActiveOrderPassOrders(); // never raises
+    // Creates an empty order-pass order, makes it the active order, prints its ticket and
+    // reads the pass list again. Failures are console lines; what was reached stays.
+    // True when the pass was created and its ticket printed. Never raises.
+    QCoro::Task<bool> generateAndPrintNewOrderPass();
+    // Prints the ticket of `passCode` through routing; the routing outcome is only logged.
+    QCoro::Task<bool> printOrderPassTicket(QString passCode); // never raises
+    // The document a new pass is created from.
+    Json newOrderPassDocument() const;
+    // The ticket of `passCode` as routing receives it, at the business clock's now.
+    Json orderPassTicketDocument(const QString& passCode) const;
+    // The address the ticket's QR code leads to: the base address trimmed, "/", then standard
+    // Base64 of the code's UTF-8 bytes.
+    static QString orderPassLink(const QString& baseUrl, const QString& passCode);
+
+    // ---- Waiting numbers (tables_waiting_numbers.cpp) ----------------------------------------
+    // The next number of the business day for the branch ("001" first); failures of the
+    // preference store reach the caller.
+    QCoro::Task<QString> getNextWaitingNumber();
+    QString getCurrentWaitingNumber() const;
+    QCoro::Task<void> resetWaitingNumber();
+    QCoro::Task<void> associateOrderWithWaitingNumber(int orderId, QString number); // never raises
+    // The business day as "yyyy-MM-dd": the day the waiting numbers count in.
+    static QString todayDateText();
+
+    // ---- Live order updates (tables_live_updates.cpp) -----------------------------------------
+    // Another terminal changed an order of the branch: refresh quietly, reload the cart's order
+    // when it is concerned. Ignored while this terminal's own push runs. Never raises. The quiet
+    // refreshes of a burst coalesce: one runs, and updates arriving meanwhile queue one more; so
+    // do the cart's reads of its open order. The call that starts the cart's work returns once
+    // that is done. Quiet refreshes start a second apart at the least, and so do the cart's
+    // passes (tests shorten or lengthen that spacing): at most one read of the open order in
+    // flight, one queued, and one pass a second, so another till's change shows within about
+    // a second.
+    QCoro::Task<void> handleRemoteOrderUpdate(Json update);
+    static void setLiveRefreshSpacingForTesting(int ms);
+
+signals:
+    void changed();
+    // A read of the floors ended; the refreshes that share it go on.
+    void floorsRead();
+
+private:
+    // What live updates still ask of the cart, merged across a burst.
+    struct LiveCartWork {
+        bool passList = false;             // read the branch's order passes again
+        bool reload = false;               // reload the cart's order
+        std::optional<int> compareOrderId; // read the active order, reload only when it differs
+        bool any() const { return passList || reload || compareOrderId; }
+    };
+    // One read of the floors and of the open orders on their tables. Refreshes that ask while one
+    // runs share it, unless the back office's orders may have changed since it was sent: then
+    // they start a newer one, which later askers share in turn.
+    struct FloorRead {
+        quint64 number = 0;  // reads count up in the order they are sent
+        quint64 changes = 0; // m_orderChanges when it was sent
+        bool done = false;
+        std::optional<QList<FloorModel>> floors; // none when the floor read failed
+        QString floorError;
+        QMap<int, QList<Json>> openByTable;
+    };
+    std::shared_ptr<FloorRead> currentFloorRead();
+    QCoro::Task<void> runFloorRead(std::shared_ptr<FloorRead> read);
+    // The open orders of the branch by their table, read one order at a time so that the day's
+    // closed orders are never held; none when the list cannot be read, so the floors still load
+    // and show every table free.
+    QCoro::Task<QMap<int, QList<Json>>> fetchOpenOrdersByTable();
+    // Something may have changed the back office's orders: a write of this terminal ended, or
+    // the hub told of a change. A read sent before that may not show it.
+    void noteOrdersChanged() { ++m_orderChanges; }
+    // The hub's update for a change of this terminal's own tells nothing that a read sent after
+    // the write ended does not show. The hub tells changes in the order they were made, so an
+    // update for an order that this terminal wrote moments ago and whose echo has not come is
+    // that echo, or tells of a change made before the write. An update that comes before the
+    // write's answer is matched with it when it ends. Only what is seen within a short window
+    // is matched, so an echo that never comes cannot hide a later change for long.
+    struct Echo {
+        int orderId = 0;
+        qint64 at = 0;           // m_echoClock
+        bool updateFirst = true; // the update came, the write's end not yet; else the reverse
+    };
+    static constexpr qint64 kEchoWindowMs = 2000;
+    void pruneEchoes();
+    void ownOrderWriteEnded(int orderId);
+    bool echoesOwnWrite(int orderId); // consumes the match
+    // Takes a fresh read of the floors: keeps the chosen floor and table where they still stand
+    // and gives each table the status of its open orders.
+    void takeFloors(const QList<FloorModel>& read, const QMap<int, QList<Json>>& openByTable);
+    void placeTablesOnTheFloorPlan();
+    void requestLiveRefresh();
+    QCoro::Task<void> runLiveRefreshes();
+    QCoro::Task<void> runLiveCartWork();
+
+    PosState& m_state;
+    std::shared_ptr<FloorRead> m_floorRead; // the newest read sent
+    quint64 m_floorReadsSent = 0;
+    quint64 m_floorReadTaken = 0; // the newest read whose floors were taken
+    quint64 m_orderChanges = 0;
+    QList<Echo> m_echoes;
+    QElapsedTimer m_echoClock;
+    bool m_liveRefreshRunning = false;
+    bool m_liveRefreshQueued = false;
+    bool m_liveCartRunning = false;
+    LiveCartWork m_liveCartQueued;
+    QElapsedTimer m_liveCartLastPass; // when the cart's last pass that read the back office began
+};

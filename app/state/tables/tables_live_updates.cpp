@@ -1,0 +1,271 @@
+#include "state/tables/tables.h"
+
+#include "models/json_read.h"
+#include "models/service_type.h"
+#include "services/api_service.h"
+#include "shell/log_categories.h"
+#include "state/active_order/active_order.h"
+#include "state/order_json.h"
+#include "state/pos_state.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+// "OrderUpdated" from the order hub: what another terminal or the back office changed.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+std::optional<QString> textOf(const Json& update, const char* key)
+{
+    const auto it = update.find(key);
+    if (it == update.end() || it->is_null())
+        return std::nullopt;
+    return JsonRead::textForm(*it);
+}
+
+std::optional<int> idOf(const Json& update, const char* key)
+{
+    const auto text = textOf(update, key);
+    return text ? JsonRead::parseWhole(*text) : std::nullopt;
+}
+
+QString shown(const std::optional<QString>& value) { return value.value_or(QStringLiteral("null")); }
+
+// Whether the back office's copy of the active order reads as the cart holds it now: the same
+// status, the same lines (product, quantities, discount, options, comment, unit) and the same
+// total. The back office tells every terminal of each change, this one's own pushes too; an echo
+// of what the cart already holds needs no reload, and no loading card over the sale.
+bool holdsTheCart(const Json& remote, const ActiveOrder& order)
+{
+    if (!remote.is_object()
+        || StoredWord<OrderStatus>::fromStored(OrderJson::textOrNone(remote, "status")) != order.activeOrderStatus)
+        return false;
+    const auto rows = remote.find("orderItems");
+    QList<CartItem> lines;
+    try {
+        lines = order.readOrderLines(rows != remote.end() ? *rows : Json());
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (lines.size() != order.items.size())
+        return false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const CartItem& a = lines[i];
+        const CartItem& b = order.items[i];
+        if (a.product.id != b.product.id || !qFuzzyCompare(1 + a.quantity, 1 + b.quantity)
+            || !qFuzzyCompare(1 + a.printedQuantity, 1 + b.printedQuantity) || a.discountType != b.discountType
+            || !qFuzzyCompare(1 + a.discountValue, 1 + b.discountValue) || a.selectedModifiers != b.selectedModifiers
+            || a.comment.value_or(QString()) != b.comment.value_or(QString()) || a.serialNumber != b.serialNumber)
+            return false;
+    }
+    const auto total = remote.find("totalAmount");
+    return total != remote.end() && total->is_number() && std::abs(total->get<double>() - order.total()) < 0.005;
+}
+QString shown(const std::optional<int>& value) { return value ? QString::number(*value) : QStringLiteral("null"); }
+
+// The cart's order as a reload found it, to tell whether the reload took it away. A sale of
+// this terminal held in the outbox owns its order: what becomes of it is this terminal's doing.
+struct OpenOrder {
+    std::optional<int> id;
+    bool hasLines = false;
+    bool held = false;
+
+    static OpenOrder of(const ActiveOrder& order)
+    {
+        return {order.activeOrderId, !order.items.isEmpty(), !order.heldSaleKey.isEmpty()};
+    }
+    bool endedBy(const ActiveOrder& now) const
+    {
+        return !held && ((id && now.activeOrderId != id) || (hasLines && now.items.isEmpty()));
+    }
+};
+
+} // namespace
+
+// A busy branch sends many updates a second; each refresh reads the floors and every order, so
+// the updates that arrive while one runs ask for a single refresh after it, which reads what
+// they all changed. Refreshes also start at least a second apart: a refresh quicker than the
+// updates come would otherwise be followed by one after another, each soon out of date. With the
+// floor plan's own timer that makes two refreshes a second at the most.
+static std::chrono::milliseconds g_liveRefreshSpacing{1000};
+
+void Tables::setLiveRefreshSpacingForTesting(int ms) { g_liveRefreshSpacing = std::chrono::milliseconds(ms); }
+
+void Tables::requestLiveRefresh()
+{
+    if (m_liveRefreshRunning) {
+        m_liveRefreshQueued = true;
+        return;
+    }
+    runLiveRefreshes(); // not awaited
+}
+
+QCoro::Task<void> Tables::runLiveRefreshes()
+{
+    QPointer<Tables> self(this);
+    m_liveRefreshRunning = true;
+    do {
+        m_liveRefreshQueued = false;
+        QElapsedTimer started;
+        started.start();
+        co_await refreshTables(true);
+        if (!self)
+            co_return;
+        // Updates that come before the spacing has passed wait for the next refresh, also after a
+        // refresh that was asked alone. A timer may wake a little early: the whole spacing passes.
+        while (started.elapsed() < g_liveRefreshSpacing.count()) {
+            const auto left = g_liveRefreshSpacing - std::chrono::milliseconds(started.elapsed());
+            co_await QCoro::sleepFor(std::max(left, std::chrono::milliseconds(1)));
+            if (!self)
+                co_return;
+        }
+    } while (m_liveRefreshQueued);
+    m_liveRefreshRunning = false;
+}
+
+// The cart's share of a burst: what the updates asked while one pass ran is done once after it.
+// A reload reads what every update before it changed.
+QCoro::Task<void> Tables::runLiveCartWork()
+{
+    ActiveOrder& order = m_state.order();
+    QPointer<Tables> self(this);
+    m_liveCartRunning = true;
+    const auto pushing = [&order] { return order.isWritingOrder(); };
+    try {
+        while (m_liveCartQueued.any()) {
+            // Passes start the spacing apart, like the floors' refreshes: the updates of a burst
+            // that names the open order merge into one pass after the spacing, which reads what
+            // they all changed. The first update after a quiet while is read at once.
+            while (m_liveCartLastPass.isValid() && m_liveCartLastPass.elapsed() < g_liveRefreshSpacing.count()) {
+                const auto left = g_liveRefreshSpacing - std::chrono::milliseconds(m_liveCartLastPass.elapsed());
+                co_await QCoro::sleepFor(std::max(left, std::chrono::milliseconds(1)));
+                if (!self)
+                    co_return;
+            }
+            LiveCartWork work = std::exchange(m_liveCartQueued, LiveCartWork{});
+            if (pushing())
+                continue;
+            m_liveCartLastPass.start();
+            if (work.passList) {
+                co_await fetchActiveOrderPassOrders();
+                if (!self)
+                    co_return;
+                work.reload = work.reload || (order.passCode && !order.passCode->isEmpty());
+            }
+            if (!work.reload && work.compareOrderId && order.activeOrderId == work.compareOrderId) {
+                const int orderId = *work.compareOrderId;
+                const std::optional<Json> remote = co_await m_state.api().fetchOrderById(orderId);
+                if (!self)
+                    co_return;
+                if (remote && order.activeOrderId == orderId && holdsTheCart(*remote, order)) {
+                    qCDebug(lcState).noquote()
+                        << QStringLiteral("Real-time sync: Active order (%1) already as the cart holds it")
+                               .arg(orderId);
+                } else {
+                    qCDebug(lcState).noquote()
+                        << QStringLiteral("Real-time sync: Auto-reloading matched active order (%1)").arg(orderId);
+                    work.reload = true;
+                }
+            }
+            // A push begun while the copy was read is newer than both.
+            if (!work.reload || pushing())
+                continue;
+            const OpenOrder before = OpenOrder::of(order);
+            if (order.serviceType == ServiceType::dineIn && selectedTable) {
+                // The quiet refresh of the burst reads the floors already.
+                co_await selectTable(*selectedTable);
+            } else {
+                co_await order.reloadCurrentOrder();
+            }
+            if (!self)
+                co_return;
+            // A sale of this terminal begun meanwhile ends the order itself, and a failed read
+            // knows nothing of it.
+            if (before.endedBy(order) && !pushing() && !order.orderLoadError())
+                emit order.orderEndedElsewhere();
+        }
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        m_liveCartQueued = {};
+        qCDebug(lcState).noquote() << QStringLiteral("Error in handleRemoteOrderUpdate: ")
+                + QString::fromUtf8(error.what());
+    }
+    m_liveCartRunning = false;
+}
+
+QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
+{
+    ActiveOrder& order = m_state.order();
+    QPointer<Tables> self(this);
+    try {
+        const std::optional<int> orderId = idOf(update, "orderId");
+        const std::optional<int> tableId = idOf(update, "tableId");
+        const std::optional<QString> type = textOf(update, "serviceType");
+        const std::optional<QString> branch = textOf(update, "branchId");
+
+        const QString current = m_state.api().branchId().value_or(QStringLiteral("1"));
+        if (branch && !branch->isEmpty() && *branch != current) {
+            qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Ignored update for branch ") + *branch
+                    + QStringLiteral(" (Current branch: ") + current + QLatin1Char(')');
+            co_return;
+        }
+        if (!orderId || !echoesOwnWrite(*orderId))
+            noteOrdersChanged(); // a floors' read already on its way may not show it
+        // Our own push would come back as an update: reloading then would undo the cashier's typing.
+        // The invoice of a sale being completed comes back too, while its receipt is still read
+        // from the cart.
+        if (order.isWritingOrder()) {
+            qCDebug(lcState).noquote() << QStringLiteral(
+                "Real-time sync: Ignored remote reload while local order sync is in-flight");
+            co_return;
+        }
+        const std::optional<int> currentTable = selectedTable ? std::optional<int>(selectedTable->id) : std::nullopt;
+        qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Received update for order: %1, table: %2, "
+                                                     "serviceType: %3. Current activeOrderId: %4, "
+                                                     "current table: %5, current service: %6")
+                                          .arg(shown(orderId), shown(tableId), shown(type), shown(order.activeOrderId),
+                                               shown(currentTable), toText(order.serviceType));
+
+        requestLiveRefresh();
+
+        LiveCartWork work;
+        if (order.activeOrderId && orderId && *order.activeOrderId == *orderId) {
+            work.compareOrderId = *orderId;
+        } else if (order.serviceType == ServiceType::dineIn && selectedTable && tableId
+                   && *tableId == selectedTable->id) {
+            qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading current table order (")
+                    + selectedTable->name + QLatin1Char(')');
+            work.reload = true;
+        } else if (order.serviceType == ServiceType::orderPass) {
+            qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading Order Pass orders");
+            work.passList = true;
+        } else if (order.serviceType != ServiceType::dineIn && type) {
+            // Their text may go on after the type's own.
+            if (type->trimmed().startsWith(toText(order.serviceType), Qt::CaseInsensitive)) {
+                qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading service type (")
+                        + toText(order.serviceType) + QLatin1Char(')');
+                work.reload = true;
+            }
+        }
+        if (!work.any())
+            co_return;
+        m_liveCartQueued.passList = m_liveCartQueued.passList || work.passList;
+        m_liveCartQueued.reload = m_liveCartQueued.reload || work.reload;
+        if (work.compareOrderId)
+            m_liveCartQueued.compareOrderId = work.compareOrderId;
+        if (m_liveCartRunning)
+            co_return; // the running pass takes it up when it ends
+        co_await runLiveCartWork();
+    } catch (const std::exception& error) {
+        if (self)
+            qCDebug(lcState).noquote() << QStringLiteral("Error in handleRemoteOrderUpdate: ")
+                    + QString::fromUtf8(error.what());
+    }
+}

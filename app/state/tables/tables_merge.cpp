@@ -1,0 +1,344 @@
+#include "state/tables/tables.h"
+
+#include "models/discount_type.h"
+#include "models/json_read.h"
+#include "models/json_write.h"
+#include "models/money_format.h"
+#include "models/order_status.h"
+#include "models/payment_kind.h"
+#include "services/api_service.h"
+#include "shell/log_service.h"
+#include "state/active_order/active_order.h"
+#include "state/pending_writes/pending_writes.h"
+#include "state/pos_state.h"
+#include "state/session/session.h"
+#include "state/tables/order_line_consolidation.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+// Merging tables: the open orders of several tables become one order on the target table. The
+// source orders are voided and the target's order is written with the lines gathered, so lines
+// already sent to the kitchen keep their printed quantities and are not sent again.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+// A whole number within int's range; a whole-valued real (5.0) counts as one here.
+std::optional<int> wholeNumber(const Json& value)
+{
+    const std::optional<int> cut = JsonRead::checkedNumber<int>(value, JsonRead::Whole::cut);
+    if (!cut || (value.is_number_float() && value.get<double>() != double(*cut)))
+        return std::nullopt;
+    return cut;
+}
+
+const Json* present(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+void requireText(const Json& object, const char* key)
+{
+    if (const Json* value = present(object, key); value && !value->is_string())
+        JsonRead::fail(key, "a text", *value);
+}
+
+void requireNumber(const Json& object, const char* key)
+{
+    if (const Json* value = present(object, key); value && !value->is_number())
+        JsonRead::fail(key, "a number", *value);
+}
+
+// The order's id when it has one; a value that is not a whole number fails the merge.
+std::optional<int> orderId(const Json& order)
+{
+    const Json* value = present(order, "id");
+    if (!value)
+        return std::nullopt;
+    const std::optional<int> id = wholeNumber(*value);
+    if (!id)
+        JsonRead::fail("id", "a whole number", *value);
+    return id;
+}
+
+// The lines the merge writes are read more strictly than a cart load reads them: a product id
+// must be a whole number rather than be cut to one, and a text must be a text rather than be
+// taken in its text form, so that a line never lands on the merged order as another product.
+void checkOrderRows(const Json& orderItems)
+{
+    if (orderItems.is_null())
+        return;
+    if (!orderItems.is_array())
+        JsonRead::fail("orderItems", "a list", orderItems);
+    for (const Json& row : orderItems) {
+        if (!row.is_object())
+            JsonRead::fail("orderItems", "a list of objects", row);
+        if (const Json* id = present(row, "productId"); id && !wholeNumber(*id))
+            JsonRead::fail("productId", "a whole number", *id);
+        for (const char* key : {"productName", "discountType", "comment", "serialNumber", "lotBatchNumber"})
+            requireText(row, key);
+        for (const char* key : {"unitPrice", "quantity", "printedQuantity", "discountValue", "productStockItemId"})
+            requireNumber(row, key);
+    }
+}
+
+Json orderRows(const Json& order)
+{
+    const Json* rows = present(order, "orderItems");
+    return rows ? *rows : Json();
+}
+
+QString textOr(const Json& order, const char* key, const QString& fallback)
+{
+    const Json* value = present(order, key);
+    if (!value)
+        return fallback;
+    if (!value->is_string())
+        JsonRead::fail(key, "a text", *value);
+    return QString::fromStdString(value->get<std::string>());
+}
+
+double numberOr(const Json& order, const char* key, double fallback)
+{
+    const Json* value = present(order, key);
+    if (!value)
+        return fallback;
+    if (!value->is_number())
+        JsonRead::fail(key, "a number", *value);
+    return value->get<double>();
+}
+
+// What the merge reads before it writes anything: every line of the target's and the sources'
+// open orders, the target order's id and header, and the source orders to void.
+struct MergeReads {
+    QList<CartItem> lines;
+    std::optional<int> targetOrderId;
+    QList<int> sourceOrderIds;
+    QString paymentMethodText;
+    QString statusText;
+    QString discountTypeText;
+    double discountValue = 0;
+};
+
+// The target table's open order, if it has one. Its header is read before anything is voided,
+// so that a value of the wrong kind stops the merge while every order is still as it was.
+// False when the tables went away meanwhile.
+QCoro::Task<bool> readTargetOrder(PosState& state, const QPointer<Tables>& self, int tableId, MergeReads& reads)
+{
+    const std::optional<Json> targetOrder = co_await state.api().fetchPendingOrderByTable(tableId);
+    if (!self)
+        co_return false;
+    const Json header = targetOrder ? *targetOrder : Json::object();
+    reads.paymentMethodText = textOr(header, "paymentMethod", toText(PaymentKind::cash));
+    reads.statusText = textOr(header, "status", toText(OrderStatus::pending));
+    reads.discountTypeText = textOr(header, "discountType", toText(DiscountType::percentage));
+    reads.discountValue = numberOr(header, "discountValue", 0);
+    if (targetOrder) {
+        reads.targetOrderId = orderId(*targetOrder);
+        const Json rows = orderRows(*targetOrder);
+        checkOrderRows(rows);
+        reads.lines = state.order().readOrderLines(rows);
+    }
+    co_return true;
+}
+
+// The open orders of the other tables, in turn; a table whose order closed meanwhile adds none.
+// False when the tables went away meanwhile.
+QCoro::Task<bool> readSourceOrders(PosState& state, const QPointer<Tables>& self, const QList<TableModel>& sources,
+                                   int targetId, MergeReads& reads)
+{
+    for (const TableModel& source : sources) {
+        if (source.id == targetId)
+            continue;
+        const std::optional<Json> order = co_await state.api().fetchPendingOrderByTable(source.id);
+        if (!self)
+            co_return false;
+        if (!order)
+            continue; // closed elsewhere meanwhile
+        const std::optional<int> id = orderId(*order);
+        if (!id)
+            JsonRead::fail("id", "a whole number", Json());
+        reads.sourceOrderIds.append(*id);
+        const Json rows = orderRows(*order);
+        checkOrderRows(rows);
+        reads.lines += state.order().readOrderLines(rows);
+    }
+    co_return true;
+}
+
+// The order the merge writes on the target table: every line gathered, lines of the same item
+// joined, the target order's header kept. Refused while a line is not sent to the kitchen yet.
+Json mergedOrder(const PosState& state, const QList<FloorModel>& floors, const TableModel& target,
+                 const MergeReads& reads)
+{
+    for (const CartItem& line : reads.lines) {
+        if (line.quantity != line.printedQuantity)
+            throw std::runtime_error("One or more tables have unprinted items. Please send to kitchen first.");
+    }
+
+    const QList<CartItem> kept = OrderLineConsolidation::consolidate(reads.lines);
+
+    Json body;
+    body["cashierId"] = state.session().cashierId.toStdString();
+    body["paymentMethod"] = reads.paymentMethodText.toStdString();
+    body["serviceType"] = ActiveOrder::dineInLabelFor(floors, target).toStdString();
+    body["tableId"] = target.id;
+    body["status"] = reads.statusText.toStdString();
+    body["paidAmount"] = 0.0;
+    body["discountType"] = reads.discountTypeText.toStdString();
+    body["discountValue"] = reads.discountValue;
+    body["items"] = ActiveOrder::buildItemsList(kept, state.money().decimals());
+    return body;
+}
+
+// The source orders are gone but the merged order was not written: what it held is logged where
+// the staff can find it to enter it again.
+void logLostMerge(const QList<int>& voided, const QString& tableName, const Json& body)
+{
+    QStringList ids;
+    for (int id : voided)
+        ids << QString::number(id);
+    LogService::error(QStringLiteral("Merging tables: orders %1 were voided but the merged order for table %2 "
+                                     "was not written; its lines: %3")
+                          .arg(ids.join(QStringLiteral(", ")), tableName,
+                               QString::fromStdString(body.value("items", Json::array()).dump())));
+}
+} // namespace
+
+void Tables::toggleMergingTablesMode()
+{
+    isMergingTables = !isMergingTables;
+    mergeSourceTables.clear();
+    isSelectingMergeTarget = false;
+    mergeTargetTable.reset();
+    notify();
+}
+
+void Tables::toggleTableSelectionForMerge(const TableModel& table)
+{
+    const qsizetype removed =
+        mergeSourceTables.removeIf([&table](const TableModel& source) { return source.id == table.id; });
+    if (removed == 0)
+        mergeSourceTables.append(table);
+    notify();
+}
+
+void Tables::startSelectingMergeTarget()
+{
+    isSelectingMergeTarget = true;
+    mergeTargetTable.reset();
+    notify();
+}
+
+void Tables::setMergeTarget(const TableModel& table)
+{
+    mergeTargetTable = table;
+    notify();
+}
+
+void Tables::backToSelectingMergeSources()
+{
+    isSelectingMergeTarget = false;
+    mergeTargetTable.reset();
+    notify();
+}
+
+void Tables::cancelMergingTables()
+{
+    isMergingTables = false;
+    mergeSourceTables.clear();
+    isSelectingMergeTarget = false;
+    mergeTargetTable.reset();
+    notify();
+}
+
+QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
+{
+    if (mergeSourceTables.isEmpty() || !mergeTargetTable || isMergeRunning)
+        co_return false;
+    QPointer<Tables> self(this);
+    // Taps on the floor plan while the merge runs do not change what is merged.
+    const TableModel target = *mergeTargetTable;
+    const QList<TableModel> sources = mergeSourceTables;
+    isMergeRunning = true;
+    notify();
+
+    std::exception_ptr failure;
+    QList<int> voided;
+    Json body;
+    try {
+        MergeReads reads;
+        // The cart's push lands before the orders are read; then no order is written over a
+        // write of this terminal that may still land on it, nor under a sale of it that is held.
+        const bool cartsTable = selectedTable
+            && (selectedTable->id == target.id
+                || std::any_of(sources.begin(), sources.end(),
+                               [this](const TableModel& source) { return source.id == selectedTable->id; }));
+        const QList<int> noOtherOrders;
+        bool alive = co_await m_state.pendingWrites().askBeforeChanging(noOtherOrders, cartsTable);
+        if (alive)
+            alive = co_await readTargetOrder(m_state, self, target.id, reads);
+        if (alive)
+            alive = co_await readSourceOrders(m_state, self, sources, target.id, reads);
+        if (alive) {
+            QList<int> merged = reads.sourceOrderIds;
+            if (reads.targetOrderId)
+                merged.append(*reads.targetOrderId);
+            alive = co_await m_state.pendingWrites().askBeforeChanging(merged, false);
+        }
+        if (!alive) {
+            if (self) {
+                isMergeRunning = false;
+                notify();
+            }
+            co_return false;
+        }
+
+        body = mergedOrder(m_state, floors, target, reads);
+
+        // The merged order is complete before the first void, so that whatever fails after it can
+        // still name every line.
+        for (int id : reads.sourceOrderIds) {
+            co_await m_state.api().voidOrder(id);
+            if (!self)
+                co_return false;
+            voided.append(id);
+        }
+
+        if (reads.targetOrderId) {
+            co_await m_state.api().updateOrder(*reads.targetOrderId, body);
+        } else {
+            co_await m_state.api().createOrder(body);
+        }
+        if (!self)
+            co_return false;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        if (!self)
+            co_return false;
+        isMergeRunning = false;
+        notify();
+        if (!voided.isEmpty())
+            logLostMerge(voided, target.name, body);
+        std::rethrow_exception(failure);
+    }
+
+    isMergeRunning = false;
+    isMergingTables = false;
+    isSelectingMergeTarget = false;
+    mergeSourceTables.clear();
+    mergeTargetTable.reset();
+    selectTable(target); // loads the merged order into the cart; the refresh runs alongside
+    co_await refreshTables();
+    if (!self)
+        co_return true;
+    notify();
+    co_return true;
+}

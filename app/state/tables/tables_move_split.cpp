@@ -1,0 +1,437 @@
+#include "state/tables/tables.h"
+
+#include "models/json_read.h"
+#include "models/json_write.h"
+#include "models/money_format.h"
+#include "models/money_rounding.h"
+#include "models/order_status.h"
+#include "models/payment_kind.h"
+#include "models/table_status.h"
+#include "models/tax_type.h"
+#include "services/api_service.h"
+#include "shell/log_categories.h"
+#include "state/active_order/active_order.h"
+#include "state/checkout/checkout.h"
+#include "state/pending_writes/pending_writes.h"
+#include "state/pos_state.h"
+#include "state/session/session.h"
+#include "state/tables/order_line_consolidation.h"
+#include "state/terminal_settings/terminal_settings.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <algorithm>
+
+// Orders changed from the tables: a whole order or some of its quantities carried to another
+// table, and chosen quantities split off onto a second order of the same table. These write
+// straight through the back-office client, outside the cart's push queue, and end with a
+// table refresh.
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// A copy of a cart line carrying `quantity`: what moves or splits off keeps the product, its
+// discount, comment, modifiers and stock unit, but not a promotion label.
+CartItem copyWithQuantity(const CartItem& line, double quantity, double printedQuantity)
+{
+    CartItem copy = line;
+    copy.quantity = quantity;
+    copy.printedQuantity = printedQuantity;
+    copy.promoLabel.clear();
+    return copy;
+}
+
+double clampTo(double value, double low, double high) { return std::max(low, std::min(value, high)); }
+
+// A text or number key of an order, or `fallback` when absent or null.
+QString orderText(const Json& order, const char* key, const QString& fallback)
+{
+    const auto it = order.find(key);
+    if (it == order.end() || it->is_null())
+        return fallback;
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    if (it->is_number())
+        return JsonRead::textForm(*it);
+    JsonRead::fail(key, "a text", *it);
+}
+
+double orderNumber(const Json& order, const char* key, double fallback)
+{
+    const auto it = order.find(key);
+    if (it == order.end() || it->is_null())
+        return fallback;
+    if (!it->is_number())
+        JsonRead::fail(key, "a number", *it);
+    return it->get<double>();
+}
+
+int orderId(const Json& order)
+{
+    const auto it = order.find("id");
+    if (it == order.end() || !it->is_number_integer())
+        JsonRead::fail("id", "a whole number", it == order.end() ? Json() : *it);
+    return JsonRead::number<int>(*it, "id");
+}
+
+// Gives the table of that id its status, on the selected table and in the floor list, so the
+// floor plan shows it before the next refresh.
+void setTableStatus(PosState& state, int tableId, TableStatus status)
+{
+    if (state.tables().selectedTable && state.tables().selectedTable->id == tableId)
+        state.tables().selectedTable->status = status;
+    for (FloorModel& floor : state.tables().floors) {
+        for (TableModel& table : floor.tables) {
+            if (table.id == tableId)
+                table.status = status;
+        }
+    }
+}
+
+// The order of `target` with the lines joined into it.
+Json joinedTargetDocument(const PosState& state, const Json& targetOrder, const TableModel& target,
+                          const QString& serviceType, const QList<CartItem>& lines)
+{
+    Json document;
+    document["cashierId"] = utf8(state.session().cashierId);
+    document["paymentMethod"] = utf8(orderText(targetOrder, "paymentMethod", toText(PaymentKind::cash)));
+    document["serviceType"] = utf8(serviceType);
+    document["tableId"] = target.id;
+    document["status"] = utf8(orderText(targetOrder, "status", toText(OrderStatus::pending)));
+    document["discountType"] = utf8(orderText(targetOrder, "discountType", toText(DiscountType::percentage)));
+    document["discountValue"] = orderNumber(targetOrder, "discountValue", 0);
+    document["items"] = ActiveOrder::buildItemsList(lines, state.money().decimals());
+    return document;
+}
+
+// The target's lines as read, then the moved lines, joined.
+QList<CartItem> joinWithTarget(const PosState& state, const std::optional<Json>& targetOrder,
+                               const QList<CartItem>& moved)
+{
+    QList<CartItem> lines;
+    if (targetOrder) {
+        const auto rows = targetOrder->find("orderItems");
+        lines = state.order().readOrderLines(rows != targetOrder->end() ? *rows : Json());
+    }
+    lines += moved;
+    return OrderLineConsolidation::consolidate(lines);
+}
+
+QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableModel target,
+                                 std::optional<Json> targetOrder, QString serviceType)
+{
+    QPointer<PosState> self(state);
+    const int sourceOrderId = *state->order().activeOrderId;
+    const QString keptStatus = state->order().activeOrderStatus.value_or(OrderStatus::pending).text();
+    const ActiveOrder& order = state->order();
+    const double keptDiscountValue =
+        order.discountKind() == DiscountType::percentage ? order.discountPercentage : order.fixedDiscountAmount;
+
+    state->order().leaveOrderMovedAway();
+    setTableStatus(*state, state->tables().selectedTable->id, TableStatus::available);
+
+    if (!targetOrder) {
+        // A free table takes the order itself: same id, status and order discount.
+        Json document;
+        document["cashierId"] = utf8(state->session().cashierId);
+        document["paymentMethod"] = utf8(state->checkout().paymentMethod.text());
+        document["serviceType"] = utf8(serviceType);
+        document["tableId"] = target.id;
+        document["status"] = utf8(keptStatus);
+        document["discountType"] = utf8(state->order().discountType.text());
+        document["discountValue"] = keptDiscountValue;
+        document["items"] = ActiveOrder::buildItemsList(lines, state->money().decimals());
+        co_await state->api().updateOrder(sourceOrderId, std::move(document));
+        if (!self)
+            co_return;
+    } else {
+        const int targetOrderId = orderId(*targetOrder);
+        const QList<CartItem> joined = joinWithTarget(*state, targetOrder, lines);
+        Json joinedDocument = joinedTargetDocument(*state, *targetOrder, target, serviceType, joined);
+        co_await state->api().updateOrder(targetOrderId, std::move(joinedDocument));
+        if (!self)
+            co_return;
+        // The source order now lives on in the target's: it leaves its table, empty and voided.
+        Json emptied;
+        emptied["cashierId"] = utf8(state->session().cashierId);
+        emptied["paymentMethod"] = utf8(toText(PaymentKind::cash));
+        emptied["serviceType"] = utf8(toText(ServiceType::dineIn));
+        emptied["tableId"] = nullptr;
+        emptied["status"] = utf8(toText(OrderStatus::voided));
+        emptied["discountType"] = utf8(toText(DiscountType::percentage));
+        emptied["discountValue"] = 0.0;
+        emptied["items"] = Json::array();
+        co_await state->api().updateOrder(sourceOrderId, std::move(emptied));
+        if (!self)
+            co_return;
+    }
+    co_await state->tables().selectTable(target);
+}
+
+QCoro::Task<void> moveChosenLines(PosState* state, QList<Tables::MovedLine> moved, TableModel current,
+                                  TableModel target, std::optional<Json> targetOrder, QString serviceType)
+{
+    QPointer<PosState> self(state);
+    QList<CartItem> movedLines;
+    for (const Tables::MovedLine& m : moved)
+        movedLines.append(m.line);
+    // Alike moved lines become one line even on a free table.
+    const QList<CartItem> joined = joinWithTarget(*state, targetOrder, movedLines);
+    if (!targetOrder) {
+        Json document;
+        document["cashierId"] = utf8(state->session().cashierId);
+        document["paymentMethod"] = utf8(state->checkout().paymentMethod.text());
+        document["serviceType"] = utf8(serviceType);
+        document["tableId"] = target.id;
+        document["status"] = utf8(toText(OrderStatus::pending));
+        document["paidAmount"] = 0.0;
+        document["discountType"] = utf8(toText(DiscountType::percentage));
+        document["discountValue"] = 0.0;
+        document["items"] = ActiveOrder::buildItemsList(joined, state->money().decimals());
+        co_await state->api().createOrder(std::move(document));
+    } else {
+        const int targetOrderId = orderId(*targetOrder);
+        Json document = joinedTargetDocument(*state, *targetOrder, target, serviceType, joined);
+        co_await state->api().updateOrder(targetOrderId, std::move(document));
+    }
+    if (!self)
+        co_return;
+
+    QList<ActiveOrder::TakenQuantity> taken;
+    for (const Tables::MovedLine& m : moved)
+        taken.append(ActiveOrder::TakenQuantity{m.source, m.cartIndex, m.line.quantity, m.line.printedQuantity});
+    state->order().takeOffMovedQuantities(taken);
+
+    co_await state->order().syncActiveOrder();
+    // A push already running only takes the reduced cart on its next pass: the reload below
+    // must wait for it, or it would bring the moved quantities back.
+    while (self && state->order().isSyncingOrder())
+        co_await qCoro(&state->order(), &ActiveOrder::orderPushFinished);
+    if (!self)
+        co_return;
+    const bool billing = state->order().activeOrderStatus == OrderStatus::billing;
+    setTableStatus(*state, current.id, billing ? TableStatus::billing : TableStatus::occupied);
+    co_await state->tables().selectTable(current);
+}
+
+// Order discount and tax of one part of a split order, as the cart would work them out for
+// that part alone. A fixed order discount is shared by the parts in proportion to their
+// subtotals, so that the two orders together claim it once.
+struct PartAmounts {
+    double discountValue = 0;
+    double discountAmount = 0;
+    double taxAmount = 0;
+};
+
+PartAmounts partAmounts(const PosState& state, double partSubtotal, double fixedShare)
+{
+    PartAmounts out;
+    if (state.order().discountKind() == DiscountType::percentage) {
+        out.discountValue = state.order().discountPercentage;
+        out.discountAmount = state.roundToBaseCurrency(partSubtotal * (state.order().discountPercentage / 100));
+    } else {
+        out.discountValue = fixedShare;
+        out.discountAmount = fixedShare;
+    }
+    if (state.settings().enableTax) {
+        const double base = partSubtotal - out.discountAmount;
+        const double tax = state.settings().taxType == TaxType::inclusive
+            ? base - base / (state.settings().taxPercentage / 100 + 1)
+            : base * (state.settings().taxPercentage / 100);
+        out.taxAmount = state.roundToBaseCurrency(tax);
+    }
+    return out;
+}
+
+Json partDocument(const PosState& state, const QList<CartItem>& lines, const PartAmounts& amounts, bool withPaidAmount)
+{
+    QString place = state.tables().selectedTable->name;
+    if (state.tables().selectedFloor)
+        place = state.tables().selectedFloor->name + QStringLiteral(" - ") + place;
+    Json document;
+    document["cashierId"] = utf8(state.session().cashierId);
+    document["paymentMethod"] = utf8(state.checkout().paymentMethod.text());
+    document["serviceType"] = utf8(toText(ServiceType::dineIn) + QStringLiteral(" (") + place + QLatin1Char(')'));
+    document["tableId"] = state.tables().selectedTable->id;
+    document["status"] = utf8(toText(OrderStatus::pending));
+    if (withPaidAmount)
+        document["paidAmount"] = 0.0;
+    document["discountType"] = utf8(state.order().discountType.text());
+    document["discountValue"] = amounts.discountValue;
+    document["discountAmount"] = amounts.discountAmount;
+    document["taxAmount"] = amounts.taxAmount;
+    document["subTotal"] = Tables::calculateSubtotal(lines);
+    document["items"] = ActiveOrder::buildItemsList(lines, state.money().decimals());
+    return document;
+}
+} // namespace
+
+Tables::MovedLine Tables::movedLine(const CartItem& cartLine, int cartIndex, double quantity)
+{
+    MovedLine moved;
+    moved.line = copyWithQuantity(cartLine, quantity, std::min(cartLine.printedQuantity, quantity));
+    moved.cartIndex = cartIndex;
+    moved.source = cartLine;
+    return moved;
+}
+
+QList<Tables::MovedLine> Tables::wholeOrderLines() const
+{
+    QList<MovedLine> lines;
+    for (int i = 0; i < m_state.order().items.size(); ++i)
+        lines.append(MovedLine{m_state.order().items[i], i, m_state.order().items[i]});
+    return lines;
+}
+
+QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableModel target)
+{
+    ActiveOrder& order = m_state.order();
+    QPointer<Tables> self(this);
+    if (!selectedTable || !order.activeOrderId || target.id == selectedTable->id)
+        co_return false;
+    const TableModel current = *selectedTable;
+    // The cart's order and the target's are written below: never over a write of this terminal
+    // that may still land on either, nor under a sale of either that is held.
+    const QList<int> noOtherOrders;
+    const bool mayMove = co_await m_state.pendingWrites().askBeforeChanging(noOtherOrders, true);
+    if (!self || !mayMove)
+        co_return false;
+
+    const std::optional<Json> targetOrder = co_await m_state.api().fetchPendingOrderByTable(target.id);
+    if (!self)
+        co_return false;
+    if (!selectedTable || selectedTable->id != current.id || !order.activeOrderId)
+        co_return false; // the cashier left the table or its order while the target was read
+    if (targetOrder) {
+        const QList<int> targetIds{orderId(*targetOrder)};
+        const bool mayWrite = co_await m_state.pendingWrites().askBeforeChanging(targetIds, false);
+        if (!self || !mayWrite)
+            co_return false;
+    }
+    const QString serviceType = ActiveOrder::dineInLabelFor(floors, target);
+
+    bool whole = moveAll;
+    if (!whole && lines.size() == order.items.size()) {
+        whole = std::all_of(lines.begin(), lines.end(), [&order](const MovedLine& m) {
+            const int index = order.indexOfSeenLine(m.source, m.cartIndex);
+            return index >= 0 && m.line.quantity == order.items[index].quantity;
+        });
+    }
+
+    if (whole) {
+        QList<CartItem> copied;
+        for (const MovedLine& m : lines)
+            copied.append(m.line);
+        co_await moveWholeOrder(&m_state, copied, target, targetOrder, serviceType);
+    } else {
+        co_await moveChosenLines(&m_state, lines, current, target, targetOrder, serviceType);
+    }
+    if (!self)
+        co_return false;
+    co_await refreshTables();
+    if (!self)
+        co_return false;
+    notify();
+    co_return true;
+}
+
+void Tables::divideForSplit(const QList<CartItem>& lines, const QList<double>& chosen, QList<CartItem>* splitItems,
+                            QList<CartItem>* remainingItems)
+{
+    splitItems->clear();
+    remainingItems->clear();
+    for (int i = 0; i < lines.size(); ++i) {
+        const CartItem& line = lines[i];
+        const double a = clampTo(i < chosen.size() ? chosen[i] : 0, 0, line.quantity);
+        double splitPrinted = 0;
+        if (a > 0) {
+            splitPrinted = std::min(line.printedQuantity, a);
+            splitItems->append(copyWithQuantity(line, a, splitPrinted));
+        }
+        const double left = line.quantity - a;
+        if (left > 0)
+            remainingItems->append(copyWithQuantity(line, left, clampTo(line.printedQuantity - splitPrinted, 0, left)));
+    }
+}
+
+double Tables::calculateSubtotal(const QList<CartItem>& lines)
+{
+    double sum = 0;
+    for (const CartItem& line : lines) {
+        const double unitGross = line.product.price + line.modifiersSum();
+        const double unitDiscount = line.discountKind() == DiscountType::percentage
+            ? unitGross * (line.discountValue / 100)
+            : line.discountValue;
+        sum += (unitGross - unitDiscount) * line.quantity;
+    }
+    return sum;
+}
+
+QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem> remainingItems)
+{
+    ActiveOrder& order = m_state.order();
+    QPointer<Tables> self(this);
+    try {
+        if (!selectedTable)
+            co_return false;
+        // The parts are written from the cart's lines: never over a write of the order that may
+        // still land, nor under its held sale.
+        const int table = selectedTable->id;
+        const QList<int> noOtherOrders;
+        const bool maySplit = co_await m_state.pendingWrites().askBeforeChanging(noOtherOrders, true);
+        if (!self || !maySplit)
+            co_return false;
+        if (!selectedTable || selectedTable->id != table)
+            co_return false;
+
+        const double splitSubtotal = calculateSubtotal(splitItems);
+        const double remainingSubtotal = calculateSubtotal(remainingItems);
+        double splitFixedShare = 0;
+        if (order.discountKind() != DiscountType::percentage) {
+            const double both = splitSubtotal + remainingSubtotal;
+            splitFixedShare = remainingItems.isEmpty() ? order.fixedDiscountAmount
+                : both > 0 ? m_state.roundToBaseCurrency(order.fixedDiscountAmount * splitSubtotal / both)
+                           : 0;
+        }
+        const double remainingFixedShare = m_state.roundToBaseCurrency(order.fixedDiscountAmount - splitFixedShare);
+        // An order never pushed yet has no order to keep what stays: it is created beside the
+        // split one, since the cart is emptied below and would otherwise take those lines along.
+        Json remainingDocument =
+            partDocument(m_state, remainingItems, partAmounts(m_state, remainingSubtotal, remainingFixedShare),
+                         !order.activeOrderId);
+        Json splitDocument =
+            partDocument(m_state, splitItems, partAmounts(m_state, splitSubtotal, splitFixedShare), true);
+
+        if (order.activeOrderId) {
+            const int orderId = *order.activeOrderId;
+            if (!remainingItems.isEmpty()) {
+                co_await m_state.api().updateOrder(orderId, std::move(remainingDocument));
+            } else {
+                co_await m_state.api().voidOrder(orderId);
+                if (!self)
+                    co_return false;
+                order.leaveVoidedOrder();
+            }
+        } else if (!remainingItems.isEmpty()) {
+            co_await m_state.api().createOrder(std::move(remainingDocument));
+        }
+        if (!self)
+            co_return false;
+
+        co_await m_state.api().createOrder(std::move(splitDocument));
+        if (!self)
+            co_return false;
+        co_await refreshTables();
+        if (!self)
+            co_return false;
+        order.forgetSplitOrder();
+        notify();
+        co_return true;
+    } catch (const std::exception& error) {
+        if (self)
+            qCDebug(lcState).noquote() << QStringLiteral("Error splitting order: ") + QString::fromUtf8(error.what());
+        co_return false;
+    }
+}

@@ -1,0 +1,97 @@
+#include "state/tables/tables.h"
+
+#include "shell/date_helper.h"
+#include "shell/log_categories.h"
+#include "state/active_order/active_order.h"
+#include "state/pos_state.h"
+#include "state/preference_store/preference_store.h"
+#include "state/terminal_settings/terminal_settings.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+// Looked up when used: the settings table is not there while statics are being made.
+QString dateKey() { return TerminalSettings::keyOf(TerminalSettings::Pref::waitingNumberDate); }
+QString seqKey() { return TerminalSettings::keyOf(TerminalSettings::Pref::waitingNumberSeq); }
+QString mapKey() { return TerminalSettings::keyOf(TerminalSettings::Pref::orderWaitingNumbersMap); }
+// Orders further back than this lose their number when the map is saved.
+constexpr qsizetype keptOrderNumbers = 200;
+
+QString numberText(int seq) { return QString::number(seq).rightJustified(3, QLatin1Char('0')); }
+
+// The day and sequence under the branch key first, then the plain key, in one write.
+void storeWaitingDay(PreferenceStore& prefs, const QString& suffix, const QString& date, int seq)
+{
+    prefs.apply({{dateKey() + suffix, PreferenceValue(date)},
+                 {seqKey() + suffix, PreferenceValue(qint64(seq))},
+                 {dateKey(), PreferenceValue(date)},
+                 {seqKey(), PreferenceValue(qint64(seq))}});
+}
+} // namespace
+
+QString Tables::todayDateText() { return DateHelper::getNowInTz7().date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QCoro::Task<QString> Tables::getNextWaitingNumber()
+{
+    // Read, count and store with no suspension in between: two issues started together must
+    // never both start from the same stored sequence and hand out the same number.
+    PreferenceStore& prefs = m_state.preferences();
+    prefs.open();
+    const QString today = todayDateText();
+    const QString suffix = m_state.branchSuffix();
+    const QString storedDate = prefs.getBranchText(dateKey(), suffix).value_or(waitingNumberDate);
+    const qint64 storedSeq = prefs.getBranchInt(seqKey(), suffix).value_or(waitingNumberSeq);
+
+    if (storedDate == today) {
+        waitingNumberDate = storedDate;
+        waitingNumberSeq = int(storedSeq) + 1;
+    } else {
+        waitingNumberDate = today;
+        waitingNumberSeq = 1;
+    }
+    const QString number = numberText(waitingNumberSeq);
+    // A failed write leaves the new values in the fields and reaches the caller.
+    storeWaitingDay(prefs, suffix, waitingNumberDate, waitingNumberSeq);
+    notify();
+    co_return number;
+}
+
+QString Tables::getCurrentWaitingNumber() const
+{
+    if (waitingNumberDate == todayDateText() && waitingNumberSeq > 0)
+        return numberText(waitingNumberSeq);
+    return QStringLiteral("001");
+}
+
+QCoro::Task<void> Tables::resetWaitingNumber()
+{
+    PreferenceStore& prefs = m_state.preferences();
+    prefs.open();
+    waitingNumberDate = todayDateText();
+    waitingNumberSeq = 0;
+    // The order map stays: orders that took a number keep it.
+    storeWaitingDay(prefs, m_state.branchSuffix(), waitingNumberDate, waitingNumberSeq);
+    notify();
+    co_return;
+}
+
+QCoro::Task<void> Tables::associateOrderWithWaitingNumber(int orderId, QString number)
+{
+    orderWaitingNumbers.insert(orderId, number);
+    try {
+        PreferenceStore& prefs = m_state.preferences();
+        prefs.open();
+        orderWaitingNumbers.keepNewest(keptOrderNumbers);
+        Json map = Json::object();
+        for (const auto& [id, text] : orderWaitingNumbers)
+            map[std::to_string(id)] = text.toStdString();
+        const QString encoded = QString::fromStdString(map.dump());
+        prefs.apply(
+            {{mapKey() + m_state.branchSuffix(), PreferenceValue(encoded)}, {mapKey(), PreferenceValue(encoded)}});
+    } catch (const std::exception& error) {
+        // The number stays remembered in memory for this session.
+        qCDebug(lcState).noquote() << QStringLiteral("Error saving order waiting numbers: ")
+                + QString::fromUtf8(error.what());
+    }
+    co_return;
+}
