@@ -424,7 +424,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, range);
         QFETCH(QString, period);
-        const InterfaceLanguage shown(QLocale::Language(screen));
+        const InterfaceLanguage shown{QLocale::Language(screen)};
         // One printing time for the job and the report it is compared with.
         DateHelper::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(2, 30), Qt::UTC); });
         PrintDialogScreen till;
