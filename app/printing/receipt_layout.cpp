@@ -34,7 +34,7 @@ QString ReceiptLayout::tableText(const ReceiptData& document, const QString& ser
 namespace {
 bool pricesInRiel(const ReceiptTemplateConfig& record, const MoneyFormat& money)
 {
-    return isRiel(record.primaryCurrency) && money.baseCurrency != CurrencyCode::khr;
+    return record.primaryCurrency == ReceiptCurrency::khr && money.baseCurrency != CurrencyCode::khr;
 }
 
 double itemTotal(const ReceiptData& item)

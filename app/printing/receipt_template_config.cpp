@@ -51,7 +51,7 @@ const std::array<F, 59> kFields{{
     {"showCashReceived", F::truth, &R::showCashReceived},
     {"showCashChange", F::truth, &R::showCashChange},
     {"showDualCurrencyTotal", F::truth, &R::showDualCurrencyTotal},
-    {"primaryCurrency", F::text, &R::primaryCurrency},
+    {"primaryCurrency", F::word, storedWordAccess<&R::primaryCurrency>()},
     {"showPaymentBox", F::truth, &R::showPaymentBox},
     {"paymentBoxStyle", F::word, storedWordAccess<&R::paymentBoxStyle>()},
     {"paymentBoxMethod", F::text, &R::paymentBoxMethod},
@@ -97,7 +97,7 @@ R makeStandard()
     r.summaryStyle = SummaryStyle::detailed;
     r.totalQtyLabel = QStringLiteral("Total Items:");
     r.showSubtotal = r.showDiscount = r.showTax = r.showCashReceived = r.showCashChange = true;
-    r.primaryCurrency = QStringLiteral("AUTO");
+    r.primaryCurrency = ReceiptCurrency::automatic;
     r.showPaymentBox = false;
     r.paymentBoxMethod.clear();
     r.paymentBoxShowUsd = false;
@@ -154,7 +154,7 @@ R makeMinimalist()
     r.summaryStyle = SummaryStyle::both;
     r.totalQtyLabel = QStringLiteral("Count");
     r.showSubtotal = r.showDiscount = r.showTax = true;
-    r.primaryCurrency = QStringLiteral("AUTO");
+    r.primaryCurrency = ReceiptCurrency::automatic;
     r.paymentBoxStyle = PaymentBoxStyle::rounded;
     r.paymentBoxMethod = QStringLiteral("PAID");
     r.paymentBoxAlignment = PaymentBoxAlignment::center;

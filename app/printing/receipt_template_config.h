@@ -1,6 +1,5 @@
 #pragma once
 
-#include "models/currency_code.h"
 #include "models/divider_style.h"
 #include "models/domain_word.h"
 #include "models/layout_alignment.h"
@@ -28,6 +27,9 @@ enum class SummaryStyle { photoSummary, detailed, both };
 enum class PaymentBoxStyle { bordered, shaded, rounded };
 // Where the payment box stands; an unknown word stands it on the right.
 enum class PaymentBoxAlignment { right, center, fullWidth };
+// The currency the item prices print in: riel, or the store's own currency (dollars, automatic,
+// and an unknown word alike).
+enum class ReceiptCurrency { khr, usd, automatic };
 
 template <>
 struct DomainWord<ReceiptHeaderLayout> {
@@ -75,6 +77,15 @@ struct DomainWord<PaymentBoxAlignment> {
     }};
 };
 
+template <>
+struct DomainWord<ReceiptCurrency> {
+    static constexpr std::array<std::pair<ReceiptCurrency, std::string_view>, 3> texts{{
+        {ReceiptCurrency::khr, "KHR"},
+        {ReceiptCurrency::usd, "USD"},
+        {ReceiptCurrency::automatic, "AUTO"},
+    }};
+};
+
 // The fields copyWith may change; each one that is set replaces the source's value.
 // Every member starts empty ({}), so a patch names only the fields it sets.
 struct ReceiptTemplatePatch {
@@ -92,7 +103,7 @@ struct ReceiptTemplatePatch {
     std::optional<QString> paymentBoxMethod{};
     std::optional<bool> paymentBoxShowUsd{};
     std::optional<StoredWord<PaymentBoxStyle>> paymentBoxStyle{};
-    std::optional<QString> primaryCurrency{};
+    std::optional<StoredWord<ReceiptCurrency>> primaryCurrency{};
     std::optional<bool> showCashier{}, showDateTime{}, showDiscount{}, showDualCurrencyTotal{}, showItemDeductUnit{},
         showItemDivider{}, showItemModifiers{}, showItemNotes{}, showOrderNumber{}, showPaymentBox{}, showPoweredBy{},
         showStoreAddress{}, showStoreLogo{}, showStoreName{}, showStorePhone{}, showSubtotal{}, showTableInfo{},
@@ -149,7 +160,7 @@ struct ReceiptTemplateConfig {
     bool showCashReceived = false;
     bool showCashChange = false;
     bool showDualCurrencyTotal = true;
-    QString primaryCurrency = toText(CurrencyCode::khr);
+    StoredWord<ReceiptCurrency> primaryCurrency = ReceiptCurrency::khr;
     bool showPaymentBox = true;
     StoredWord<PaymentBoxStyle> paymentBoxStyle = PaymentBoxStyle::bordered;
     // Empty prints the sale's own tender ("QR PAY" only for a QR sale, "UNPAID BILL" on a bill); a

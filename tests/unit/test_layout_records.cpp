@@ -360,7 +360,7 @@ private slots:
             {"paymentBoxMethod", [](auto& p) { p.paymentBoxMethod = "x"; }},
             {"paymentBoxShowUsd", [](auto& p) { p.paymentBoxShowUsd = false; }},
             {"paymentBoxStyle", [](auto& p) { setUnknown(p.paymentBoxStyle); }},
-            {"primaryCurrency", [](auto& p) { p.primaryCurrency = "x"; }},
+            {"primaryCurrency", [](auto& p) { setUnknown(p.primaryCurrency); }},
             {"showCashier", [](auto& p) { p.showCashier = false; }},
             {"showDateTime", [](auto& p) { p.showDateTime = false; }},
             {"showDiscount", [](auto& p) { p.showDiscount = true; }},
@@ -537,7 +537,7 @@ private slots:
     {
         const auto& photo = ReceiptTemplateConfig::photoStyle();
         QCOMPARE(photo.paymentBoxMethod, QString());
-        QCOMPARE(photo.primaryCurrency, QStringLiteral("KHR"));
+        QVERIFY(photo.primaryCurrency == ReceiptCurrency::khr);
         QVERIFY(ReceiptTemplateConfig::minimalist().summaryStyle == SummaryStyle::both);
         QCOMPARE(ReceiptTemplateConfig::compact58mm().blankSpaceLines, 1);
         QVERIFY(ReceiptTemplateConfig::standard().paymentBoxAlignment == PaymentBoxAlignment::fullWidth);

@@ -511,7 +511,7 @@ private slots:
         state.profile().webadmin.exchangeRate = rate;
         state.profile().activate();
         ReceiptTemplateConfig record = ReceiptTemplateConfig::standard();
-        record.primaryCurrency = printedIn;
+        record.primaryCurrency = StoredWord<ReceiptCurrency>::fromStored(printedIn);
         const Json document = state.devices().layoutSampleReceipt(record);
         const ReceiptLayout::AmountTexts printed = ReceiptLayout::amountTexts(document, record, state.money());
         QCOMPARE(printed.items.size(), 3);

@@ -432,9 +432,9 @@ QWidget* ReceiptTemplateDesignerScreen::buildTotalsSummaryCard(QWidget* parent, 
                                   &Config::summaryStyle, &Patch::summaryStyle, frame, theme));
     column->addWidget(choiceField(QStringLiteral("receiptChoice_primaryCurrency"),
                                   QStringLiteral("Primary Display Currency"),
-                                  {{QStringLiteral("KHR (៛ 47,000)"), QStringLiteral("KHR")},
-                                   {QStringLiteral("USD ($11.75)"), QStringLiteral("USD")},
-                                   {QStringLiteral("Store Default"), QStringLiteral("AUTO")}},
+                                  {{QStringLiteral("KHR (៛ 47,000)"), toText(ReceiptCurrency::khr)},
+                                   {QStringLiteral("USD ($11.75)"), toText(ReceiptCurrency::usd)},
+                                   {QStringLiteral("Store Default"), toText(ReceiptCurrency::automatic)}},
                                   &Config::primaryCurrency, &Patch::primaryCurrency, frame, theme));
     column->addWidget(switchRow(QStringLiteral("receiptSwitch_showSubtotal"), QStringLiteral("Show Subtotal"), {},
                                 &Config::showSubtotal, sets(&Patch::showSubtotal), frame, theme));
