@@ -382,6 +382,41 @@ private slots:
         QVERIFY(toastTexts().isEmpty());
     }
 
+    // The print buttons and the title end where the figures and switches end, also while the
+    // column scrolls (800x600).
+    void printDialogKeepsToItsContent_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("khmer");
+        QTest::newRow("1366x768 English") << QSize(1366, 768) << false;
+        QTest::newRow("1024x768 Khmer") << QSize(1024, 768) << true;
+        QTest::newRow("800x600 Khmer, scrolling") << QSize(800, 600) << true;
+    }
+
+    void printDialogKeepsToItsContent()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, khmer);
+        const InterfaceLanguage shown(khmer ? QLocale::Khmer : QLocale::English);
+        PrintDialogScreen screen(false, size);
+        screen.state.shifts().filteredHistoryOrders = {listedOrder("INV-1", nullptr, 12.5)};
+        auto task = screen.open();
+        SalesHistoryPrintDialog* dialog = screen.dialog();
+        QVERIFY(dialog);
+        QTest::qWait(50); // posted layout passes, as on screen
+        const auto span = [dialog](const char* name) {
+            auto* widget = named<QWidget>(dialog, QString::fromLatin1(name));
+            return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+        };
+        const QRect content = span("printHistorySections");
+        QCOMPARE(span("printHistorySummary").right(), content.right());
+        QCOMPARE(span("print_km").left(), content.left());
+        QCOMPARE(span("print_en").right(), content.right());
+        QVERIFY(span("printHistoryClose").right() <= content.right());
+        tap(dialog, QStringLiteral("printHistoryClose"));
+        awaitTask(std::move(task));
+    }
+
     void printDialogPeriodOfADateRange()
     {
         const InterfaceLanguage english(QLocale::English);
