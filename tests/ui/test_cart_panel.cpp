@@ -702,6 +702,39 @@ private slots:
         QVERIFY(!checkout->isEnabled());
     }
 
+    // Send to kitchen is offered while the kitchen lacks something, whether or not lines are
+    // left: a line taken off after it was sent leaves a cancellation to print.
+    void sendToKitchenFollowsTheKitchen_data()
+    {
+        QTest::addColumn<double>("quantity"); // below 0: no line
+        QTest::addColumn<double>("printed");
+        QTest::addColumn<bool>("cancellationWaits");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("empty cart") << -1.0 << 0.0 << false << false;
+        QTest::newRow("unsent line") << 2.0 << 0.0 << false << true;
+        QTest::newRow("part sent") << 3.0 << 1.0 << false << true;
+        QTest::newRow("all sent") << 2.0 << 2.0 << false << false;
+        QTest::newRow("lowered after sending") << 1.0 << 2.0 << false << true;
+        QTest::newRow("empty cart, cancellation waits") << -1.0 << 0.0 << true << true;
+    }
+
+    void sendToKitchenFollowsTheKitchen()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, printed);
+        QFETCH(bool, cancellationWaits);
+        QFETCH(bool, offered);
+        PosState state;
+        fillStore(state);
+        if (quantity >= 0)
+            state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, quantity, printed)};
+        if (cancellationWaits)
+            state.order().pendingCancellations = {{{"name", "Soup"}, {"isCancelled", true}, {"qty", 1}}};
+        Shown shown(state);
+        state.notify();
+        QCOMPARE(named<QPushButton>(shown.panel, QStringLiteral("sendToKitchen"))->isEnabled(), offered);
+    }
+
     // A notice tells what happened: a bill that did not print is an error, never "Printing
     // Bill..."; lines of a station without a printer stay unsent and the station is named.
     void noticesTellTheOutcome()
