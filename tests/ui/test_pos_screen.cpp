@@ -998,6 +998,75 @@ private slots:
         QVERIFY(m_backoffice->clearScripts());
     }
 
+    // A table's order that cannot be read empties the cart under the failure card. Dismissed,
+    // by tap or by Escape, the floor plan is back as before the tap: no table, no order, so
+    // nothing the cashier does next opens a second order on the table. Tapping it again reads
+    // the order the back office still holds.
+    void dismissedTableLoadLeavesTheTable_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("tap") << false;
+        QTest::newRow("escape") << true;
+    }
+    void dismissedTableLoadLeavesTheTable()
+    {
+        QFETCH(bool, byKey);
+        QVERIFY(startBackoffice());
+        QVERIFY(m_backoffice->prepareOrders());
+        const Json seeded = awaitTask(m_backoffice->api().createOrder(
+            {{"serviceType", "Dine-in"},
+             {"tableId", 5},
+             {"status", "Pending"},
+             {"items", Json::array({Json{{"productId", 10}, {"productName", "Latte"}, {"quantity", 2.0}}})}}));
+        const std::string orderPath = "/api/orders/" + std::to_string(seeded["id"].get<int>());
+        PosState state;
+        fillSellingStore(state);
+        m_backoffice->aim(state.api());
+        state.order().serviceType = ServiceType::dineIn;
+        awaitTask(state.tables().refreshTables());
+        std::optional<TableModel> table;
+        for (const FloorModel& floor : state.tables().floors)
+            for (const TableModel& t : floor.tables)
+                if (t.id == 5)
+                    table = t;
+        QVERIFY(table);
+        QVERIFY(m_backoffice->script({{"method", "GET"}, {"path", orderPath}, {"status", 500}, {"times", -1}}));
+        QVERIFY(m_backoffice->resetJournal());
+        Shown screen(state);
+        auto* overlay = screen.screen->findChild<QWidget*>(QStringLiteral("orderLoadOverlay"));
+        QWidget* plan = screen.screen->floorPlan();
+        QVERIFY(plan->isVisible());
+
+        FloorPlanPanel::applyTapRule(state, *table, plan); // the table's one order, by its id
+        QTRY_VERIFY(!state.order().isLoadingOrder());
+        QVERIFY(state.order().orderLoadError());
+        QVERIFY(overlay->isVisible());
+        if (byKey) {
+            QWidget* focus = screen.stack.focusWidget();
+            QVERIFY(focus && overlay->isAncestorOf(focus));
+            QTest::keyClick(focus, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(named<QPushButton>(screen.screen, QStringLiteral("orderLoadDismiss")), Qt::LeftButton);
+        }
+        QVERIFY(!overlay->isVisible());
+        QVERIFY(plan->isVisible());
+        QVERIFY(!state.tables().selectedTable);
+        QVERIFY(!state.order().activeOrderId);
+        QVERIFY(state.order().items.isEmpty());
+        state.order().addToCartWithQuantity(state.catalogue().products.first(), 1); // a scan under the plan
+        QVERIFY(!state.order().isSyncingOrder());
+
+        QVERIFY(m_backoffice->clearScripts());
+        FloorPlanPanel::applyTapRule(state, *table, plan);
+        QTRY_VERIFY(!state.order().isLoadingOrder());
+        QCOMPARE(state.order().activeOrderId, seeded["id"].get<int>());
+        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items.first().quantity, 2.0);
+        QCOMPARE(awaitTask(m_backoffice->api().fetchOrders()).size(), 1);
+        for (const Json& entry : m_backoffice->settledJournal())
+            QVERIFY2(entry["method"] != "POST", entry.dump().c_str());
+    }
+
     void badges()
     {
         PosState state;

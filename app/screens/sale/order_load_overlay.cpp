@@ -12,6 +12,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -138,6 +139,16 @@ void OrderLoadOverlay::applyTheme()
     Look::button(m_retry, theme, Look::Button::primary, T::Size::touch);
     Look::keyRing(m_retry, theme);
     m_retry->setIcon(AppIcons::pixmap(AppIcons::Kind::refresh, 18, theme.onBrand));
+}
+
+void OrderLoadOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (m_mode == Mode::failed && event->key() == Qt::Key_Escape) {
+        event->accept();
+        m_dismiss->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void OrderLoadOverlay::paintEvent(QPaintEvent*)

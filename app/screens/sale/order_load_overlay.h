@@ -20,6 +20,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Escape on the failure card is its Dismiss.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     enum class Mode { none, loading, failed };

@@ -91,7 +91,8 @@ public:
     bool orderLoadTimedOut() const { return m_orderLoadTimedOut; }
     // Repeats the failed read (which clears the failure as it starts).
     void retryOrderLoad();
-    // The cashier closes the failure without a retry. Notifies.
+    // The cashier closes the failure without a retry. After a table's order could not be read,
+    // the table is left too (no table, an empty cart). Notifies.
     void dismissOrderLoadError();
     // The cart panel's table reload reads the tables before it picks the order to load: the
     // order shows as loading from here until the load it starts ends, or until
@@ -399,6 +400,7 @@ private:
     std::optional<QString> m_orderLoadError;
     std::function<void()> m_orderLoadRetry; // empty: none
     bool m_orderLoadTimedOut = false;
+    bool m_tableLoadFailed = false; // the failed load was a table's, whose cart it had emptied
     bool m_isPrintingBill = false;
     bool m_isSendingToKitchen = false;
     bool m_isKitchenSendRunning = false; // whatever its caller; isSendingToKitchen is the cashier's

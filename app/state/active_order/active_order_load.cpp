@@ -180,6 +180,7 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
     m_isLoadingOrder = true;
     m_orderLoadError.reset();
     m_orderLoadTimedOut = false;
+    m_tableLoadFailed = false;
     m_orderLoadRetry = [this, table, forceOrderId]() { m_state.tables().selectTable(table, forceOrderId); };
     activeOrderId.reset();
     activeOrderStatus.reset();
@@ -213,6 +214,7 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
         if (!self)
             co_return;
         _orderLoadFailed("Error loading table details: ", error);
+        m_tableLoadFailed = true;
     }
     _endOrderLoad();
 }
@@ -253,6 +255,7 @@ void ActiveOrder::_beginOrderLoad(std::function<void()> retry)
     m_isLoadingOrder = true;
     m_orderLoadError.reset();
     m_orderLoadTimedOut = false;
+    m_tableLoadFailed = false;
     m_orderLoadRetry = std::move(retry);
     notify();
 }
@@ -282,7 +285,22 @@ void ActiveOrder::dismissOrderLoadError()
 {
     m_orderLoadError.reset();
     m_orderLoadRetry = nullptr;
-    notify();
+    if (!m_tableLoadFailed) {
+        notify();
+        return;
+    }
+    // The table's cart was emptied before its order could be read. Left on the table, the next
+    // product would open a second order beside the one the back office holds: the cashier goes
+    // back to the floor plan, as before the tap.
+    m_tableLoadFailed = false;
+    m_state.tables().selectedTable.reset();
+    serviceType = ServiceType::dineIn;
+    activeOrderId.reset();
+    activeOrderStatus.reset();
+    passCode.reset();
+    m_confirmedShape = Json();
+    waitingNumber.reset();
+    clearCart(); // notifies
 }
 
 void ActiveOrder::beginTableOrdersRead()
@@ -303,6 +321,7 @@ void ActiveOrder::tableOrdersReadFailed(const QString& error, std::function<void
     m_isLoadingOrder = false;
     m_orderLoadError = error;
     m_orderLoadTimedOut = error.startsWith(NetworkError::kindName(NetworkError::Kind::timeout));
+    m_tableLoadFailed = false; // the cart still holds the table's order
     m_orderLoadRetry = std::move(retry);
     notify();
 }
