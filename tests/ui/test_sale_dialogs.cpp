@@ -517,6 +517,51 @@ private slots:
         awaitTask(std::move(task));
     }
 
+    // The buttons and the title end where the choices end, whether the choices scroll or not.
+    void customisationDialogKeepsToItsContent_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("khmer");
+        QTest::addColumn<int>("groups");
+        QTest::newRow("1366x768 English, one group") << QSize(1366, 768) << false << 1;
+        QTest::newRow("1366x768 English, scrolling") << QSize(1366, 768) << false << 6;
+        QTest::newRow("1024x768 Khmer, scrolling") << QSize(1024, 768) << true << 6;
+    }
+    void customisationDialogKeepsToItsContent()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, khmer);
+        QFETCH(int, groups);
+        const InterfaceLanguage shown(khmer ? QLocale::Khmer : QLocale::English);
+        showWindow(window);
+        QList<ProductModifierGroup> chosen{sauce()};
+        while (chosen.size() < groups)
+            chosen.append(extras());
+        const QList<ProductSize> sizes{size(QStringLiteral("s"), QStringLiteral("Small"), 2.0),
+                                       size(QStringLiteral("l"), QStringLiteral("Large"), 3.0)};
+        auto task =
+            CustomizationDialog::ask(anchor(), *m_state, kit::product(1, QStringLiteral("Latte"), 2), sizes, chosen);
+        auto* dialog = top();
+        QTest::qWait(50); // posted layout passes, as on screen
+        grab(QStringLiteral("custom-edge-%1-%2x%3")
+                 .arg(khmer ? QStringLiteral("kh") : QStringLiteral("en"))
+                 .arg(window.width())
+                 .arg(groups));
+        QCOMPARE(named<QScrollArea>(dialog, QStringLiteral("customScroll"))->verticalScrollBar()->maximum() > 0,
+                 groups > 1);
+        const auto span = [dialog](const QString& name) {
+            auto* widget = named<QWidget>(dialog, name);
+            return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+        };
+        const QRect sizesPanel = span(QStringLiteral("customSizes"));
+        QCOMPARE(span(QStringLiteral("customGroup0")).right(), sizesPanel.right());
+        QCOMPARE(span(QStringLiteral("customAdd")).right(), sizesPanel.right());
+        QCOMPARE(dialog->width() - 1 - sizesPanel.right(), sizesPanel.left()); // as far from both borders
+        QVERIFY(span(QStringLiteral("customClose")).right() <= sizesPanel.right());
+        tap(dialog, QStringLiteral("customCancel"));
+        awaitTask(std::move(task));
+    }
+
     // ---- look ------------------------------------------------------------------------------
 
     void look_data()

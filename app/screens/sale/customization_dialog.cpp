@@ -154,18 +154,21 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
     Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::tile);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(outerMargin, AppTheme::Space::block, outerMargin, AppTheme::Space::block);
+    layout->setContentsMargins(outerMargin, AppTheme::Space::block, outerMargin - DialogScroll::barRoom,
+                               AppTheme::Space::block);
     layout->setSpacing(AppTheme::Space::section);
 
     const QString title = ::tr(QStringLiteral("customize_product")) + QLatin1Char(' ') + product.name;
-    layout->addLayout(DialogTitleRow::create(
+    QHBoxLayout* head = DialogTitleRow::create(
         this, title, QStringLiteral("customClose"), theme, AppTheme::Type::heading, [this] { done(); },
-        AppTheme::Size::touch));
+        AppTheme::Size::touch);
+    head->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
+    layout->addLayout(head);
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("customContent"));
     auto* sections = new QVBoxLayout(m_content);
-    sections->setContentsMargins(0, 0, AppTheme::Space::md, 0); // room for the thin scroll bar
+    sections->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     sections->setSpacing(AppTheme::Space::xl);
     if (!m_choice.sizes.isEmpty())
         sections->addWidget(buildSizes(m_content));
@@ -175,10 +178,12 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
 
     // Its height is what the dialog gives it (see sizeHint), not what it asks for.
     m_scroll = DialogScroll::wrap(m_content, theme, QStringLiteral("customScroll"), this);
+    DialogScroll::keepBarRoom(m_scroll);
     m_scroll->setVisible(!m_choice.sizes.isEmpty() || !m_choice.groups.isEmpty());
     layout->addWidget(m_scroll, 1);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     buttons->setSpacing(AppTheme::Space::md);
     buttons->addStretch();
     auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);

@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,10 +36,6 @@ constexpr int switchWidth = 44;
 constexpr int switchHeight = 26;
 constexpr int markSize = 22;
 constexpr int rowIcon = 20;
-// The strip at the right of the scrolled column, in the dialog's margin, that the thin scroll
-// bar takes when it shows; the title and the print buttons keep out of it too, so every part
-// ends at one edge, as far from the border as the left edge is.
-constexpr int barRoom = AppTheme::Space::md;
 
 // The sections the cashier may switch here; the rest come with the stored default or a preset.
 struct SectionSwitch {
@@ -209,17 +204,13 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
     Look::dialogCard(this, theme);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::section, AppTheme::Space::page - barRoom,
-                               AppTheme::Space::section);
+    layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::section,
+                               AppTheme::Space::page - DialogScroll::barRoom, AppTheme::Space::section);
     layout->setSpacing(AppTheme::Space::md);
 
     layout->addLayout(buildTitle(theme));
     m_scroll = DialogScroll::wrap(buildContent(theme), theme, QStringLiteral("printHistoryScroll"), this);
-    // A bar that shows narrows the column: it then stands in the strip instead.
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-        const int bar = maximum > 0 ? m_scroll->verticalScrollBar()->sizeHint().width() : 0;
-        m_content->layout()->setContentsMargins(0, 0, qMax(0, barRoom - bar), 0);
-    });
+    DialogScroll::keepBarRoom(m_scroll);
     layout->addWidget(m_scroll, 1);
     layout->addLayout(buildPrintButtons(theme));
 
@@ -230,7 +221,7 @@ SalesHistoryPrintDialog::SalesHistoryPrintDialog(PosState& state, Facts facts, Q
 QHBoxLayout* SalesHistoryPrintDialog::buildTitle(const AppTheme& theme)
 {
     auto* title = new QHBoxLayout;
-    title->setContentsMargins(0, 0, barRoom, 0);
+    title->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     title->setSpacing(AppTheme::Space::md);
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcons::pixmap(AppIcons::Kind::print, AppTheme::Size::icon, theme.accent));
@@ -267,7 +258,7 @@ QWidget* SalesHistoryPrintDialog::buildContent(const AppTheme& theme)
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("printHistoryContent"));
     auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, barRoom, 0);
+    column->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     column->setSpacing(AppTheme::Space::xl);
     column->addWidget(buildSummary());
     column->addWidget(buildPresets());
@@ -286,7 +277,7 @@ QWidget* SalesHistoryPrintDialog::buildContent(const AppTheme& theme)
 QHBoxLayout* SalesHistoryPrintDialog::buildPrintButtons(const AppTheme& theme)
 {
     auto* prints = new QHBoxLayout;
-    prints->setContentsMargins(0, 0, barRoom, 0);
+    prints->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     prints->setSpacing(AppTheme::Space::md);
     for (const Language& language : AppLocalizations::reportLanguages()) {
         const QString label =

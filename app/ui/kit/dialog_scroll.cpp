@@ -5,6 +5,7 @@
 
 #include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace DialogScroll {
 
@@ -26,6 +27,22 @@ QScrollArea* wrap(QWidget* content, const AppTheme& theme, const QString& object
 int heightAt(const QLayout* layout, int width)
 {
     return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+}
+
+void keepBarRoom(QScrollArea* scroll)
+{
+    const auto fit = [scroll](int maximum) {
+        QLayout* column = scroll->widget() ? scroll->widget()->layout() : nullptr;
+        if (!column)
+            return;
+        QMargins margins = column->contentsMargins();
+        const int bar = maximum > 0 ? scroll->verticalScrollBar()->sizeHint().width() : 0;
+        margins.setRight(qMax(0, barRoom - bar));
+        column->setContentsMargins(margins);
+    };
+    fit(scroll->verticalScrollBar()->maximum());
+    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll,
+                     [fit](int, int maximum) { fit(maximum); });
 }
 
 } // namespace DialogScroll
