@@ -825,6 +825,36 @@ private slots:
         QVERIFY(dialog->isDone());
     }
 
+    // The buttons and the title end where the sections end, as far from the border as they start.
+    void dialogKeepsToItsContent_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("khmer");
+        QTest::newRow("1366x768 English") << QSize(1366, 768) << false;
+        QTest::newRow("1024x768 Khmer") << QSize(1024, 768) << true;
+    }
+    void dialogKeepsToItsContent()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, khmer);
+        const InterfaceLanguage shown(khmer ? QLocale::Khmer : QLocale::English);
+        m_stack->resize(size);
+        auto opening = ItemEditorDialog::showItemDialog(m_host, *m_state, context(), product(1));
+        ItemEditorDialog* dialog = waitForEditor();
+        QVERIFY(dialog);
+        QTest::qWait(50); // posted layout passes, as on screen
+        const auto span = [dialog](const QString& name) {
+            auto* widget = named<QWidget>(dialog, name);
+            return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+        };
+        const QRect main = span(QStringLiteral("itemMainSection"));
+        QCOMPARE(span(QStringLiteral("itemEditorSave")).right(), main.right());
+        QCOMPARE(dialog->width() - 1 - main.right(), main.left());
+        QVERIFY(span(QStringLiteral("itemEditorClose")).right() <= main.right());
+        tap(dialog, QStringLiteral("itemEditorCancel"));
+        QVERIFY(dialog->isDone());
+    }
+
     void look()
     {
         const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");

@@ -67,7 +67,7 @@ void ItemEditorDialog::build()
     const AppTheme& t = theme();
     Look::dialogCard(this, t);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
+    outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page - DialogScroll::barRoom, T::Space::block);
     outer->setSpacing(T::Space::xl);
 
     const bool editing = m_work.isEditing();
@@ -83,12 +83,13 @@ void ItemEditorDialog::build()
     mark->setPixmap(AppIcons::pixmap(editing ? AppIcons::Kind::edit : AppIcons::Kind::plus, T::Size::icon, t.accent));
     head->insertWidget(0, mark);
     head->insertSpacing(1, T::Space::md);
+    head->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     outer->addLayout(head);
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("itemEditorContent"));
     auto* body = new QVBoxLayout(m_content);
-    body->setContentsMargins(0, 0, T::Space::md, 0);
+    body->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     body->setSpacing(T::Space::section);
     buildMainSection(body);
     buildInventorySection(body);
@@ -97,9 +98,12 @@ void ItemEditorDialog::build()
     m_modifiersLayout = F::section(m_content, body, QStringLiteral("itemModifiersSection"),
                                    ::tr(QStringLiteral("modifiers")), AppIcons::Kind::settings, t);
     body->addStretch(1);
-    outer->addWidget(DialogScroll::wrap(m_content, t, QStringLiteral("itemEditorScroll"), this), 1);
+    QScrollArea* scroll = DialogScroll::wrap(m_content, t, QStringLiteral("itemEditorScroll"), this);
+    DialogScroll::keepBarRoom(scroll);
+    outer->addWidget(scroll, 1);
 
     auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     foot->setSpacing(T::Space::xl);
     foot->addStretch(1);
     m_spinner = new BusySpinner(28, t.accent, this);
