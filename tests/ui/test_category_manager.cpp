@@ -282,6 +282,37 @@ private slots:
         QTRY_VERIFY(!shown.dialog());
     }
 
+    // The buttons and the title end where the fields end, as far from the border as they start.
+    void dialogKeepsToItsContent_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768 Khmer") << QStringLiteral("kh") << QSize(1366, 768);
+        QTest::newRow("1024x768 English") << QStringLiteral("en") << QSize(1024, 768);
+    }
+    void dialogKeepsToItsContent()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const LookRow row(language, false, size);
+        Shown shown(m_backoffice, language, false, size);
+        QTRY_VERIFY(shown.settled());
+        tapInList(shown.screen, QStringLiteral("editCategory2"));
+        QTRY_VERIFY(shown.dialog());
+        CategoryDialog* dialog = shown.dialog();
+        QTest::qWait(50); // posted layout passes, as on screen
+        const auto span = [dialog](const QString& name) {
+            auto* widget = named<QWidget>(dialog, name);
+            return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+        };
+        const QRect name = span(QStringLiteral("categoryName"));
+        QCOMPARE(span(QStringLiteral("categoryDialogConfirm")).right(), name.right());
+        QCOMPARE(dialog->width() - 1 - name.right(), name.left());
+        QVERIFY(span(QStringLiteral("categoryDialogClose")).right() <= name.right());
+        tap(dialog, QStringLiteral("categoryDialogCancel"));
+        QTRY_VERIFY(!shown.dialog());
+    }
+
     // 1 > 2 > 3 and a separate 4: a category's descendants are never offered as its parent.
     void descendantsAreNotOfferedAsParents()
     {

@@ -559,6 +559,53 @@ private slots:
         QVERIFY(sent("PUT", "/api/membership-cards/1").isEmpty());
     }
 
+    // The buttons and the title end where the fields end, as far from the border as they start,
+    // whether the form scrolls (a paid registration at 768 px) or not.
+    void formsKeepToTheirContent_data()
+    {
+        QTest::addColumn<bool>("registration");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("khmer");
+        QTest::newRow("new customer 1366x768 Khmer") << false << QSize(1366, 768) << true;
+        QTest::newRow("paid registration 1366x768 English") << true << QSize(1366, 768) << false;
+        QTest::newRow("paid registration 1024x768 Khmer") << true << QSize(1024, 768) << true;
+    }
+    void formsKeepToTheirContent()
+    {
+        QFETCH(bool, registration);
+        QFETCH(QSize, size);
+        QFETCH(bool, khmer);
+        const InterfaceLanguage shown(khmer ? QLocale::Khmer : QLocale::English);
+        m_stack->resize(size);
+        const auto check = [](QWidget* form, const QString& edgeName) {
+            QTest::qWait(50); // posted layout passes, as on screen
+            const auto span = [form](const QString& name) {
+                auto* widget = named<QWidget>(form, name);
+                return QRect(widget->mapTo(form, QPoint(0, 0)), widget->size());
+            };
+            const int edge = span(edgeName).right();
+            QCOMPARE(span(QStringLiteral("membershipFormConfirm")).right(), edge);
+            QCOMPARE(form->width() - 1 - edge, span(QStringLiteral("membershipFormScroll")).left());
+            QVERIFY(span(QStringLiteral("membershipFormClose")).right() <= edge);
+        };
+        if (registration) {
+            auto task = MembershipActions::registerCard(m_host, *m_state);
+            auto* form = waitForForm<CardRegistrationDialog>();
+            QVERIFY(form);
+            tap(form, QStringLiteral("registrationPaid"));
+            check(form, QStringLiteral("registrationPaid"));
+            form->done();
+            awaitTask(std::move(task));
+        } else {
+            auto task = MembershipActions::createCustomer(m_host, *m_state);
+            auto* form = waitForForm<NewCustomerDialog>();
+            QVERIFY(form);
+            check(form, QStringLiteral("customerName"));
+            form->done();
+            awaitTask(std::move(task));
+        }
+    }
+
     void look()
     {
         const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");

@@ -50,18 +50,22 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
         m_branchIds = m_editing->branchIds;
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
+    outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page - DialogScroll::barRoom, T::Space::block);
     outer->setSpacing(T::Space::xl);
     // Fixed texts: these two titles have no entry in the table.
     const QString title = m_editing ? QStringLiteral("Edit Category") : QStringLiteral("Add Category");
-    outer->addLayout(DialogTitleRow::create(
+    QHBoxLayout* head = DialogTitleRow::create(
         this, title, QStringLiteral("categoryDialogClose"), t, T::Type::heading,
         [this] {
             if (!m_busy)
                 done(false);
         },
-        T::Size::touch));
-    outer->addWidget(DialogScroll::wrap(buildBody(t), t, QStringLiteral("categoryDialogScroll"), this), 1);
+        T::Size::touch);
+    head->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
+    outer->addLayout(head);
+    QScrollArea* scroll = DialogScroll::wrap(buildBody(t), t, QStringLiteral("categoryDialogScroll"), this);
+    DialogScroll::keepBarRoom(scroll);
+    outer->addWidget(scroll, 1);
     outer->addLayout(buildFooter(t));
 }
 
@@ -71,7 +75,7 @@ QWidget* CategoryDialog::buildBody(const AppTheme& t)
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("categoryDialogBody"));
     m_bodyLayout = new QVBoxLayout(body);
-    m_bodyLayout->setContentsMargins(0, 0, T::Space::xs, 0);
+    m_bodyLayout->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     m_bodyLayout->setSpacing(T::Space::md);
 
     m_image = new ImageChoice(m_state, body);
@@ -134,6 +138,7 @@ QWidget* CategoryDialog::buildParentChoice(QWidget* parent, const AppTheme& t)
 QLayout* CategoryDialog::buildFooter(const AppTheme& t)
 {
     auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     foot->setSpacing(T::Space::xl);
     foot->addStretch();
     m_cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("categoryDialogCancel"), t,

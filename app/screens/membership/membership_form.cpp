@@ -35,7 +35,7 @@ MembershipForm::MembershipForm(PosState& state, const char* className, int maxWi
     Look::dialogCard(this, t);
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
+    outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page - DialogScroll::barRoom, T::Space::block);
     outer->setSpacing(T::Space::xl);
     // The title wraps: the movement forms name the card, and a narrow form must not cut its number.
     QHBoxLayout* head = DialogTitleRow::create(
@@ -45,14 +45,17 @@ MembershipForm::MembershipForm(PosState& state, const char* className, int maxWi
     mark->setPixmap(AppIcons::pixmap(icon, T::Size::icon, iconInk));
     head->insertWidget(0, mark, 0, Qt::AlignTop);
     head->insertSpacing(1, T::Space::md);
+    head->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     outer->addLayout(head);
 
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("membershipFormBody"));
     m_bodyLayout = new QVBoxLayout(m_body);
-    m_bodyLayout->setContentsMargins(0, 0, T::Space::xs, 0);
+    m_bodyLayout->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     m_bodyLayout->setSpacing(T::Space::md);
-    outer->addWidget(DialogScroll::wrap(m_body, t, QStringLiteral("membershipFormScroll"), this), 1);
+    QScrollArea* scroll = DialogScroll::wrap(m_body, t, QStringLiteral("membershipFormScroll"), this);
+    DialogScroll::keepBarRoom(scroll);
+    outer->addWidget(scroll, 1);
 
     m_waiting = new QWidget(this);
     m_waiting->setObjectName(QStringLiteral("membershipFormWaiting"));
@@ -68,6 +71,7 @@ MembershipForm::MembershipForm(PosState& state, const char* className, int maxWi
     outer->addWidget(m_waiting);
 
     auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     foot->setSpacing(T::Space::xl);
     foot->addStretch();
     auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
@@ -88,7 +92,7 @@ const AppTheme& MembershipForm::theme() const { return T::forMode(m_state.settin
 QSize MembershipForm::sizeHint() const
 {
     const int width = m_maxWidth;
-    const int inner = width - 2 * T::Space::page;
+    const int inner = width - 2 * T::Space::page + DialogScroll::barRoom;
     const int fixed = 2 * T::Space::block + 2 * T::Space::xl + 2 * T::Size::touch;
     return {width, fixed + DialogScroll::heightAt(m_bodyLayout, inner)};
 }
