@@ -574,6 +574,14 @@ private slots:
         QTRY_VERIFY(named(top(), QStringLiteral("preset_Less Ice"))); // the stand-in's presets
         QVERIFY(!named(top(), QStringLiteral("preset_Start Preset")));
         QVERIFY(named(top(), QStringLiteral("commentCategories"))->isVisible());
+        // Save ends where the field ends, as far from the border as the field starts.
+        const auto right = [this](const QString& name) {
+            auto* widget = named<QWidget>(top(), name);
+            return widget->mapTo(top(), QPoint(widget->width() - 1, 0)).x();
+        };
+        QCOMPARE(right(QStringLiteral("commentSave")), right(QStringLiteral("commentField")));
+        QCOMPARE(top()->width() - 1 - right(QStringLiteral("commentField")),
+                 named<QWidget>(top(), QStringLiteral("commentField"))->mapTo(top(), QPoint(0, 0)).x());
 
         tap(top(), QStringLiteral("preset_Less Ice"));
         QCOMPARE(field->toPlainText(), QStringLiteral("no onion, Less Ice"));

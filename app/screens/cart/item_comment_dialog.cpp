@@ -62,8 +62,8 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     Look::dialogCard(this, theme);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
-                               AppTheme::Space::page);
+    column->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page,
+                               AppTheme::Space::page - DialogScroll::barRoom, AppTheme::Space::page);
     column->setSpacing(AppTheme::Space::section);
     column->addLayout(buildTitleRow(theme));
     column->addWidget(buildBody(line, theme), 1);
@@ -79,6 +79,7 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
 QLayout* ItemCommentDialog::buildTitleRow(const AppTheme& theme)
 {
     auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     auto* title = new QLabel(::tr(QStringLiteral("add_edit_comment")), this);
     Look::text(title, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
     titleRow->addWidget(title, 1);
@@ -99,7 +100,7 @@ QWidget* ItemCommentDialog::buildBody(const CartItem& line, const AppTheme& them
 {
     auto* content = new QWidget;
     auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(0, 0, AppTheme::Space::xs, 0);
+    body->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     body->setSpacing(AppTheme::Space::xl);
 
     m_comment = new QPlainTextEdit(content);
@@ -113,14 +114,8 @@ QWidget* ItemCommentDialog::buildBody(const CartItem& line, const AppTheme& them
     buildPresets(body, content, theme);
     body->addStretch();
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Look::thinScrollArea(m_scroll, theme);
-    m_scroll->setWidget(content);
-    m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    KineticScroll::enable(m_scroll);
+    m_scroll = DialogScroll::wrap(content, theme, QStringLiteral("commentScroll"), this);
+    DialogScroll::keepBarRoom(m_scroll);
     return m_scroll;
 }
 
@@ -158,6 +153,7 @@ void ItemCommentDialog::buildPresets(QVBoxLayout* body, QWidget* content, const 
 QLayout* ItemCommentDialog::buildButtons(const AppTheme& theme)
 {
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     buttons->addStretch();
     auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), this);
     cancel->setObjectName(QStringLiteral("commentCancel"));
