@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -291,14 +292,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(state.order().items.value(0).quantity, 2.0, 10000);
 
         // The first of each runs, the other 99 queue one more: two refreshes (the floors, then
-        // every order) and two reads of the open order, each followed by a reload at most.
+        // every order) and two reads of the open order at most, each followed by a reload at
+        // most. The second read is left out when the first one's reload began after the burst
+        // had come: that reload read what the burst changed.
         const QString read = QStringLiteral("GET /api/orders/%1").arg(id);
         const QString reload = QStringLiteral("GET /api/orders/service-type/Takeaway/pending");
-        QTRY_COMPARE(requests().count(read), 2);
         QTRY_COMPARE(requests().count(QStringLiteral("GET /api/floors")), 2);
         QTRY_COMPARE(requests().count(QStringLiteral("GET /api/orders")), 2);
         const QStringList settled = requestsIn(m_backoffice.settledJournal());
         const QString seenRequests = settled.join(QStringLiteral(", "));
+        QVERIFY2(settled.count(read) >= 1 && settled.count(read) <= 2, qPrintable(seenRequests));
         QVERIFY2(settled.count(reload) >= 1 && settled.count(reload) <= 2, qPrintable(seenRequests));
         QVERIFY2(settled.size() <= 8, qPrintable(seenRequests));
         QCOMPARE(state.order().items.size(), 1);
@@ -387,6 +390,70 @@ private slots:
         QVERIFY(loading);
         QTRY_COMPARE(state.order().items.size(), 1);
         QTRY_COMPARE(state.order().items[0].quantity, 3.0);
+    }
+
+    // Another till opens a second order on the cart's table. The reload that update asks for
+    // reads the table's newest order; when the cashier chooses meanwhile, whether the read is
+    // out or still waits for the spacing, the cashier's choice stays: the other party's order
+    // never takes the cart's place, nor is the cart's order told ended elsewhere.
+    void cashiersChoiceOutlivesAReloadAskedBeforeIt_data()
+    {
+        QTest::addColumn<bool>("readOut");  // else the reload waits for the spacing
+        QTest::addColumn<bool>("takeaway"); // the choice: takeaway, else the party's own order
+
+        QTest::newRow("takeaway while the table is read") << true << true;
+        QTest::newRow("the party's order while the reload waits") << false << false;
+    }
+    void cashiersChoiceOutlivesAReloadAskedBeforeIt()
+    {
+        QFETCH(bool, readOut);
+        QFETCH(bool, takeaway);
+        Tables::setLiveRefreshSpacingForTesting(readOut ? 0 : 300);
+        const auto restore = qScopeGuard([] { Tables::setLiveRefreshSpacingForTesting(0); });
+        QVERIFY(m_backoffice.prepareOrders());
+        const auto openOnTable = [this] {
+            const Json line{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1}, {"unitPrice", 2.5}};
+            const Json order{{"serviceType", "Dine-in"},
+                             {"tableId", 5},
+                             {"status", "Pending"},
+                             {"items", Json::array({line})},
+                             {"totalAmount", 2.5}};
+            return awaitTask(m_backoffice.api().createOrder(order))["id"].get<int>();
+        };
+        const int party = openOnTable();
+
+        QTemporaryDir dir;
+        PosState state(PosState::Options::quiet(dir.path()));
+        m_backoffice.aim(state.api());
+        TableModel table;
+        table.id = 5;
+        table.name = QStringLiteral("T5");
+        state.order().serviceType = ServiceType::dineIn;
+        awaitTask(state.tables().selectTable(table, party));
+        QCOMPARE(state.order().activeOrderId, party);
+        QSignalSpy ended(&state.order(), &ActiveOrder::orderEndedElsewhere);
+        if (!readOut) // a pass a moment ago: the next one waits for the spacing
+            awaitTask(state.tables().handleRemoteOrderUpdate(Json{{"orderId", party}, {"tableId", 5}}));
+        else
+            QVERIFY(m_backoffice.script(
+                Json{{"method", "GET"}, {"path", "/api/orders/table/5/pending"}, {"delayMs", 400}, {"times", 1}}));
+
+        const int other = openOnTable();
+        QVERIFY(m_backoffice.resetJournal());
+        QCoro::Task<void> update = state.tables().handleRemoteOrderUpdate(Json{{"orderId", other}, {"tableId", 5}});
+        if (takeaway)
+            awaitTask(state.order().setServiceType(ServiceType::takeaway));
+        else
+            awaitTask(state.tables().selectTable(table, party));
+        awaitTask(std::move(update)); // the update's pass has ended
+
+        QCOMPARE(state.order().serviceType, takeaway ? ServiceType::takeaway : ServiceType::dineIn);
+        QCOMPARE(state.order().activeOrderId, takeaway ? std::optional<int>() : std::optional<int>(party));
+        QCOMPARE(state.tables().selectedTable.has_value(), !takeaway);
+        QVERIFY(!state.order().isLoadingOrder());
+        QVERIFY(ended.isEmpty());
+        if (readOut)
+            QVERIFY(requests().contains(QStringLiteral("GET /api/orders/table/5/pending"))); // it was read
     }
 };
 

@@ -94,6 +94,12 @@ public:
     // The cashier closes the failure without a retry. After a table's order could not be read,
     // the table is left too (no table, an empty cart). Notifies.
     void dismissOrderLoadError();
+    // Each read of the cart's order, and each emptying of the cart, begins a new turn. A read
+    // that answers once its turn has passed was overtaken (by the cashier's choice of another
+    // service type, table or order, or by a newer read) and leaves the cart as it is.
+    quint64 cartTurn() const { return m_cartTurn; }
+    // Whether the read begun at `turn` filled the cart, or emptied it for want of an order.
+    bool readLanded(quint64 turn) const { return m_landedTurn == turn; }
     // The cart panel's table reload reads the tables before it picks the order to load: the
     // order shows as loading from here until the load it starts ends, or until
     // endTableOrdersRead when it starts none. Both notify.
@@ -377,6 +383,9 @@ private:
     void _beginOrderLoad(std::function<void()> retry);
     void _orderLoadFailed(const char* what, const std::exception& error);
     void _endOrderLoad();
+    void emptyCart();                 // clearCart without a new turn
+    quint64 beginCartRead();          // a new turn, whose read owns the loading flag
+    bool readOvertaken(quint64 turn); // an overtaken read still ends the loading it owns
     // Order discount, customer and loyalty of an order read back; the lines are set by the caller.
     QCoro::Task<void> applyOrderHeader(Json order);
 
@@ -397,6 +406,9 @@ private:
     Json m_confirmedShape; // the order as the back office last answered it (OrderJson::shapeOf)
 
     bool m_isLoadingOrder = false;
+    quint64 m_cartTurn = 0;
+    quint64 m_loadingTurn = 0; // the read that set m_isLoadingOrder; 0: none
+    quint64 m_landedTurn = 0;
     std::optional<QString> m_orderLoadError;
     std::function<void()> m_orderLoadRetry; // empty: none
     bool m_orderLoadTimedOut = false;

@@ -225,6 +225,12 @@ void ActiveOrder::clearActiveOrder()
 
 void ActiveOrder::clearCart()
 {
+    ++m_cartTurn; // a read begun for the cart before is of a cart no longer shown
+    emptyCart();
+}
+
+void ActiveOrder::emptyCart()
+{
     items.clear();
     pendingCancellations.clear();
     discountPercentage = 0;

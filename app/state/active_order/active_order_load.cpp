@@ -15,6 +15,7 @@
 #include "state/terminal_settings/terminal_settings.h"
 
 #include <QPointer>
+#include <utility>
 
 // Orders read back from the back office become cart lines again: a modifier row follows its
 // line, its name marked with "└". Table, order-pass and service-type loads share this reading.
@@ -106,12 +107,13 @@ QCoro::Task<void> ActiveOrder::applyOrderHeader(Json order)
     }
 
     QPointer<ActiveOrder> self(this);
+    const quint64 turn = m_cartTurn;
     try {
         const std::optional<int> customerId = OrderJson::wholeOrNone(order, "customerId");
         if (!customerId || *customerId <= 0)
             co_return;
         const std::optional<CustomerModel> customer = co_await m_state.api().fetchCustomerModelById(*customerId);
-        if (!self || !customer)
+        if (!self || !customer || turn != m_cartTurn)
             co_return;
         selectedCustomer = customer;
         const int points = int(OrderJson::numberOr(order, "loyaltyPointsRedeemed", 0));
@@ -132,23 +134,24 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(ServiceType type)
 {
     QPointer<ActiveOrder> self(this);
     _beginOrderLoad([this, type]() { loadPendingOrderForServiceType(type); });
+    const quint64 turn = beginCartRead();
     try {
         const std::optional<Json> order = co_await m_state.api().fetchPendingOrderByServiceType(toText(type));
-        if (!self)
+        if (!self || readOvertaken(turn))
             co_return;
         if (!order) {
             activeOrderId.reset();
             activeOrderStatus.reset();
-            clearCart();
+            emptyCart(); // the read's own outcome: updates that came meanwhile are still to read
         } else {
             adoptOrder(*order);
             co_await applyOrderHeader(*order);
-            if (!self)
+            if (!self || readOvertaken(turn))
                 co_return;
         }
         m_orderLoadError.reset();
     } catch (const std::exception& error) {
-        if (!self)
+        if (!self || readOvertaken(turn))
             co_return;
         // The cart and its order stay: emptied, the next push would open a second order.
         _orderLoadFailed("Error loading pending order for service type: ", error);
@@ -186,6 +189,7 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
     activeOrderStatus.reset();
     passCode.reset();
     clearCart(); // notifies: the floor plan closes before the first wait
+    const quint64 turn = beginCartRead();
 
     try {
         // A server error here raises rather than reading as "no order": an empty table would
@@ -195,7 +199,7 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
             order = co_await m_state.api().fetchOrderById(*forceOrderId);
         else
             order = co_await m_state.api().fetchPendingOrderByTable(table.id);
-        if (!self)
+        if (!self || readOvertaken(turn))
             co_return;
         if (order) {
             adoptOrder(*order);
@@ -206,12 +210,12 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
                 serviceType = *onTable;
             passCode = OrderJson::textOrNone(*order, "passCode");
             co_await applyOrderHeader(*order);
-            if (!self)
+            if (!self || readOvertaken(turn))
                 co_return;
         }
         m_orderLoadError.reset();
     } catch (const std::exception& error) {
-        if (!self)
+        if (!self || readOvertaken(turn))
             co_return;
         _orderLoadFailed("Error loading table details: ", error);
         m_tableLoadFailed = true;
@@ -223,9 +227,10 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
 {
     QPointer<ActiveOrder> self(this);
     _beginOrderLoad([this, code]() { loadOrderByPassCode(code); });
+    const quint64 turn = beginCartRead();
     try {
         const std::optional<Json> order = co_await m_state.api().fetchOrderByPassCode(code);
-        if (!self)
+        if (!self || readOvertaken(turn))
             co_return false;
         if (!order) {
             _endOrderLoad();
@@ -236,13 +241,13 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
         m_state.tables().selectedTable.reset();
         adoptOrder(*order);
         co_await applyOrderHeader(*order);
-        if (!self)
+        if (!self || readOvertaken(turn))
             co_return false;
         m_orderLoadError.reset();
         _endOrderLoad();
         co_return true;
     } catch (const std::exception& error) {
-        if (!self)
+        if (!self || readOvertaken(turn))
             co_return false;
         _orderLoadFailed("Error loading order by passcode: ", error);
     }
@@ -271,7 +276,26 @@ void ActiveOrder::_orderLoadFailed(const char* what, const std::exception& error
 void ActiveOrder::_endOrderLoad()
 {
     m_isLoadingOrder = false;
+    m_landedTurn = std::exchange(m_loadingTurn, 0);
     notify();
+}
+
+quint64 ActiveOrder::beginCartRead()
+{
+    m_loadingTurn = ++m_cartTurn;
+    return m_cartTurn;
+}
+
+bool ActiveOrder::readOvertaken(quint64 turn)
+{
+    if (turn == m_cartTurn)
+        return false;
+    if (m_loadingTurn == turn) {
+        m_loadingTurn = 0;
+        m_isLoadingOrder = false;
+        notify();
+    }
+    return true;
 }
 
 void ActiveOrder::retryOrderLoad()
@@ -306,6 +330,7 @@ void ActiveOrder::dismissOrderLoadError()
 void ActiveOrder::beginTableOrdersRead()
 {
     m_isLoadingOrder = true;
+    m_loadingTurn = 0; // no read of the cart's own
     notify();
 }
 

@@ -157,6 +157,7 @@ private:
         bool passList = false;             // read the branch's order passes again
         bool reload = false;               // reload the cart's order
         std::optional<int> compareOrderId; // read the active order, reload only when it differs
+        quint64 cartTurn = 0;              // the cart's turn when the last of them came
         bool any() const { return passList || reload || compareOrderId; }
     };
     // One read of the floors and of the open orders on their tables. Refreshes that ask while one

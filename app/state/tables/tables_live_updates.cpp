@@ -151,6 +151,12 @@ QCoro::Task<void> Tables::runLiveCartWork()
             LiveCartWork work = std::exchange(m_liveCartQueued, LiveCartWork{});
             if (pushing())
                 continue;
+            // A read of the cart begun since the last update came knows what they changed. So does
+            // the cashier's choice made since (another service type, table or order), which a
+            // reload now would undo: another party's order could take the cart's place.
+            const auto movedOn = [&order, &work] { return order.cartTurn() != work.cartTurn; };
+            if (movedOn() && !work.passList)
+                continue;
             m_liveCartLastPass.start();
             if (work.passList) {
                 co_await fetchActiveOrderPassOrders();
@@ -158,7 +164,7 @@ QCoro::Task<void> Tables::runLiveCartWork()
                     co_return;
                 work.reload = work.reload || (order.passCode && !order.passCode->isEmpty());
             }
-            if (!work.reload && work.compareOrderId && order.activeOrderId == work.compareOrderId) {
+            if (!work.reload && work.compareOrderId && !movedOn() && order.activeOrderId == work.compareOrderId) {
                 const int orderId = *work.compareOrderId;
                 const std::optional<Json> remote = co_await m_state.api().fetchOrderById(orderId);
                 if (!self)
@@ -174,20 +180,22 @@ QCoro::Task<void> Tables::runLiveCartWork()
                 }
             }
             // A push begun while the copy was read is newer than both.
-            if (!work.reload || pushing())
+            if (!work.reload || pushing() || movedOn())
                 continue;
             const OpenOrder before = OpenOrder::of(order);
-            if (order.serviceType == ServiceType::dineIn && selectedTable) {
-                // The quiet refresh of the burst reads the floors already.
-                co_await selectTable(*selectedTable);
-            } else {
-                co_await order.reloadCurrentOrder();
-            }
+            const quint64 asked = order.cartTurn();
+            // The quiet refresh of the burst reads the floors already.
+            QCoro::Task<void> reload = order.serviceType == ServiceType::dineIn && selectedTable
+                ? selectTable(*selectedTable)
+                : order.reloadCurrentOrder();
+            const quint64 reading = order.cartTurn(); // the reload's read has begun, if it makes one
+            co_await std::move(reload);
             if (!self)
                 co_return;
-            // A sale of this terminal begun meanwhile ends the order itself, and a failed read
-            // knows nothing of it.
-            if (before.endedBy(order) && !pushing() && !order.orderLoadError())
+            // A sale of this terminal begun meanwhile ends the order itself, a failed read knows
+            // nothing of it, and an overtaken one left the cart to the cashier.
+            const bool landed = reading != asked && order.readLanded(reading);
+            if (landed && before.endedBy(order) && !pushing() && !order.orderLoadError())
                 emit order.orderEndedElsewhere();
         }
     } catch (const std::exception& error) {
@@ -256,10 +264,17 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
         }
         if (!work.any())
             co_return;
+        // What updates asked before the cart was last read, or before the cashier's last choice,
+        // is done with: only the order passes' list still waits for its read.
+        if (m_liveCartQueued.cartTurn != order.cartTurn()) {
+            m_liveCartQueued.reload = false;
+            m_liveCartQueued.compareOrderId.reset();
+        }
         m_liveCartQueued.passList = m_liveCartQueued.passList || work.passList;
         m_liveCartQueued.reload = m_liveCartQueued.reload || work.reload;
         if (work.compareOrderId)
             m_liveCartQueued.compareOrderId = work.compareOrderId;
+        m_liveCartQueued.cartTurn = order.cartTurn();
         if (m_liveCartRunning)
             co_return; // the running pass takes it up when it ends
         co_await runLiveCartWork();
