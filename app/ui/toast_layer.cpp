@@ -157,7 +157,7 @@ ToastWidget::ToastWidget(const Toast& toast, QWidget* parent) : QWidget(parent),
     const AppTheme& theme = AppTheme::light();
     layout->addWidget(message, 1);
 
-    auto* close = new QToolButton(this);
+    auto* close = m_close = new QToolButton(this);
     close->setObjectName(QStringLiteral("toastClose"));
     close->setText(QStringLiteral("✕"));
     close->setFixedSize(22, 22);
@@ -169,6 +169,13 @@ ToastWidget::ToastWidget(const Toast& toast, QWidget* parent) : QWidget(parent),
     // As tall as the wrapped message needs: a long notice grows instead of being cut.
     ensurePolished();
     setFixedHeight(layout->totalHeightForWidth(width));
+}
+
+void ToastWidget::letKeyboardGo()
+{
+    m_close->setFocusPolicy(Qt::NoFocus);
+    if (m_close->hasFocus() && !focusNextChild())
+        m_close->clearFocus();
 }
 
 void ToastWidget::paintEvent(QPaintEvent*)
@@ -301,6 +308,7 @@ void ToastLayer::onLeaving(int id)
     ToastWidget* widget = m_widgets.value(id);
     if (!widget)
         return;
+    widget->letKeyboardGo();
     auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
     auto* group = new QParallelAnimationGroup(widget);
     auto* slide = new QPropertyAnimation(widget, "pos");

@@ -13,6 +13,7 @@
 class LayerStack;
 class QLabel;
 class QPropertyAnimation;
+class QToolButton;
 class QGraphicsOpacityEffect;
 
 // One notice on screen: icon, message and a close mark. Only the close mark reacts to taps.
@@ -24,6 +25,9 @@ public:
     ToastWidget(const Toast& toast, QWidget* parent);
     int toastId() const { return m_id; }
     static QColor accentFor(ToastType type);
+    // The notice goes: Tab passes it by from now, and a keyboard on its close mark goes on to
+    // the next stop rather than vanish with it.
+    void letKeyboardGo();
 
 signals:
     void closeClicked();
@@ -34,6 +38,7 @@ protected:
 private:
     int m_id;
     ToastType m_type;
+    QToolButton* m_close = nullptr;
 };
 
 // Draws ToastService's notices in the window's notice layer: slides each in at the top right,

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <qcorotask.h>
@@ -161,6 +162,28 @@ private slots:
         for (const auto& t : ToastService::instance()->activeToasts())
             ToastService::instance()->dismiss(t.id);
         QTRY_VERIFY(ToastService::instance()->activeToasts().isEmpty());
+    }
+
+    // A cashier tabbing past a notice as it goes: the keyboard goes on to the next stop, never
+    // away with the notice's close mark.
+    void aGoingNoticeHandsTheKeyboardOn()
+    {
+        MyApp app;
+        app.resize(1280, 800);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        auto* next = new QPushButton(QStringLiteral("Pay"), app.layers()->page());
+        next->show();
+        ToastService::success(QStringLiteral("Saved"), 60000);
+        QPointer<ToastWidget> notice = app.layers()->findChild<ToastWidget*>();
+        QVERIFY(notice);
+        auto* close = notice->findChild<QToolButton*>(QStringLiteral("toastClose"));
+        close->setFocus(Qt::TabFocusReason);
+        QVERIFY(close->hasFocus());
+
+        ToastService::instance()->dismiss(notice->toastId());
+        QTRY_VERIFY(!notice);
+        QCOMPARE(QApplication::focusWidget(), next);
     }
 };
 
