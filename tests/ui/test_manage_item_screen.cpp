@@ -200,6 +200,36 @@ private slots:
         QTRY_COMPARE(shown.stack.modalCount(), 1);
     }
 
+    // The group dialog's buttons end where its fields end, also after a switch redraws the
+    // fields (the scope's product chips make them scroll at 768 px).
+    void groupDialogKeepsToItsContent()
+    {
+        Shown shown(m_backoffice, {1024, 768}, QStringLiteral("kh"));
+        ManageItemScreen* screen = shown.open();
+        QVERIFY(screen);
+        tap(screen, QStringLiteral("manageItemTabGroups"));
+        tap(screen, QStringLiteral("manageItemAdd"));
+        QTRY_VERIFY(qobject_cast<SharedGroupDialog*>(shown.top()));
+        QWidget* dialog = shown.top();
+        const auto check = [dialog] {
+            QTest::qWait(50); // posted layout passes, as on screen
+            const auto span = [dialog](const QString& name) {
+                auto* widget = named<QWidget>(dialog, name);
+                return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+            };
+            const QRect name = span(QStringLiteral("sharedGroupName"));
+            QCOMPARE(span(QStringLiteral("sharedGroupSave")).right(), name.right());
+            QCOMPARE(dialog->width() - 1 - name.right(), name.left());
+        };
+        check();
+        tapShown(dialog, QStringLiteral("sharedGroupScopeProduct"));
+        QTRY_VERIFY(named<QScrollArea>(dialog, QStringLiteral("sharedGroupScroll"))->verticalScrollBar()->maximum()
+                    > 0);
+        check();
+        tap(dialog, QStringLiteral("sharedGroupCancel"));
+        QTRY_COMPARE(shown.stack.modalCount(), 1);
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("query");

@@ -112,23 +112,26 @@ SharedGroupDialog::SharedGroupDialog(PosState& state, std::optional<ProductModif
     const AppTheme& theme = T::forMode(state.settings().isDarkMode);
     Look::dialogCard(this, theme);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page, T::Space::block);
+    outer->setContentsMargins(T::Space::page, T::Space::block, T::Space::page - DialogScroll::barRoom, T::Space::block);
     outer->setSpacing(T::Space::xl);
     const QString title =
         ::tr(m_editing ? QStringLiteral("edit_shared_modifier") : QStringLiteral("create_shared_modifier"));
-    outer->addLayout(DialogTitleRow::create(
+    QHBoxLayout* head = DialogTitleRow::create(
         this, title, QStringLiteral("sharedGroupClose"), theme, T::Type::heading,
         [this] {
             if (!m_busy)
                 done(false);
         },
-        T::Size::touch));
+        T::Size::touch);
+    head->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
+    outer->addLayout(head);
     m_close = findChild<QPushButton*>(QStringLiteral("sharedGroupClose"));
 
     m_scroll = DialogScroll::wrap(new QWidget, theme, QStringLiteral("sharedGroupScroll"), this);
     outer->addWidget(m_scroll, 1);
 
     auto* foot = new QHBoxLayout;
+    foot->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     foot->setSpacing(T::Space::xl);
     foot->addStretch();
     m_spinner = new BusySpinner(T::Size::icon, theme.accent, this);
@@ -187,7 +190,7 @@ void SharedGroupDialog::rebuild()
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("sharedGroupBody"));
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, T::Space::xs, 0);
+    column->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     column->setSpacing(T::Space::xl);
 
     QLineEdit* name = field(m_working.name, QStringLiteral("sharedGroupName"), body, theme);
@@ -233,6 +236,7 @@ void SharedGroupDialog::rebuild()
         old->deleteLater(); // a redraw may come from one of its own controls
     m_body = body;
     m_scroll->setWidget(body);
+    DialogScroll::keepBarRoom(m_scroll);
     body->setEnabled(!m_busy);
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }

@@ -29,20 +29,28 @@ int heightAt(const QLayout* layout, int width)
     return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
 }
 
+namespace {
+void fitBarRoom(QScrollArea* scroll, int maximum)
+{
+    QLayout* column = scroll->widget() ? scroll->widget()->layout() : nullptr;
+    if (!column)
+        return;
+    QMargins margins = column->contentsMargins();
+    const int bar = maximum > 0 ? scroll->verticalScrollBar()->sizeHint().width() : 0;
+    margins.setRight(qMax(0, barRoom - bar));
+    column->setContentsMargins(margins);
+}
+} // namespace
+
 void keepBarRoom(QScrollArea* scroll)
 {
-    const auto fit = [scroll](int maximum) {
-        QLayout* column = scroll->widget() ? scroll->widget()->layout() : nullptr;
-        if (!column)
-            return;
-        QMargins margins = column->contentsMargins();
-        const int bar = maximum > 0 ? scroll->verticalScrollBar()->sizeHint().width() : 0;
-        margins.setRight(qMax(0, barRoom - bar));
-        column->setContentsMargins(margins);
-    };
-    fit(scroll->verticalScrollBar()->maximum());
+    fitBarRoom(scroll, scroll->verticalScrollBar()->maximum());
+    static const char* const kept = "keepsBarRoom";
+    if (scroll->property(kept).toBool())
+        return;
+    scroll->setProperty(kept, true);
     QObject::connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, scroll,
-                     [fit](int, int maximum) { fit(maximum); });
+                     [scroll](int, int maximum) { fitBarRoom(scroll, maximum); });
 }
 
 } // namespace DialogScroll

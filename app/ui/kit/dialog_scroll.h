@@ -21,6 +21,7 @@ int heightAt(const QLayout* layout, int width);
 // every part ends at one edge, as far from the border as the left edge is.
 inline constexpr int barRoom = AppTheme::Space::md;
 // Keeps barRoom free at the right of the scrolled column while no bar shows; a bar that shows
-// stands in the strip instead of narrowing the column. The column's other margins stay.
+// stands in the strip instead of narrowing the column. The column's other margins stay. A dialog
+// that replaces the scrolled widget calls it again, so the new column fits at once.
 void keepBarRoom(QScrollArea* scroll);
 } // namespace DialogScroll
