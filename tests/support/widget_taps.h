@@ -51,6 +51,13 @@ inline void keyAtWindow(QWidget* anyWidget, int key, const QString& text)
     QCoreApplication::sendEvent(window, &up);
 }
 
+// Where the widget named `name` lies in `root`'s coordinates, for edges that must line up.
+inline QRect placeIn(QWidget* root, const QString& name)
+{
+    auto* widget = named(root, name);
+    return widget ? QRect(widget->mapTo(root, QPoint(0, 0)), widget->size()) : QRect();
+}
+
 // Saves a picture of `widget` for a person to look at, only when KIRRALO_SCREENSHOTS names a
 // folder.
 inline void saveScreenshot(QWidget* widget, const QString& name)

@@ -575,13 +575,9 @@ private slots:
         QVERIFY(!named(top(), QStringLiteral("preset_Start Preset")));
         QVERIFY(named(top(), QStringLiteral("commentCategories"))->isVisible());
         // Save ends where the field ends, as far from the border as the field starts.
-        const auto right = [this](const QString& name) {
-            auto* widget = named<QWidget>(top(), name);
-            return widget->mapTo(top(), QPoint(widget->width() - 1, 0)).x();
-        };
-        QCOMPARE(right(QStringLiteral("commentSave")), right(QStringLiteral("commentField")));
-        QCOMPARE(top()->width() - 1 - right(QStringLiteral("commentField")),
-                 named<QWidget>(top(), QStringLiteral("commentField"))->mapTo(top(), QPoint(0, 0)).x());
+        const QRect fieldPlace = placeIn(top(), QStringLiteral("commentField"));
+        QCOMPARE(placeIn(top(), QStringLiteral("commentSave")).right(), fieldPlace.right());
+        QCOMPARE(top()->width() - 1 - fieldPlace.right(), fieldPlace.left());
 
         tap(top(), QStringLiteral("preset_Less Ice"));
         QCOMPARE(field->toPlainText(), QStringLiteral("no onion, Less Ice"));

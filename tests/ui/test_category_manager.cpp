@@ -301,14 +301,10 @@ private slots:
         QTRY_VERIFY(shown.dialog());
         CategoryDialog* dialog = shown.dialog();
         QTest::qWait(50); // posted layout passes, as on screen
-        const auto span = [dialog](const QString& name) {
-            auto* widget = named<QWidget>(dialog, name);
-            return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
-        };
-        const QRect name = span(QStringLiteral("categoryName"));
-        QCOMPARE(span(QStringLiteral("categoryDialogConfirm")).right(), name.right());
+        const QRect name = placeIn(dialog, QStringLiteral("categoryName"));
+        QCOMPARE(placeIn(dialog, QStringLiteral("categoryDialogConfirm")).right(), name.right());
         QCOMPARE(dialog->width() - 1 - name.right(), name.left());
-        QVERIFY(span(QStringLiteral("categoryDialogClose")).right() <= name.right());
+        QVERIFY(placeIn(dialog, QStringLiteral("categoryDialogClose")).right() <= name.right());
         tap(dialog, QStringLiteral("categoryDialogCancel"));
         QTRY_VERIFY(!shown.dialog());
     }

@@ -843,14 +843,10 @@ private slots:
         ItemEditorDialog* dialog = waitForEditor();
         QVERIFY(dialog);
         QTest::qWait(50); // posted layout passes, as on screen
-        const auto span = [dialog](const QString& name) {
-            auto* widget = named<QWidget>(dialog, name);
-            return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
-        };
-        const QRect main = span(QStringLiteral("itemMainSection"));
-        QCOMPARE(span(QStringLiteral("itemEditorSave")).right(), main.right());
+        const QRect main = placeIn(dialog, QStringLiteral("itemMainSection"));
+        QCOMPARE(placeIn(dialog, QStringLiteral("itemEditorSave")).right(), main.right());
         QCOMPARE(dialog->width() - 1 - main.right(), main.left());
-        QVERIFY(span(QStringLiteral("itemEditorClose")).right() <= main.right());
+        QVERIFY(placeIn(dialog, QStringLiteral("itemEditorClose")).right() <= main.right());
         tap(dialog, QStringLiteral("itemEditorCancel"));
         QVERIFY(dialog->isDone());
     }

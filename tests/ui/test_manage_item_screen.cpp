@@ -213,12 +213,8 @@ private slots:
         QWidget* dialog = shown.top();
         const auto check = [dialog] {
             QTest::qWait(50); // posted layout passes, as on screen
-            const auto span = [dialog](const QString& name) {
-                auto* widget = named<QWidget>(dialog, name);
-                return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
-            };
-            const QRect name = span(QStringLiteral("sharedGroupName"));
-            QCOMPARE(span(QStringLiteral("sharedGroupSave")).right(), name.right());
+            const QRect name = placeIn(dialog, QStringLiteral("sharedGroupName"));
+            QCOMPARE(placeIn(dialog, QStringLiteral("sharedGroupSave")).right(), name.right());
             QCOMPARE(dialog->width() - 1 - name.right(), name.left());
         };
         check();

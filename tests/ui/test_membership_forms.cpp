@@ -579,14 +579,10 @@ private slots:
         m_stack->resize(size);
         const auto check = [](QWidget* form, const QString& edgeName) {
             QTest::qWait(50); // posted layout passes, as on screen
-            const auto span = [form](const QString& name) {
-                auto* widget = named<QWidget>(form, name);
-                return QRect(widget->mapTo(form, QPoint(0, 0)), widget->size());
-            };
-            const int edge = span(edgeName).right();
-            QCOMPARE(span(QStringLiteral("membershipFormConfirm")).right(), edge);
-            QCOMPARE(form->width() - 1 - edge, span(QStringLiteral("membershipFormScroll")).left());
-            QVERIFY(span(QStringLiteral("membershipFormClose")).right() <= edge);
+            const int edge = placeIn(form, edgeName).right();
+            QCOMPARE(placeIn(form, QStringLiteral("membershipFormConfirm")).right(), edge);
+            QCOMPARE(form->width() - 1 - edge, placeIn(form, QStringLiteral("membershipFormScroll")).left());
+            QVERIFY(placeIn(form, QStringLiteral("membershipFormClose")).right() <= edge);
         };
         if (registration) {
             auto task = MembershipActions::registerCard(m_host, *m_state);

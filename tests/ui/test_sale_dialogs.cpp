@@ -549,15 +549,11 @@ private slots:
                  .arg(groups));
         QCOMPARE(named<QScrollArea>(dialog, QStringLiteral("customScroll"))->verticalScrollBar()->maximum() > 0,
                  groups > 1);
-        const auto span = [dialog](const QString& name) {
-            auto* widget = named<QWidget>(dialog, name);
-            return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
-        };
-        const QRect sizesPanel = span(QStringLiteral("customSizes"));
-        QCOMPARE(span(QStringLiteral("customGroup0")).right(), sizesPanel.right());
-        QCOMPARE(span(QStringLiteral("customAdd")).right(), sizesPanel.right());
+        const QRect sizesPanel = placeIn(dialog, QStringLiteral("customSizes"));
+        QCOMPARE(placeIn(dialog, QStringLiteral("customGroup0")).right(), sizesPanel.right());
+        QCOMPARE(placeIn(dialog, QStringLiteral("customAdd")).right(), sizesPanel.right());
         QCOMPARE(dialog->width() - 1 - sizesPanel.right(), sizesPanel.left()); // as far from both borders
-        QVERIFY(span(QStringLiteral("customClose")).right() <= sizesPanel.right());
+        QVERIFY(placeIn(dialog, QStringLiteral("customClose")).right() <= sizesPanel.right());
         tap(dialog, QStringLiteral("customCancel"));
         awaitTask(std::move(task));
     }

@@ -404,15 +404,11 @@ private slots:
         SalesHistoryPrintDialog* dialog = screen.dialog();
         QVERIFY(dialog);
         QTest::qWait(50); // posted layout passes, as on screen
-        const auto span = [dialog](const char* name) {
-            auto* widget = named<QWidget>(dialog, QString::fromLatin1(name));
-            return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
-        };
-        const QRect content = span("printHistorySections");
-        QCOMPARE(span("printHistorySummary").right(), content.right());
-        QCOMPARE(span("print_km").left(), content.left());
-        QCOMPARE(span("print_en").right(), content.right());
-        QVERIFY(span("printHistoryClose").right() <= content.right());
+        const QRect content = placeIn(dialog, QStringLiteral("printHistorySections"));
+        QCOMPARE(placeIn(dialog, QStringLiteral("printHistorySummary")).right(), content.right());
+        QCOMPARE(placeIn(dialog, QStringLiteral("print_km")).left(), content.left());
+        QCOMPARE(placeIn(dialog, QStringLiteral("print_en")).right(), content.right());
+        QVERIFY(placeIn(dialog, QStringLiteral("printHistoryClose")).right() <= content.right());
         tap(dialog, QStringLiteral("printHistoryClose"));
         awaitTask(std::move(task));
     }
