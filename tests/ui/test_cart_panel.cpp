@@ -947,6 +947,57 @@ private slots:
         QVERIFY(!state.order().selectedCustomer);
     }
 
+    // The rows end where the search field and the close mark end, whether the list scrolls or not,
+    // as far from the right border as the field is from the left one.
+    void lookupRowsKeepToTheSearchField_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("customers");
+        QTest::newRow("1366x768 English, three") << QSize(1366, 768) << "en" << 3;
+        QTest::newRow("1366x768 English, scrolling") << QSize(1366, 768) << "en" << 12;
+        QTest::newRow("1024x768 Khmer, three") << QSize(1024, 768) << "kh" << 3;
+        QTest::newRow("1024x768 Khmer, scrolling") << QSize(1024, 768) << "kh" << 12;
+    }
+    void lookupRowsKeepToTheSearchField()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QString, language);
+        QFETCH(int, customers);
+        QVERIFY(startBackoffice());
+        BackofficeFixture::Json list = BackofficeFixture::Json::array();
+        for (int id = 1; id <= customers; ++id)
+            list.push_back({{"id", id}, {"name", "Sophea Lim"}, {"phone", "012345678"}, {"loyaltyPoints", 5}});
+        QVERIFY(m_backoffice->script(
+            {{"method", "GET"}, {"path", "/api/customers"}, {"times", -1}, {"status", 200}, {"body", list.dump()}}));
+        const QLocale before;
+        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        PosState state;
+        fillCustomerStore(state);
+        state.settings().setLanguage(language);
+        Shown shown(state, window);
+        CustomerLookupModal::open(shown.panel, state);
+        auto* lookup = qobject_cast<CustomerLookupModal*>(shown.stack.topModal());
+        QVERIFY(lookup);
+        QTRY_COMPARE(lookup->customers().size(), customers);
+        QTest::qWait(50); // posted layout passes, as on screen
+        saveScreenshot(lookup,
+                       QStringLiteral("lookup-edge-%1-%2x%3-%4")
+                           .arg(language)
+                           .arg(window.width())
+                           .arg(window.height())
+                           .arg(customers));
+        QCOMPARE(named<QScrollArea>(lookup, QStringLiteral("customerList"))->verticalScrollBar()->maximum() > 0,
+                 customers > 3);
+        const QRect search = placeIn(lookup, QStringLiteral("customerSearch"));
+        QCOMPARE(placeIn(lookup, QStringLiteral("customerRow_1")).right(), search.right());
+        QCOMPARE(placeIn(lookup, QStringLiteral("customerRow_3")).right(), search.right());
+        QCOMPARE(placeIn(lookup, QStringLiteral("customerLookupClose")).right(), search.right());
+        QCOMPARE(placeIn(lookup, QStringLiteral("customerRow_1")).left(), search.left());
+        QCOMPARE(lookup->width() - 1 - search.right(), search.left());
+        QLocale::setDefault(before);
+    }
+
     void groupColourAndTierPercent_data()
     {
         QTest::addColumn<QString>("code");

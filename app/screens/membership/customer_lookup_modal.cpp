@@ -58,11 +58,20 @@ QLabel* chip(const QString& text, const QColor& ink, QWidget* parent)
     return label;
 }
 
+// The pages other than the list centre their content under the search field, not the bar's strip.
+void keepOutOfBarRoom(QLayout* page)
+{
+    QMargins margins = page->contentsMargins();
+    margins.setRight(margins.right() + DialogScroll::barRoom);
+    page->setContentsMargins(margins);
+}
+
 QWidget* noCustomersPage(const AppTheme& theme, QWidget* parent)
 {
     auto* empty = new QWidget(parent);
     empty->setObjectName(QStringLiteral("customerLookupEmpty"));
     auto* emptyLayout = new QVBoxLayout(empty);
+    keepOutOfBarRoom(emptyLayout);
     emptyLayout->addStretch();
     emptyLayout->addWidget(iconLabel(AppIcons::Kind::personOff, 48, theme.textMuted, empty), 0, Qt::AlignHCenter);
     auto* emptyText = new QLabel(::tr(QStringLiteral("no_customers_found")), empty);
@@ -137,13 +146,21 @@ CustomerLookupModal::CustomerLookupModal(PosState& state, QWidget* parent) : Mod
     content->setMinimumHeight(scrollingBelow);
     outer->addWidget(DialogScroll::wrap(content, theme, QStringLiteral("customerLookupScroll"), this));
 
+    // The results reach into the right margin by the strip the list's bar takes, and the head
+    // keeps out of it, so the rows end where the search field ends, with a bar or without.
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
+    layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block - DialogScroll::barRoom,
+                               T::Space::block);
     layout->setSpacing(T::Space::section);
-    layout->addLayout(DialogTitleRow::create(
+    QHBoxLayout* head = DialogTitleRow::create(
         content, ::tr(QStringLiteral("attach_customer")), QStringLiteral("customerLookupClose"), theme,
-        T::Type::heading, [this] { done(); }, T::Size::touch));
-    layout->addWidget(buildSearch(theme, content));
+        T::Type::heading, [this] { done(); }, T::Size::touch);
+    head->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
+    layout->addLayout(head);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
+    searchRow->addWidget(buildSearch(theme, content));
+    layout->addLayout(searchRow);
     layout->addWidget(buildResults(theme, content), 1);
 
     loadCustomers();
@@ -193,17 +210,23 @@ QStackedWidget* CustomerLookupModal::buildResults(const AppTheme& theme, QWidget
     m_results->setObjectName(QStringLiteral("customerResults"));
     auto* spinnerBox = new QWidget(m_results);
     auto* spinnerLayout = new QVBoxLayout(spinnerBox);
+    keepOutOfBarRoom(spinnerLayout);
     auto* spinner = new BusySpinner(36, theme.accent, spinnerBox);
     spinner->setObjectName(QStringLiteral("customerLookupSpinner"));
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_results->addWidget(spinnerBox);
 
-    m_error = new QLabel(m_results);
+    auto* errorBox = new QWidget(m_results);
+    auto* errorLayout = new QVBoxLayout(errorBox);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    keepOutOfBarRoom(errorLayout);
+    m_error = new QLabel(errorBox);
     m_error->setObjectName(QStringLiteral("customerLookupError"));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     Look::text(m_error, theme, T::Type::body, &AppTheme::dangerInk, T::Weight::medium);
-    m_results->addWidget(m_error);
+    errorLayout->addWidget(m_error);
+    m_results->addWidget(errorBox);
 
     m_results->addWidget(noCustomersPage(theme, m_results));
 
@@ -300,7 +323,7 @@ void CustomerLookupModal::showResults()
     auto* rows = new QWidget;
     rows->setObjectName(QStringLiteral("customerRows"));
     auto* column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, T::Space::xs, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (qsizetype i = 0; i < m_customers.size(); ++i) {
         if (i > 0) {
@@ -313,6 +336,7 @@ void CustomerLookupModal::showResults()
     }
     column->addStretch();
     m_list->setWidget(rows); // the earlier rows go with their widget
+    DialogScroll::keepBarRoom(m_list);
     m_results->setCurrentIndex(listPage);
 }
 
