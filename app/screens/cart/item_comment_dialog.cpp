@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,7 +70,7 @@ ItemCommentDialog::ItemCommentDialog(PosState& state, const CartItem& line, QWid
     column->addWidget(buildBody(line, theme), 1);
     column->addLayout(buildButtons(theme));
 
-    connect(m_clear, &QPushButton::clicked, m_comment, &QPlainTextEdit::clear);
+    connect(m_clear, &QToolButton::clicked, m_comment, &QPlainTextEdit::clear);
     connect(m_comment, &QPlainTextEdit::textChanged, this, &ItemCommentDialog::refreshMarks);
     rebuildPresets();
     loadPresets(this);
@@ -83,11 +84,12 @@ QLayout* ItemCommentDialog::buildTitleRow(const AppTheme& theme)
     auto* title = new QLabel(::tr(QStringLiteral("add_edit_comment")), this);
     Look::text(title, theme, AppTheme::Type::heading, &AppTheme::title, AppTheme::Weight::bold);
     titleRow->addWidget(title, 1);
-    m_clear = new QPushButton(this);
+    m_clear = new QToolButton(this);
     m_clear->setObjectName(QStringLiteral("commentClear"));
     m_clear->setToolTip(QStringLiteral("Clear note"));
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, 20, theme.danger)));
+    m_clear->setIconSize(QSize(20, 20));
     m_clear->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
     Look::roundIconButton(m_clear, theme, &AppTheme::dangerSoft, &AppTheme::dangerBorder, &AppTheme::dangerSoftHover,
                           AppTheme::Size::touch);
@@ -217,7 +219,7 @@ void ItemCommentDialog::rebuildPresets()
         chip->setCheckable(true);
         chip->setChecked(category == m_category);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setMinimumHeight(AppTheme::Size::touch - 4);
+        chip->setMinimumHeight(AppTheme::Size::touch); // lower, its round ends would draw square
         Look::choiceChip(chip, theme);
         connect(chip, &QPushButton::clicked, this, [this, category] {
             m_category = category;
@@ -239,7 +241,7 @@ void ItemCommentDialog::rebuildPresets()
         chip->setObjectName(QStringLiteral("preset_") + p.text);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setMinimumHeight(AppTheme::Size::touch - 4);
+        chip->setMinimumHeight(AppTheme::Size::touch); // lower, its round ends would draw square
         Look::choiceChip(chip, theme);
         const QString text = p.text;
         connect(chip, &QPushButton::clicked, this,

@@ -13,6 +13,7 @@ class QLayout;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 struct AppTheme;
@@ -48,7 +49,7 @@ private:
     bool m_loading = false;
     QString m_category = QStringLiteral("All");
     QPlainTextEdit* m_comment = nullptr;
-    QPushButton* m_clear = nullptr;
+    QToolButton* m_clear = nullptr;
     BusySpinner* m_spinner = nullptr;
     QScrollArea* m_categoryScroll = nullptr;
     QWidget* m_categoryRow = nullptr;
