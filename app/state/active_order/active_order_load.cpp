@@ -319,12 +319,7 @@ void ActiveOrder::dismissOrderLoadError()
     m_tableLoadFailed = false;
     m_state.tables().selectedTable.reset();
     serviceType = ServiceType::dineIn;
-    activeOrderId.reset();
-    activeOrderStatus.reset();
-    passCode.reset();
-    m_confirmedShape = Json();
-    waitingNumber.reset();
-    clearCart(); // notifies
+    clearActiveOrder(); // notifies
 }
 
 void ActiveOrder::beginTableOrdersRead()
