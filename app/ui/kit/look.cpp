@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
+#include <QToolButton>
 #include <QWidget>
 #include <utility>
 
@@ -275,7 +276,7 @@ void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize)
     mark(box, {{"dropDown", QString::number(fontPixelSize)}});
 }
 
-void roundIconButton(QWidget* button, const AppTheme& theme, Ink face, Ink border, Ink hover, int diameter)
+void roundIconButton(QToolButton* button, const AppTheme& theme, Ink face, Ink border, Ink hover, int diameter)
 {
     use(theme);
     const QString name = named({face, border, hover});

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QString>
 
+class QToolButton;
 class QWidget;
 
 // Looks by name. A widget says what it is (a text of this size, weight and ink; a primary button
@@ -66,7 +67,8 @@ void enterPresses(QWidget* button);
 void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize);
 // A round tool button holding an icon, on a soft face with a hairline border that lights up under
 // the pointer; `diameter` is one of AppTheme::Size's heights of a control.
-void roundIconButton(QWidget* button, const AppTheme& theme, Ink face, Ink border, Ink hover, int diameter);
+// Only a tool button takes the rule, so the type says it.
+void roundIconButton(QToolButton* button, const AppTheme& theme, Ink face, Ink border, Ink hover, int diameter);
 // A bare tool button holding one glyph in `ink`, `hover` under the pointer.
 void quietGlyph(QWidget* button, const AppTheme& theme, Ink ink, Ink hover, int fontPixelSize);
 // A round push button holding one glyph in `ink` on a clear face, `hover` under the pointer.
