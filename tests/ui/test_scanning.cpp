@@ -27,6 +27,7 @@
 #include "widget_taps.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -467,10 +468,10 @@ private slots:
         PosState state;
         fill(state);
         Shown shown(state);
-        // A person on the screen: every key starts a new code.
+        // A person on the screen types no code, not even its last key with the Enter (which goes
+        // to the screen itself here, where it presses nothing).
+        shown.screen->setFocus();
         type(shown.screen, QStringLiteral("8850001112223"), 300);
-        QTRY_COMPARE(toastTexts(), QStringList{"Item or Card not found: 3"});
-        QVERIFY(state.order().items.isEmpty());
 
         // A field of the screen holds the focus: the keys are its own.
         auto* field = new QLineEdit(shown.screen);
@@ -495,6 +496,58 @@ private slots:
         type(shown.screen, QStringLiteral("0123456"));
         QTRY_COMPARE(productNames(state), QStringList{"Phone look-alike"});
         QCOMPARE(productNames(state), QStringList{"Phone look-alike"});
+        QCOMPARE(toastTexts(), QStringList());
+    }
+
+    // A cashier on the keyboard presses the focused button with Space or Enter, and may type a
+    // letter on the sale screen: none of it is a code, and the next Enter, however soon after,
+    // is the button's. Only a reader's burst ends in an Enter the button never sees.
+    void handKeysLeaveEnterToTheButton_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<Gaps>("gaps"); // by key index; the last index is Enter
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("notices");
+        const QStringList none;
+        QTest::newRow("Space, then Enter at once") << " " << Gaps{} << 2 << none << none;
+        QTest::newRow("a letter long ago") << "a" << Gaps{{1, 5000}} << 1 << none << none;
+        QTest::newRow("a code at a hand's pace")
+            << "0123456" << Gaps{{1, 300}, {2, 300}, {3, 300}, {4, 300}, {5, 300}, {6, 300}, {7, 300}} << 1 << none
+            << none;
+        QTest::newRow("a reader's pause before Enter") << "0123456" << Gaps{{7, 101}} << 1 << none << none;
+        QTest::newRow("a reader's code") << "0123456" << Gaps{} << 0 << QStringList{"Phone look-alike"} << none;
+        QTest::newRow("Space, then a reader's code")
+            << " 0123456" << Gaps{{1, 1000}} << 1 << QStringList{"Phone look-alike"} << none;
+        // The blank stays in the code; like every key but the code's Enter, it reaches the button.
+        QTest::newRow("a code holding a blank")
+            << "AB 12" << Gaps{} << 1 << none << QStringList{"Item or Card not found: AB 12"};
+    }
+    void handKeysLeaveEnterToTheButton()
+    {
+        QFETCH(QString, keys);
+        QFETCH(Gaps, gaps);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, notices);
+        PosState state;
+        fill(state);
+        Shown shown(state);
+        auto* button = new QPushButton(QStringLiteral("Pay"), shown.screen);
+        button->setAutoDefault(true); // Enter presses it, as the kit's buttons do
+        button->show();
+        button->setFocus();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+
+        type(button, keys, 20, gaps, false);
+        key(button, Qt::Key_Return, QStringLiteral("\r"), gaps.value(keys.size(), 20));
+        QCOMPARE(clicked.size(), clicks);
+        // Barrier: a reader's code read after the keys, its Enter kept from the button.
+        advance(1000);
+        type(button, QStringLiteral("001112223"));
+        QTRY_COMPARE(productNames(state), added + QStringList{"Soap"});
+        QCOMPARE(clicked.size(), clicks);
+        QTRY_COMPARE(toastTexts(), notices);
     }
 
     void scannedCustomer_data()

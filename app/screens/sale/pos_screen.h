@@ -142,6 +142,7 @@ private:
     QString m_searchTyped;
     QString m_barcodeBuffer;
     qint64 m_lastKeyEventMs = 0;
+    bool m_enterEndedCode = false; // the key just handled was the Enter that ended a code
 
     QStackedWidget* m_routes = nullptr;
     QWidget* m_loadingPage = nullptr;

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <utility>
 
 namespace {
 // A scanner types faster than this between two keys; a person does not.
@@ -59,9 +60,8 @@ void PosScreen::startCodeReader()
     // The reader only watches: the key goes on to the focused control whatever it answers, but
     // for the Enter that ends a code, which must not press the button that has the keyboard.
     KeyboardHook::instance()->addHandler(this, [this](const QKeyEvent& event, QObject* focus) {
-        const bool endsCode = event.type() == QEvent::KeyPress
-            && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && !m_barcodeBuffer.isEmpty();
-        return handleKeyEvent(event, focus) && endsCode;
+        m_enterEndedCode = false;
+        return handleKeyEvent(event, focus) && m_enterEndedCode;
     });
 }
 
@@ -107,10 +107,18 @@ bool PosScreen::handleKeyEvent(const QKeyEvent& event, QObject* focus)
     const qint64 now = nowMs();
     const qint64 gap = now - m_lastKeyEventMs;
     m_lastKeyEventMs = now;
+    // A reader types a code and its Enter in one burst. After a pause, what the buffer holds was
+    // typed by a person (a letter, the Space that pressed a button): it is no code, and the next
+    // key, an Enter above all, goes to the focused control as it would without the reader.
+    if (gap > scannerGapMs && !m_barcodeBuffer.isEmpty()) {
+        qCDebug(lcInput).noquote()
+            << QStringLiteral("Barcode Scanner: Resetting buffer because time difference (%1 ms) > 100ms").arg(gap);
+        m_barcodeBuffer.clear();
+    }
     if (enter) {
         if (!m_barcodeBuffer.isEmpty()) {
-            const QString code = m_barcodeBuffer;
-            m_barcodeBuffer.clear();
+            const QString code = std::exchange(m_barcodeBuffer, QString());
+            m_enterEndedCode = true;
             qCDebug(lcInput).noquote() << QStringLiteral("Barcode Scanner: Enter pressed. Captured barcode: ")
                     + logged(code);
             handleScannedBarcode(this, code);
@@ -123,12 +131,9 @@ bool PosScreen::handleKeyEvent(const QKeyEvent& event, QObject* focus)
         qCDebug(lcInput).noquote() << QStringLiteral("Barcode Scanner: Ignored a non-printable character");
         return false;
     }
-    if (gap > scannerGapMs) {
-        if (!m_barcodeBuffer.isEmpty())
-            qCDebug(lcInput).noquote()
-                << QStringLiteral("Barcode Scanner: Resetting buffer because time difference (%1 ms) > 100ms").arg(gap);
-        m_barcodeBuffer.clear();
-    }
+    // No code starts with a blank: a Space on its own presses the focused button.
+    if (m_barcodeBuffer.isEmpty() && character.front() == QLatin1Char(' '))
+        return false;
     m_barcodeBuffer.append(character);
     return true;
 }
