@@ -58,6 +58,27 @@ QString tooLarge(qint64 size, qint64 maxBytes)
 {
     return QStringLiteral("it holds %1 bytes, more than the %2 such a file can hold").arg(size).arg(maxBytes);
 }
+
+// A write killed before its rename leaves its sibling behind: the file's name, a dot and the six
+// letters or digits that made the name unique. Nothing else reads or removes it.
+void removeLeftoverWrites(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString prefix = file.fileName() + QLatin1Char('.');
+    QDir folder = file.absoluteDir();
+    const QStringList siblings =
+        folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : siblings) {
+        const QStringView unique = QStringView(name).mid(prefix.size());
+        const bool madeUnique = std::all_of(
+            unique.begin(), unique.end(), [](QChar c) { return c.unicode() < 0x80 && (c.isLetter() || c.isDigit()); });
+        if (!madeUnique)
+            continue;
+        if (folder.remove(name))
+            qCWarning(lcState).noquote() << QStringLiteral("Removed what an interrupted write left: ")
+                    + QDir::toNativeSeparators(folder.filePath(name));
+    }
+}
 } // namespace
 
 bool LocalFile::makePrivateFolder(const QString& folder)
@@ -78,6 +99,7 @@ void LocalFile::setFreeSpaceForTesting(qint64 bytes) { g_freeSpace = bytes; }
 
 LocalFile::Contents LocalFile::readWhole(const QString& path, qint64 maxBytes)
 {
+    removeLeftoverWrites(path);
     const QFileInfo info(path);
     if (info.isSymLink())
         return refused(path, QStringLiteral("it is a link"));
@@ -126,7 +148,7 @@ bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString
 #else
 
 namespace {
-QString notPlain(mode_t mode)
+QString notPlain(mode_t mode, nlink_t links = 1)
 {
     if (S_ISLNK(mode))
         return QStringLiteral("it is a symbolic link");
@@ -136,12 +158,16 @@ QString notPlain(mode_t mode)
         return QStringLiteral("it is a folder");
     if (!S_ISREG(mode))
         return QStringLiteral("it is a device or a socket");
+    // Another name of the same file may be anyone's file: it is neither read nor closed to others.
+    if (links > 1)
+        return QStringLiteral("it is a hard link to another file");
     return {};
 }
 } // namespace
 
 LocalFile::Contents LocalFile::readWhole(const QString& path, qint64 maxBytes)
 {
+    removeLeftoverWrites(path);
     const QByteArray name = QFile::encodeName(path);
     // Looked at before it is opened, without following a link: opening a pipe for reading waits
     // for a writer, and a link may lead to a device that never ends (/dev/zero).
@@ -152,7 +178,7 @@ LocalFile::Contents LocalFile::readWhole(const QString& path, qint64 maxBytes)
                 << QStringLiteral("Cannot look at %1: %2").arg(QDir::toNativeSeparators(path), qt_error_string(errno));
         return {};
     }
-    if (const QString why = notPlain(seen.st_mode); !why.isEmpty())
+    if (const QString why = notPlain(seen.st_mode, seen.st_nlink); !why.isEmpty())
         return refused(path, why);
     if (qint64(seen.st_size) > maxBytes)
         return refused(path, tooLarge(qint64(seen.st_size), maxBytes));
@@ -166,7 +192,7 @@ LocalFile::Contents LocalFile::readWhole(const QString& path, qint64 maxBytes)
     if (::fstat(fd, &opened) != 0)
         why = qt_error_string(errno);
     else
-        why = notPlain(opened.st_mode);
+        why = notPlain(opened.st_mode, opened.st_nlink);
     // A file of the terminal that others may read (made by hand, or by an older terminal) is
     // closed to them now, not only at its next write.
     if (why.isEmpty() && (opened.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)

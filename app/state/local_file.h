@@ -19,11 +19,12 @@ public:
     };
 
     // Reads one of the terminal's files whole, and only a plain file of at most `maxBytes`. A
-    // symbolic link (even to a plain file: the terminal never makes one), a named pipe, a device,
-    // a folder or a larger file is refused without being followed, waited on or read, so that
-    // none can hang or exhaust a start; the caller sets it aside. A file that others may read is
-    // closed to them (0600) as it is read. Nothing at the path (or a path that cannot be looked
-    // at) is found nothing.
+    // symbolic link (even to a plain file: the terminal never makes one), a hard link (a file of
+    // more than one name), a named pipe, a device, a folder or a larger file is refused without
+    // being followed, waited on or read, so that none can hang or exhaust a start; the caller sets
+    // it aside. A file that others may read is closed to them (0600) as it is read. Nothing at the
+    // path (or a path that cannot be looked at) is found nothing. What an interrupted writeWhole
+    // left beside the file is removed first.
     static Contents readWhole(const QString& path, qint64 maxBytes);
 
     // Makes the folder (and its parents) when missing and closes it to other accounts (0700).

@@ -12,8 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace test_preference_store {
+
+QStringList g_logged; // what a test caught of the log
 
 // The typed preference file: kinds kept apart, absent told from empty, whole-file writes.
 class TestPreferenceStore : public QObject {
@@ -30,6 +34,14 @@ class TestPreferenceStore : public QObject {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(content), content.size());
+    }
+
+    // A row for each of the terminal's own files, by its name in the data folder.
+    static void eachLocalFile()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"secret.key", "preferences.json", "sale_outbox.json", "supervisor_lockout.json"})
+            QTest::newRow(name) << QString::fromLatin1(name);
     }
 
 private slots:
@@ -255,12 +267,7 @@ private slots:
 
     // A file of the terminal left open to other accounts (by hand, or by an older terminal) is
     // closed to them when it is read, before any write: the key above all.
-    void filesOpenToOthersAreClosedWhenRead_data()
-    {
-        QTest::addColumn<QString>("name");
-        for (const char* name : {"secret.key", "preferences.json", "sale_outbox.json", "supervisor_lockout.json"})
-            QTest::newRow(name) << QString::fromLatin1(name);
-    }
+    void filesOpenToOthersAreClosedWhenRead_data() { eachLocalFile(); }
     void filesOpenToOthersAreClosedWhenRead()
     {
         QFETCH(QString, name);
@@ -282,6 +289,94 @@ private slots:
             SupervisorLockout().persistTo(path);
         QCOMPARE(QFile::permissions(path) & QFile::Permissions(0x7777), QFile::Permissions(0x6600));
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bad")));
+    }
+
+    // Another name of some file (a hard link) in the place of one of the terminal's files is set
+    // aside as any odd file is: the file it shares is neither read, nor closed to its readers, nor
+    // written over.
+    void aHardLinkIsSetAside_data() { eachLocalFile(); }
+    void aHardLinkIsSetAside()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString folder = QDir(dir.path()).filePath(QStringLiteral("data"));
+        QVERIFY(LocalFile::makePrivateFolder(folder));
+        const QString path = QDir(folder).filePath(name);
+        const QString other = QDir(dir.path()).filePath(QStringLiteral("someone_elses.txt"));
+        const QByteArray content = name == QLatin1String("secret.key") ? QByteArray(32, 'k')
+            : name == SaleOutbox::fileName()                           ? QByteArray("[]")
+                                                                       : QByteArray("{}");
+        writeFile(other, content);
+        QVERIFY(QFile::setPermissions(other, QFile::Permissions(0x6644)));
+        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+
+        QString aside;
+        if (name == QLatin1String("secret.key")) {
+            const SecretProtector protector(folder);
+            QVERIFY(!protector.protect(QStringLiteral("gateway key")).isEmpty()); // a key of its own
+        } else if (name == QLatin1String("preferences.json")) {
+            PreferenceStore store(folder);
+            store.open();
+            aside = store.takeSetAside();
+            store.setText(QStringLiteral("client_code"), QStringLiteral("DEMO"));
+        } else if (name == SaleOutbox::fileName()) {
+            SaleOutbox outbox(folder);
+            aside = outbox.takeSetAside();
+            QVERIFY(outbox.put({QStringLiteral("a"), 4, nlohmann::ordered_json::object(), {}}));
+        } else {
+            SupervisorLockout lockout;
+            lockout.persistTo(path);
+            aside = lockout.takeSetAside();
+            lockout.startLockout();
+        }
+        if (name != QLatin1String("secret.key"))
+            QCOMPARE(aside, path + QStringLiteral(".bad"));
+        QVERIFY(QFileInfo::exists(path + QStringLiteral(".bad")));
+        QCOMPARE(fileText(other), content);
+        QCOMPARE(QFile::permissions(other) & QFile::Permissions(0x7777), QFile::Permissions(0x6644));
+        // The terminal's own file is a new one of a single name, and its account's alone.
+        struct stat own { };
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &own), 0);
+        QCOMPARE(own.st_nlink, nlink_t(1));
+        QCOMPARE(own.st_mode & 0777, mode_t(0600));
+    }
+
+    // A write killed between making its sibling and the rename leaves that sibling; the next
+    // start removes it, and nothing else that lies beside the file.
+    void leftoversOfKilledWritesAreRemovedAtStart_data() { eachLocalFile(); }
+    void leftoversOfKilledWritesAreRemovedAtStart()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(name);
+        const QStringList leftovers{name + QStringLiteral(".a1B2c3"), name + QStringLiteral(".ZZZZZZ"),
+                                    name + QStringLiteral(".000000")};
+        const QStringList kept{name + QStringLiteral(".bad"),
+                               name + QStringLiteral(".bad.12"),
+                               name + QStringLiteral(".a1B2c"),
+                               name + QStringLiteral(".a1B2c3d"),
+                               name + QStringLiteral(".a1-2c3"),
+                               QStringLiteral("other.json.a1B2c3"),
+                               QStringLiteral("x") + name + QStringLiteral(".a1B2c3")};
+        for (const QString& file : leftovers + kept)
+            writeFile(QDir(dir.path()).filePath(file), "{\"half\": ");
+        QVERIFY(QDir(dir.path()).mkdir(name + QStringLiteral(".Fo1der")));
+
+        if (name == QLatin1String("secret.key"))
+            QVERIFY(!SecretProtector(dir.path()).protect(QStringLiteral("gateway key")).isEmpty());
+        else if (name == QLatin1String("preferences.json"))
+            PreferenceStore(dir.path()).open();
+        else if (name == SaleOutbox::fileName())
+            (void)SaleOutbox(dir.path());
+        else
+            SupervisorLockout().persistTo(path);
+        for (const QString& file : leftovers)
+            QVERIFY2(!QFileInfo::exists(QDir(dir.path()).filePath(file)), qPrintable(file));
+        for (const QString& file : kept)
+            QVERIFY2(QFileInfo::exists(QDir(dir.path()).filePath(file)), qPrintable(file));
+        QVERIFY(QFileInfo(QDir(dir.path()).filePath(name + QStringLiteral(".Fo1der"))).isDir());
+        if (name != QLatin1String("secret.key")) // the key is made when missing
+            QVERIFY(!QFileInfo::exists(path));
     }
 
     void branchKeys_data()
@@ -372,6 +467,9 @@ private slots:
                           R"( "sentAt": "2024-05-01T03:04:05.678Z"})");
         QTest::newRow("a kind not known here") << QByteArray(R"({"kind": "notYetKnown", "key": "c"})");
         QTest::newRow("not an object") << QByteArray("42");
+        QTest::newRow("a customer's sale")
+            << QByteArray(R"({"key": "c", "document": {"customerName": "Sophea Lim", "customerPhone": "012345678"},)"
+                          R"( "saved": "yes"})");
     }
     void outboxItemThatCannotBeReadIsKept()
     {
@@ -394,7 +492,21 @@ private slots:
             all.push_back(unreadable);
         writeFile(path, QByteArray::fromStdString(all.dump(1)));
 
+        g_logged.clear();
+        const QtMessageHandler handler = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { g_logged << message; });
         SaleOutbox outbox(dir.path());
+        qInstallMessageHandler(handler);
+        // Said by its kind and size alone: what it holds (a customer's name and phone) stays out
+        // of the log.
+        const QStringList said = g_logged.filter(QStringLiteral("Unreadable item of the sale outbox"));
+        QCOMPARE(said.size(), item.isEmpty() ? 0 : 1);
+        if (!item.isEmpty()) {
+            QVERIFY2(said.first().endsWith(QStringLiteral(", %1 bytes").arg(unreadable.dump().size())),
+                     qPrintable(said.first()));
+            for (const char* held : {"Sophea", "012345678", "notYetKnown", "MB-3", "\"c\""})
+                QVERIFY2(!said.first().contains(QLatin1String(held)), qPrintable(said.first()));
+        }
         QCOMPARE(outbox.entries().size(), 1);
         const SaleOutbox::Entry& sale = outbox.entries().first();
         QCOMPARE(sale.orderId, std::optional<int>(7));

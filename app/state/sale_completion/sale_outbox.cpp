@@ -208,12 +208,19 @@ void SaleOutbox::load()
                 m_orderWrites.append(orderWriteFrom(item));
             else
                 throw RecordError("An item of a kind this terminal does not know");
-        } catch (const RecordError& error) {
+        } catch (const RecordError&) {
             // It may be a sale that only a person can recover: never acted on with a guess, never
             // dropped, written back as it was on every write and said at start.
-            qCWarning(lcState).noquote() << QStringLiteral("Unreadable item of the sale outbox kept as it is: ")
-                    + QString::fromUtf8(error.what()) + QStringLiteral(": ")
-                    + QString::fromStdString(item.dump().substr(0, 200));
+            // Its kind and size only: an item holds customers' names and phones, no log's business.
+            QString kind = QStringLiteral("a held sale");
+            if (!item.is_object())
+                kind = QStringLiteral("no object");
+            else if (const auto named = item.find("kind"); named != item.end() && !named->is_null())
+                kind = *named == kMovementKind || *named == kOrderWriteKind
+                    ? QString::fromStdString(named->get<std::string>())
+                    : QStringLiteral("a kind not known here");
+            const QString said = QStringLiteral("Unreadable item of the sale outbox kept as it is: %1, %2 bytes");
+            qCWarning(lcState).noquote() << said.arg(kind).arg(qulonglong(item.dump().size()));
             m_unreadable.push_back(item);
         }
     }
