@@ -151,6 +151,9 @@ private slots:
         QCOMPARE(QString::fromStdString(status["status"]["code"].get<std::string>()), QStringLiteral("1"));
     }
 
+    // The first check answers unpaid and the poll goes on to the one that answers paid. The
+    // poll does not wait for a reply before its next tick, so on a slow machine a later check may
+    // already be on its way when the paid one arrives: what counts is that none leaves after it.
     void paidOnSecondPoll()
     {
         m_backoffice.control("POST", QStringLiteral("gateway"), {{"paidAfterChecks", 2}});
@@ -158,10 +161,15 @@ private slots:
         const QString tranId = m_khqr->startQrPayment(CurrencyCode::usd);
         QVERIFY(QRegularExpression(QStringLiteral("^TXN\\d{17}$")).match(tranId).hasMatch());
         QTRY_COMPARE(paid.count(), 1);
+        const int sentWhenPaid = m_network->statusSent;
         QCOMPARE(paid.at(0).at(0).toString(), tranId);
         QCOMPARE(m_khqr->qrRef, tranId);
         QVERIFY(!m_khqr->isPolling());
-        QCOMPARE(transactions()[tranId.toStdString()]["checks"].get<int>(), 2);
+        QTRY_COMPARE(m_finished, sentWhenPaid + 1); // every status reply and the code reply read
+        QCOMPARE(m_network->statusSent, sentWhenPaid);
+        QCOMPARE(statusRequests(), sentWhenPaid);
+        QVERIFY(transactions()[tranId.toStdString()]["checks"].get<int>() >= 2);
+        QCOMPARE(paid.count(), 1);
     }
 
     void overlappingPaidRepliesCompleteOnce()
