@@ -9,6 +9,7 @@ class Messenger;
 // The borderless window that covers the primary screen and embeds the app's root view.
 class HostWindow : public QWidget {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HostWindow)
 public:
     HostWindow(QByteArrayList arguments, QString initialRoute, Messenger* messenger);
 
