@@ -119,8 +119,9 @@ LocalFile::Contents LocalFile::readWhole(const QString& path, qint64 maxBytes)
     return {Contents::Found::bytes, std::move(bytes), {}};
 }
 
-bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString* error)
+bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString* error, Outlasts outlasts)
 {
+    Q_UNUSED(outlasts); // QSaveFile's commit is all this platform offers either way
     if (!makePrivateFolder(QFileInfo(path).absolutePath()))
         return writeFailed(path, QStringLiteral("its folder cannot be made"), error);
     // QSaveFile replaces the file with a write-through move; what it cannot prove is checked
@@ -221,7 +222,7 @@ LocalFile::Contents LocalFile::readWhole(const QString& path, qint64 maxBytes)
     return {Contents::Found::bytes, std::move(bytes), {}};
 }
 
-bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString* error)
+bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString* error, Outlasts outlasts)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!makePrivateFolder(folder))
@@ -251,7 +252,8 @@ bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString
             done += written;
         }
     }
-    if (why.isEmpty() && ::fsync(fd) != 0)
+    const bool sync = outlasts == Outlasts::powerCut;
+    if (why.isEmpty() && sync && ::fsync(fd) != 0)
         why = qt_error_string(errno);
     struct stat held { };
     if (why.isEmpty() && ::fstat(fd, &held) != 0)
@@ -266,6 +268,8 @@ bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString
         ::unlink(temp.constData());
         return writeFailed(path, why, error);
     }
+    if (!sync)
+        return true;
     // The rename itself is on the disk only once the folder is synced. A file system that
     // cannot sync a folder says so with EINVAL; there the rename is as safe as it gets.
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -38,7 +38,11 @@ public:
     // that fails (a full disk, a folder in the file's place) leaves the old file as it was, logs
     // why and answers false, with the reason in `error` when given. QSaveFile is not enough: Qt
     // 6.4 commits an empty file on a full disk and reports success.
-    static bool writeWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    // What a write must outlast: a power cut (synced, the default), or only the terminal's own
+    // process being killed (the kernel holds it; no sync, so it costs a tap nothing to speak of).
+    enum class Outlasts { powerCut, processKill };
+    static bool writeWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                           Outlasts outlasts = Outlasts::powerCut);
     // Tests only: the disk takes `bytes` more through writeWhole and then is full (a short write,
     // then no space left), as a real full disk does; a negative value is no limit, as at start.
     static void setFreeSpaceForTesting(qint64 bytes);

@@ -15,6 +15,8 @@
 #include "toast_watch.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -294,6 +296,96 @@ class TestPendingWrites : public QObject {
         return awaitTask(sales().finalizePayment()).completed;
     }
 
+    // ---- Every writer through the door ------------------------------------------------------
+    // The cart's write at T1 meets `fault`: "lost" (applied, its answer cut off), "late" (applied
+    // after the till gave up) or "killed" (the terminal's process killed while it is on its way,
+    // then applied; the till restarted on the same folder). A create is the cart's first push,
+    // an update adds the tea to an order already made.
+    void faultCartWrite(bool create, const QString& fault, const QList<CartItem>& lines)
+    {
+        const QString method = create ? QStringLiteral("POST") : QStringLiteral("PUT");
+        if (fault != QLatin1String("killed")) {
+            QVERIFY(m_backoffice.script(
+                saleRecords::faultScript(method, create ? QStringLiteral("/api/orders") : cartPath(), fault)));
+            saleRecords::pushCart(*m_state, lines);
+            return;
+        }
+        const QString program = qEnvironmentVariable("KIRRALO_POSCTL");
+        QVERIFY2(!program.isEmpty(), "KIRRALO_POSCTL is not set");
+        Json cart{{"enableTax", false}, {"items", Json::array()}};
+        for (const CartItem& line : lines)
+            cart["items"].push_back(Json{{"product", line.product.toJson()},
+                                         {"quantity", line.quantity},
+                                         {"printedQuantity", line.printedQuantity}});
+        const QString cartFile = m_env.storeDir() + QStringLiteral("/../cart.json");
+        QFile file(cartFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(cart.dump()));
+        file.close();
+        m_state.reset(); // one terminal on the folder at a time
+        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(m_backoffice.script(Json{{"method", method.toStdString()},
+                                         {"path", (create ? QStringLiteral("/api/orders") : cartPath()).toStdString()},
+                                         {"delayMs", kLateMs},
+                                         {"times", 1}}));
+        QProcess till;
+        till.start(program,
+                   {QStringLiteral("cart"), QStringLiteral("push"), cartFile, QStringLiteral("--data"),
+                    m_env.storeDir(), QStringLiteral("--base"), m_backoffice.apiUrl(), QStringLiteral("--cashier"),
+                    QStringLiteral("E001"), QStringLiteral("--table"), QStringLiteral("1")});
+        QVERIFY(till.waitForStarted());
+        const QString arrival = method + QLatin1Char(' ') + (create ? QStringLiteral("/api/orders") : cartPath());
+        QTRY_VERIFY_WITH_TIMEOUT(saleRecords::arrivals(m_backoffice.journal()).contains(arrival), 10000);
+        till.kill(); // SIGKILL: nothing of the terminal runs after it
+        QVERIFY(till.waitForFinished());
+        openTill();
+        atTable(1);
+    }
+    // The cashier does `step` on the cart's order at T1; what it raised, if anything.
+    QString runStep(const QString& step)
+    {
+        try {
+            if (step == QLatin1String("pay"))
+                return payOrResend() ? QString() : QStringLiteral("not paid");
+            if (step == QLatin1String("bill")) {
+                awaitTask(order().printBill());
+                return {};
+            }
+            if (step == QLatin1String("void")) {
+                awaitTask(order().voidOrder());
+                return {};
+            }
+            if (step == QLatin1String("move"))
+                return runOperation(QStringLiteral("move whole"));
+            if (step == QLatin1String("merge")) {
+                prepare(QStringLiteral("merge into cart"));
+                return runOperation(QStringLiteral("merge into cart"));
+            }
+            return runOperation(step);
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+    }
+    // What the open orders hold by table once `step` has done its job on `lines` at T1.
+    static QString openAfterStep(const QString& step, const QString& lines)
+    {
+        if (step == QLatin1String("pay") || step == QLatin1String("void"))
+            return QStringLiteral("T2: 4x1");
+        if (step == QLatin1String("move"))
+            return QStringLiteral("T2: 4x1 | T3: ") + lines;
+        if (step == QLatin1String("merge"))
+            return QStringLiteral("T1: ") + lines.split(QLatin1Char(' ')).mid(0, 1).join(QLatin1Char(' '))
+                + QStringLiteral(" 4x1 ") + lines.split(QLatin1Char(' ')).mid(1).join(QLatin1Char(' '));
+        return QStringLiteral("T1: ") + lines + QStringLiteral(" | T2: 4x1");
+    }
+    int openAt(int table)
+    {
+        int open = 0;
+        for (const Json& stored : orders())
+            open += isOpen(stored) && numberOr(stored, "tableId") == table ? 1 : 0;
+        return open;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -442,6 +534,92 @@ private slots:
         checkPaidOnce(described(quantities(lines)), totalOf(lines));
     }
 
+    // Every writer of an order over the cart's write in doubt: a create or an update lost, late
+    // or cut short by a kill of the terminal, then the cashier pays, bills, moves, splits, merges
+    // or voids. Whatever the till refuses while the back office cannot tell, once the faults have
+    // cleared the stand-in holds one order per place, every line billed once and paid once, no
+    // invoice reopened and no second open order, and nothing is left in doubt.
+    void everyWriterOverAWriteInDoubt_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("step");
+        for (const bool create : {true, false}) {
+            for (const char* fault : {"lost", "late", "killed"}) {
+                for (const char* step : {"pay", "bill", "move", "split", "merge", "void"})
+                    QTest::addRow("%s %s, %s", create ? "create" : "update", fault, step)
+                        << create << QString::fromLatin1(fault) << QString::fromLatin1(step);
+            }
+        }
+    }
+    void everyWriterOverAWriteInDoubt()
+    {
+        QFETCH(bool, create);
+        QFETCH(QString, fault);
+        QFETCH(QString, step);
+        openTill();
+        const Json other{{"cashierId", "E002"},      {"paymentMethod", "Cash"},
+                         {"serviceType", "Dine-in"}, {"tableId", 2},
+                         {"status", "Pending"},      {"discountType", "Percentage"},
+                         {"discountValue", 0.0},     {"items", Json::array({printedRow(4, "Americano")})}};
+        m_otherOrder = awaitTask(m_backoffice.api().createOrder(other))["id"].get<int>();
+        m_cartOrder = 0;
+        atTable(1);
+        QList<CartItem> lines = cartLines();
+        if (!create) {
+            QVERIFY(saleRecords::pushCart(*m_state, lines));
+            m_cartOrder = *order().activeOrderId;
+            lines << teaLine();
+        }
+        faultCartWrite(create, fault, lines);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The cashier does it again whenever the till refuses, once a late write has had time.
+        QString raised;
+        bool done = false;
+        for (int attempt = 0; attempt < 4 && !done; ++attempt) {
+            if (attempt > 0) {
+                QVERIFY(m_backoffice.lateBarrier(kLateMs));
+                awaitTask(m_state->pendingWrites().settled());
+                clearToasts();
+            }
+            if (order().items.isEmpty() && !order().activeOrderId)
+                continue; // a create in doubt: the table shows nothing until it is read back
+            // A create in doubt: the cart's order is the one its write made at T1, once it landed.
+            for (const Json& stored : orders()) {
+                if (create && numberOr(stored, "tableId") == 1) {
+                    m_cartOrder = stored["id"].get<int>();
+                    break;
+                }
+            }
+            raised = runStep(step);
+            QTRY_VERIFY_WITH_TIMEOUT(!order().isLoadingOrder() && !order().isSyncingOrder(), 5000);
+            if (step == QLatin1String("pay"))
+                done = saleRecords::invoices(m_backoffice).size() == 1 && !sales().saleIsHeld();
+            else if (step == QLatin1String("bill"))
+                done = openAt(1) == 1 && text(storedOrder(m_cartOrder)["status"]) == QLatin1String("Billing");
+            else if (step == QLatin1String("void"))
+                done = openAt(1) == 0 && text(storedOrder(m_cartOrder)["status"]) == QLatin1String("Voided");
+            else
+                done = operationDone(step == QLatin1String("move")        ? QStringLiteral("move whole")
+                                         : step == QLatin1String("merge") ? QStringLiteral("merge into cart")
+                                                                          : step);
+        }
+        QVERIFY2(done, qPrintable(toastTexts().join(QLatin1Char('/')) + QLatin1Char('/') + raised));
+
+        QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        QVERIFY(awaitTask(m_state->pendingWrites().settled()));
+        QTRY_VERIFY_WITH_TIMEOUT(!order().isLoadingOrder() && !order().isSyncingOrder(), 5000);
+        const QString all = described(quantities(lines));
+        QCOMPARE(openByTable(), openAfterStep(step, all));
+        if (step == QLatin1String("pay"))
+            checkPaidOnce(all, totalOf(lines));
+        else
+            QVERIFY(saleRecords::invoices(m_backoffice).isEmpty());
+        QVERIFY(outbox().orderWrites().isEmpty());
+    }
+
     // A create at one table whose answer is late, then the cashier sells at another: the second
     // order carries a reference of its own, so neither read-back finds the other's order, and
     // the late one settles as the first table's.
@@ -456,7 +634,7 @@ private slots:
         atTable(3);
         QVERIFY(saleRecords::pushCart(*m_state, {teaLine()}));
         QVERIFY(m_backoffice.lateBarrier(kLateMs));
-        awaitTask(m_state->pendingWrites().settleOrderWrites());
+        awaitTask(m_state->pendingWrites().settled());
         QVERIFY(outbox().orderWrites().isEmpty());
         QSet<QString> references;
         for (const Json& stored : orders())

@@ -1,6 +1,7 @@
 #include "models/json_read.h"
 #include "models/money_format.h"
 #include "models/money_rounding.h"
+#include "posctl_cart.h"
 #include "posctl_command.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
@@ -97,7 +98,10 @@ void readWord(const Json& cart, const char* key, StoredWord<E>& field)
 
 // Reads the cart document into the store: settings under the store's own field names, then the
 // lines, the customer and the points to redeem.
-void loadCart(PosState& state, const Json& cart)
+
+} // namespace
+
+void loadCart(PosState& state, const nlohmann::ordered_json& cart)
 {
     QString base = QStringLiteral("USD");
     double rate = 4000;
@@ -147,6 +151,8 @@ void loadCart(PosState& state, const Json& cart)
         state.order().applyRedeemedLoyaltyPoints(JsonRead::cutWhole(cart, {"redeemPoints"}).value_or(0));
     }
 }
+
+namespace {
 
 // Three decimals without trailing zeros: 2 reads 2, 1.5 reads 1.5.
 QString quantityText(double quantity)

@@ -287,7 +287,6 @@ public:
     // own create carries the same, so an order whose answer was lost is found, never made twice.
     QString orderReference;
     QString takeOrderReference(); // the reference, made when the cart has none yet
-    static QString newWriteReference();
     // A write of the order whose answer was lost; kept by the pending writes, on disk.
     using OrderWrite = SaleOutbox::OrderWrite;
     // The cart's write whose outcome the back office has not told yet: one of its order, or a
@@ -332,6 +331,8 @@ public:
     // printers took it.
     QCoro::Task<bool> printBill();
 
+    std::optional<int> selectedTableId() const; // the table the cart stands at, if any
+
 signals:
     void changed();
     // The push loop has ended (after its last pass, a failure, or a lost table).
@@ -343,7 +344,6 @@ signals:
     void orderEndedElsewhere();
 
 private:
-    std::optional<int> selectedTableId() const; // the table the cart stands at, if any
     int indexOfLine(const CartItem& line) const;
     void afterCartChange(); // loyalty re-check, notify, push
     void startOrderPush();
@@ -365,6 +365,7 @@ private:
     QCoro::Task<std::optional<bool>> resolveUnknownWrite();
     // A write read back as landed: when it is the cart's, the cart takes what it made.
     void adoptLandedWrite(const OrderWrite& write, const Json& order);
+    bool takesLandedLines(const OrderWrite& write) const;
     // Before a void, clear or delete: the cart's writes are settled and its held sale lets the
     // order be acted on (then endCancelHeldSale follows). False, with the cashier told why.
     QCoro::Task<bool> beginOrderAction();

@@ -3,18 +3,17 @@
 #include "models/json_read.h"
 #include "models/order_status.h"
 #include "printing/print_router.h"
-#include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "shell/log_service.h"
 #include "state/devices/print_contexts.h"
 #include "state/order_json.h"
+#include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/receipt_document_builder.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace {
@@ -31,20 +30,24 @@ QCoro::Task<void> saveOrderForBill(PosState* state)
             state->tables().selectedTable ? std::optional<int>(state->tables().selectedTable->id) : std::nullopt;
         const ServiceType type = state->order().serviceType;
         Json document = ReceiptDocumentBuilder::billOrderDocument(*state);
-        // Two statements, not a conditional expression: g++ 12 miscompiles co_await inside ?:.
-        Json answer;
-        if (orderId)
-            answer = co_await state->api().updateOrder(*orderId, std::move(document));
-        else
-            answer = co_await state->api().createOrder(std::move(document));
+        PendingWrites::OrderWrite write;
+        write.kind = orderId ? PendingWrites::OrderWrite::Kind::update : PendingWrites::OrderWrite::Kind::create;
+        write.orderId = orderId;
+        // A create carries the cart's own reference: lost, it is found again as the cart's order.
+        write.reference = orderId ? PendingWrites::newReference() : state->order().takeOrderReference();
+        write.tableId = tableId;
+        write.serviceType = type;
+        const Json answer = co_await state->pendingWrites().send(write, std::move(document));
         if (!self)
             co_return;
         const std::optional<int> tableNow =
             state->tables().selectedTable ? std::optional<int>(state->tables().selectedTable->id) : std::nullopt;
         // The cashier may have left for another table meanwhile: this answer is not that cart's.
         if (answer.is_object() && tableNow == tableId && state->order().serviceType == type) {
-            if (!orderId)
+            if (!orderId) {
                 state->order().activeOrderId = OrderJson::wholeOf(answer, "id");
+                state->order().orderReference.clear();
+            }
             state->order().activeOrderStatus = StoredWord<OrderStatus>::fromStored(
                 OrderJson::textOf(answer, "status").value_or(toText(OrderStatus::billing)));
             state->order().passCode = OrderJson::textOf(answer, "passCode");
@@ -68,12 +71,16 @@ QCoro::Task<bool> ActiveOrder::printBill()
     notify();
     if ((serviceType == ServiceType::dineIn && m_state.tables().selectedTable)
         || serviceType == ServiceType::orderPass) {
-        // A push that is creating this order would otherwise race the bill's own save into a
-        // second order on the back office: let it finish and take its id first.
-        while (m_isSyncingOrder) {
-            co_await qCoro(this, &ActiveOrder::orderPushFinished);
-            if (!self)
-                co_return false;
+        // A push creating this order, or a create whose answer was lost, would otherwise race
+        // the bill's own save into a second order on the back office: they are settled first,
+        // and what landed is taken into the cart.
+        const bool mayBill = co_await m_state.pendingWrites().mayChange({}, PendingWrites::Purpose::bill, true);
+        if (!self)
+            co_return false;
+        if (!mayBill) {
+            m_isPrintingBill = false;
+            notify();
+            co_return false;
         }
         co_await saveOrderForBill(&m_state);
         if (!self)

@@ -339,10 +339,4 @@ void ActiveOrder::startOrderPass(std::optional<int> orderId, std::optional<QStri
     clearCart(); // the new id is set first, so the waiting number stays; notifies
 }
 
-bool ActiveOrder::refuseWhileHeld()
-{
-    if (!m_state.saleCompletion().saleIsHeld())
-        return false;
-    ToastService::warning(::tr(QStringLiteral("sale_held_notice")));
-    return true;
-}
+bool ActiveOrder::refuseWhileHeld() { return m_state.pendingWrites().refuseCartEdit(); }

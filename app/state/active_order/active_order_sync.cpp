@@ -232,34 +232,17 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
         // Each write carries a reference of its own ("transactionNumber"; a create, the one the
         // sale's own create would carry), so that a read-back tells this very write landed; the
         // invoice writes its own value over it.
-        const QString reference = orderId ? newWriteReference() : takeOrderReference();
-        Json document = buildOrderDocument();
-        document["transactionNumber"] = reference.toStdString();
         OrderWrite write;
         write.kind = orderId ? OrderWrite::Kind::update : OrderWrite::Kind::create;
-        write.sentAt = DateHelper::nowUtc();
         write.orderId = orderId;
-        write.reference = reference;
+        write.reference = orderId ? PendingWrites::newReference() : takeOrderReference();
         write.tableId = tableId;
         write.serviceType = type;
-        PendingWrites& pending = m_state.pendingWrites();
-        // A create is on disk before it goes: should the terminal stop before its answer, the
-        // order it may have made is looked for by its reference, never made a second time.
-        if (!orderId)
-            pending.holdOrderWrite(write);
+        Json document = buildOrderDocument();
         try {
-            // Two statements, not a conditional expression: g++ 12 miscompiles co_await inside ?:.
-            Json answer;
-            if (orderId)
-                answer = co_await m_state.api().updateOrder(*orderId, std::move(document));
-            else
-                answer = co_await m_state.api().createOrder(std::move(document));
+            const Json answer = co_await m_state.pendingWrites().send(write, std::move(document));
             if (!self)
                 co_return;
-            if (!OrderJson::isOrder(answer, orderId))
-                throw std::runtime_error("the back office answered the order's write with something that is not it");
-            if (!orderId)
-                pending.dropOrderWrite(reference);
             const std::optional<int> tableNow = selectedTableId();
             // An answer for a table or service type the cashier has left belongs to that order, not this cart.
             if (tableNow == tableId && serviceType == type)
@@ -268,15 +251,11 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
             if (!self)
                 co_return;
             if (nothingApplied(error)) {
-                if (!orderId)
-                    pending.dropOrderWrite(reference);
                 // Refused or never sent: the cart keeps its state; the next change pushes the whole order again.
                 qCDebug(lcState).noquote() << QStringLiteral("Error syncing order: ") + errorText(error);
                 break;
             }
             // The back office may have applied it: nothing more goes until it is read back.
-            qCWarning(lcState).noquote() << QStringLiteral("Order push not confirmed: ") + errorText(error);
-            pending.holdOrderWrite(write);
             scheduleWriteCheck();
             break;
         }

@@ -16,7 +16,6 @@
 #include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
-#include <QUuid>
 
 // The one rule for the cart's writes to its order (the push's create and updates, void, clear,
 // delete): one at a time, and an answer that was lost is read back before anything else goes,
@@ -30,8 +29,6 @@ using Kind = ActiveOrder::OrderWrite::Kind;
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 } // namespace
 
-QString ActiveOrder::newWriteReference() { return QStringLiteral("POS-") + QUuid::createUuid().toString(QUuid::Id128); }
-
 QString ActiveOrder::takeOrderReference()
 {
     // A create of another place still awaited owns its reference: found again by it, it must
@@ -40,7 +37,7 @@ QString ActiveOrder::takeOrderReference()
         held && (held->tableId != selectedTableId() || held->serviceType != serviceType))
         orderReference.clear();
     if (orderReference.isEmpty())
-        orderReference = newWriteReference();
+        orderReference = PendingWrites::newReference();
     return orderReference;
 }
 
@@ -58,8 +55,7 @@ void ActiveOrder::scheduleWriteCheck()
                 startOrderPush();
         });
     }
-    // Soon enough to pick up a late answer, never faster than the window it waits out.
-    m_writeCheck->start(std::clamp(m_state.pendingWrites().window() / 4, 500, 15000));
+    m_writeCheck->start(m_state.pendingWrites().settleInterval());
 }
 
 QCoro::Task<bool> ActiveOrder::settleOrderWrites()
@@ -101,11 +97,23 @@ void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
         return;
     switch (write.kind) {
     case Kind::create:
-        activeOrderId = OrderJson::wholeOf(order, "id");
-        if (orderReference == write.reference)
-            orderReference.clear();
-        [[fallthrough]];
     case Kind::update:
+        if (write.kind == Kind::create && orderReference == write.reference)
+            orderReference.clear();
+        if (takesLandedLines(write)) {
+            try {
+                adoptOrder(order);       // the order as it now stands there, lines included
+                applyOrderHeader(order); // not awaited: its customer's look-up may follow
+                break;
+            } catch (const std::exception& error) {
+                // Lines that cannot be read are not taken; the cart reads its order again.
+                qCWarning(lcState).noquote()
+                    << QStringLiteral("A landed write's lines cannot be read: ") + errorText(error);
+                reloadCurrentOrder();
+            }
+        }
+        if (write.kind == Kind::create)
+            activeOrderId = OrderJson::wholeOf(order, "id");
         activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
         passCode = OrderJson::textOf(order, "passCode");
         m_confirmedShape = OrderJson::shapeOf(order);
@@ -117,38 +125,37 @@ void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
     notify();
 }
 
+bool ActiveOrder::takesLandedLines(const OrderWrite& write) const
+{
+    // A write this cart sent in this run was made from its lines: changes made since are newer
+    // and go in its next push. One sent before a restart (or by a bill, a move or another
+    // writer) was not: the cart, read before it landed, shows less than the order now holds, so
+    // it takes the order whole. A cart changed on top of an order another write has since
+    // replaced would otherwise write its older lines over what landed.
+    if (!write.sentThisRun)
+        return true;
+    const Json shown = OrderJson::shapeOf(buildOrderDocument());
+    return shown == m_confirmedShape || shown == write.shape;
+}
+
 QCoro::Task<bool> ActiveOrder::beginOrderAction()
 {
-    QPointer<ActiveOrder> self(this);
-    // What the cart's earlier writes left unknown is read back first: a lost create may have
-    // made the order, a late update may still land.
-    if (!co_await settleOrderWrites()) {
-        if (self)
-            ToastService::error(::tr(QStringLiteral("order_write_unknown")));
-        co_return false;
-    }
-    if (!self)
-        co_return false;
-    // A held sale of the order lets go of it only once the action is applied, so that its
-    // resend cannot turn a void into an invoice, and a refused void leaves the sale held.
-    const bool mayGoOn = co_await m_state.saleCompletion().beginCancelHeldSale();
-    co_return mayGoOn;
+    co_return co_await m_state.pendingWrites().mayChange({}, PendingWrites::Purpose::voidOrder, true);
 }
 
 QCoro::Task<bool> ActiveOrder::sendOrderAction(OrderWrite::Kind kind, int orderId)
 {
     QPointer<ActiveOrder> self(this);
-    const QDateTime sentAt = DateHelper::nowUtc();
-    QString reference;
     const QString refusedKey =
         kind == Kind::voidOrder ? QStringLiteral("order_void_refused") : QStringLiteral("order_write_refused");
+    OrderWrite write;
+    write.kind = kind;
+    write.reference = PendingWrites::newReference();
+    write.orderId = orderId;
+    write.tableId = selectedTableId();
+    write.serviceType = serviceType;
     try {
-        if (kind == Kind::voidOrder)
-            co_await m_state.api().voidOrder(orderId);
-        else if (kind == Kind::clear)
-            co_await m_state.api().clearOrderItems(orderId);
-        else
-            co_await m_state.api().deleteOrder(orderId);
+        co_await m_state.pendingWrites().send(write, Json());
         co_return true;
     } catch (const std::exception& error) {
         if (!self)
@@ -163,19 +170,9 @@ QCoro::Task<bool> ActiveOrder::sendOrderAction(OrderWrite::Kind kind, int orderI
             ToastService::error(ShownText::withDetail(::tr(refusedKey), why.isEmpty() ? ShownText::message(raw) : why));
             co_return false;
         }
-        qCWarning(lcState).noquote()
-            << QStringLiteral("The back office did not answer a write of order %1: ").arg(orderId) + errorText(error);
-        OrderWrite write;
-        write.kind = kind;
-        write.sentAt = sentAt;
-        write.reference = newWriteReference();
-        write.orderId = orderId;
-        write.tableId = selectedTableId();
-        write.serviceType = serviceType;
-        m_state.pendingWrites().holdOrderWrite(write);
-        reference = write.reference;
     }
-    const std::optional<bool> landed = co_await m_state.pendingWrites().settleOrderWrite(reference);
+    // The answer was lost: what the back office holds tells.
+    const std::optional<bool> landed = co_await m_state.pendingWrites().settleOrderWrite(write.reference);
     if (!self)
         co_return false;
     if (!landed)

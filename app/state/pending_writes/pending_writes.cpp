@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/order_status.h"
+#include "services/api_error.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
@@ -12,8 +13,10 @@
 #include "state/preference_store/preference_store.h"
 #include "state/sale_completion/sale_completion.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 #include <algorithm>
 
 namespace {
@@ -61,6 +64,10 @@ bool PendingWrites::windowPassed(const std::optional<QDateTime>& sentAt) const
     return !sentAt || !sentAt->isValid() || sentAt->msecsTo(DateHelper::nowUtc()) >= m_windowMs;
 }
 
+int PendingWrites::settleInterval() const { return std::clamp(m_windowMs / 4, 500, 15000); }
+
+QString PendingWrites::newReference() { return QStringLiteral("POS-") + QUuid::createUuid().toString(QUuid::Id128); }
+
 bool PendingWrites::holdOrderWrite(const OrderWrite& write)
 {
     const bool kept = outbox().putOrderWrite(write);
@@ -68,6 +75,79 @@ bool PendingWrites::holdOrderWrite(const OrderWrite& write)
         qCWarning(lcState).noquote() << QStringLiteral("An order write that may still land is kept in memory only: ")
                 + write.reference;
     return kept;
+}
+
+QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body)
+{
+    QPointer<PendingWrites> self(this);
+    if (write.reference.isEmpty())
+        write.reference = newReference();
+    const QString reference = write.reference;
+    write.sentAt = DateHelper::nowUtc();
+    write.sentThisRun = true;
+    const bool writesOrder = write.kind == Kind::create || write.kind == Kind::update;
+    if (writesOrder) {
+        body["transactionNumber"] = reference.toStdString();
+        write.shape = OrderJson::shapeOf(body);
+    }
+    // On disk before it goes: should the terminal stop before the answer, what it may have done
+    // there is read back at the next start, never written over or made a second time. A disk
+    // that refuses leaves it in memory: this run still waits for it.
+    holdOrderWrite(write);
+    m_inFlight.insert(reference);
+    Json answer = Json::object();
+    std::exception_ptr failed;
+    bool refused = false;
+    try {
+        answer = co_await sendSaleStep(write.kind, write.orderId, std::move(body));
+        if (writesOrder && !OrderJson::isOrder(answer, write.orderId))
+            throw std::runtime_error("the back office answered the order's write with something that is not it");
+    } catch (const std::exception& error) {
+        failed = std::current_exception();
+        refused = nothingApplied(error);
+        if (self && !refused)
+            qCWarning(lcState).noquote() << QStringLiteral("An order write is not confirmed: ")
+                    + QString::fromUtf8(error.what());
+    }
+    if (!self) {
+        if (failed)
+            std::rethrow_exception(failed);
+        co_return answer;
+    }
+    m_inFlight.remove(reference);
+    if (!failed || refused)
+        dropOrderWrite(reference);
+    else
+        scheduleSettle(); // the back office may have applied it: read back before anything goes
+    emit writeEnded(reference);
+    if (failed)
+        std::rethrow_exception(failed);
+    co_return answer;
+}
+
+QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite::Kind kind, std::optional<int> orderId, Json body,
+                                                     std::optional<int> tableId)
+{
+    OrderWrite write;
+    write.kind = kind;
+    write.orderId = orderId;
+    write.tableId = tableId;
+    write.ofCart = false;
+    co_return co_await send(write, std::move(body));
+}
+
+QCoro::Task<PendingWrites::Json> PendingWrites::sendSaleStep(OrderWrite::Kind kind, std::optional<int> orderId,
+                                                             Json body)
+{
+    ApiService& api = m_state.api();
+    switch (kind) {
+    case Kind::create: co_return co_await api.createOrder(std::move(body));
+    case Kind::update: co_return co_await api.updateOrder(*orderId, std::move(body));
+    case Kind::voidOrder: co_await api.voidOrder(*orderId); break;
+    case Kind::clear: co_await api.clearOrderItems(*orderId); break;
+    case Kind::remove: co_await api.deleteOrder(*orderId); break;
+    }
+    co_return Json::object();
 }
 
 void PendingWrites::dropOrderWrite(const QString& reference) { outbox().removeOrderWrite(reference); }
@@ -79,8 +159,8 @@ PendingWrites::orderWriteFor(std::optional<int> orderId, std::optional<int> tabl
         return std::nullopt;
     for (const OrderWrite& write : m_outbox->orderWrites()) {
         const bool ofOrder = orderId && write.orderId == orderId;
-        const bool createHere =
-            !orderId && write.kind == Kind::create && write.tableId == tableId && write.serviceType == serviceType;
+        const bool createHere = !orderId && write.ofCart && write.kind == Kind::create && write.tableId == tableId
+            && write.serviceType == serviceType;
         if (ofOrder || createHere)
             return write;
     }
@@ -100,6 +180,12 @@ QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findOrderByRefere
 QCoro::Task<std::optional<bool>> PendingWrites::settleOrderWrite(QString reference)
 {
     QPointer<PendingWrites> self(this);
+    // A write still on its way is told by its own answer first; only a lost one is read back.
+    while (m_inFlight.contains(reference)) {
+        co_await qCoro(this, &PendingWrites::writeEnded);
+        if (!self)
+            co_return std::nullopt;
+    }
     const OrderWrite* held = outbox().findOrderWrite(reference);
     if (!held)
         co_return false;
@@ -141,21 +227,28 @@ QCoro::Task<std::optional<bool>> PendingWrites::settleOrderWrite(QString referen
     co_return true;
 }
 
-QCoro::Task<void> PendingWrites::settleOrderWrites()
+QCoro::Task<bool> PendingWrites::settled()
 {
     QPointer<PendingWrites> self(this);
-    if (m_settling)
-        co_return;
+    if (m_settling) {
+        // A second caller waits for the pass that runs: returning at once would let it count
+        // orders that a write of that pass may still change.
+        co_await qCoro(this, &PendingWrites::settlePassEnded);
+        co_return self&& outbox().orderWrites().isEmpty();
+    }
     m_settling = true;
     const QList<OrderWrite> writes = outbox().orderWrites();
     for (const OrderWrite& write : writes) {
         co_await settleOrderWrite(write.reference);
         if (!self)
-            co_return;
+            co_return false;
     }
     m_settling = false;
-    if (!outbox().orderWrites().isEmpty())
+    const bool none = outbox().orderWrites().isEmpty();
+    if (!none)
         scheduleSettle();
+    emit settlePassEnded();
+    co_return none;
 }
 
 void PendingWrites::scheduleSettle()
@@ -164,16 +257,41 @@ void PendingWrites::scheduleSettle()
         m_settleTimer = new QTimer(this);
         m_settleTimer->setSingleShot(true);
         m_settleTimer->setTimerType(Qt::PreciseTimer);
-        connect(m_settleTimer, &QTimer::timeout, this, [this] { settleOrderWrites(); });
+        connect(m_settleTimer, &QTimer::timeout, this, [this] { settled(); });
     }
-    // Soon enough to pick up a late answer, never faster than the window it waits out.
-    m_settleTimer->start(std::clamp(m_windowMs / 4, 500, 15000));
+    if (!m_settleTimer->isActive())
+        m_settleTimer->start(settleInterval());
 }
 
-QCoro::Task<bool> PendingWrites::askBeforeChanging(QList<int> orderIds, bool cartsOrder)
+bool PendingWrites::refuseCartEdit() const
+{
+    if (!m_state.saleCompletion().saleIsHeld())
+        return false;
+    ToastService::warning(::tr(QStringLiteral("sale_held_notice")));
+    return true;
+}
+
+QCoro::Task<bool> PendingWrites::mayChange(QList<int> orderIds, Purpose purpose, bool cartsOrder)
 {
     QPointer<PendingWrites> self(this);
-    const QString why = co_await whyNotChange(orderIds, cartsOrder);
+    if (purpose == Purpose::voidOrder && cartsOrder) {
+        // The one difference: a void, clear or delete of the cart's order may end the cart's
+        // held sale instead of being refused by it. What the cart's earlier writes left unknown
+        // is read back first (a lost create may have made the order, a late update may still
+        // land); the sale is then settled as far as it can be without sending, lets go of the
+        // order only once the void is applied (SaleCompletion::endCancelHeldSale), and tells the
+        // cashier itself when it will not.
+        const bool settledCart = co_await m_state.order().settleOrderWrites();
+        if (!self)
+            co_return false;
+        if (!settledCart) {
+            ToastService::error(::tr(QStringLiteral("order_write_unknown")));
+            co_return false;
+        }
+        const bool mayGoOn = co_await m_state.saleCompletion().beginCancelHeldSale();
+        co_return self&& mayGoOn;
+    }
+    const QString why = co_await whyNot(orderIds, purpose, cartsOrder);
     if (!self)
         co_return false;
     if (!why.isEmpty())
@@ -181,21 +299,36 @@ QCoro::Task<bool> PendingWrites::askBeforeChanging(QList<int> orderIds, bool car
     co_return why.isEmpty();
 }
 
-QCoro::Task<QString> PendingWrites::whyNotChange(QList<int> orderIds, bool cartsOrder)
+QCoro::Task<QString> PendingWrites::whyNot(QList<int> orderIds, Purpose purpose, bool cartsOrder)
 {
     QPointer<PendingWrites> self(this);
     const QString unknown = QStringLiteral("order_write_unknown");
     ActiveOrder& order = m_state.order();
     if (cartsOrder) {
-        // The cart's push in flight and its write whose answer was lost come first: the
-        // operation writes the cart's lines, which must not be overtaken by a late one.
-        const bool settled = co_await order.settleOrderWrites();
-        if (!self)
+        // The cart's push in flight and its write whose answer was lost come first: the change
+        // acts on the cart's order, which a late write must not overtake. A write read back as
+        // landed is taken into the cart whole (ActiveOrder::adoptLandedWrite) before it goes on.
+        const Json before = OrderJson::shapeOf(order.buildOrderDocument());
+        const bool settledCart = co_await order.settleOrderWrites();
+        if (!self || !settledCart)
             co_return unknown;
-        if (!settled)
-            co_return unknown;
+        // The cashier took payment for the cart as it was shown: a change that has landed since
+        // is looked at before any money is.
+        if (purpose == Purpose::pay && OrderJson::shapeOf(order.buildOrderDocument()) != before)
+            co_return QStringLiteral("order_write_landed_check");
         if (order.activeOrderId && !orderIds.contains(*order.activeOrderId))
             orderIds.append(*order.activeOrderId);
+        // An operation's create at the cart's table whose answer was lost (a split's part, a
+        // move's lines) is told before another operation acts there: done again, it doubles.
+        const std::optional<int> table = order.selectedTableId();
+        const QList<OrderWrite> writes = outbox().orderWrites(); // a copy: settling changes the list
+        for (const OrderWrite& write : writes) {
+            if (write.kind != Kind::create || write.ofCart || !table || write.tableId != table)
+                continue;
+            const std::optional<bool> landed = co_await settleOrderWrite(write.reference);
+            if (!self || !landed)
+                co_return unknown;
+        }
     }
     // A held sale owns its order until it ends: its lines are paid, or about to be.
     const bool held = (cartsOrder && m_state.saleCompletion().saleIsHeld())

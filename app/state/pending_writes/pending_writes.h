@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,18 +16,22 @@
 class PosState;
 class QTimer;
 
-// Writes that may still land. A request that timed out here may be applied there later, so what
-// was sent (an order's write, a held sale's steps, a card's top-up or withdrawal) is kept on disk
-// with its reference and the moment it went, until a read-back finds it or the window has passed
-// in which a late one could still land. One file, one window, one way to find an order by its
-// reference; read back at start-up. Every operation that changes an order asks here first and
-// never acts over a write of that order that is still unsettled.
+// The one door of every write of an order. A request that timed out here may be applied there
+// later, so each write (the cart's create and updates, a void, clear or delete, the bill's save,
+// a table operation's writes, an order pass, the history's void) is kept on disk with its
+// reference and the moment it went before it is sent, until its answer, a read-back or the window
+// in which a late one could still land settles it; read back at start-up. A held sale's steps
+// and a card's top-ups and withdrawals are kept in the same file. Every operation that changes an
+// order asks here first (mayChange) and never acts over a write of that order still unsettled.
 class PendingWrites : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PendingWrites)
 public:
     using Json = nlohmann::ordered_json;
     using OrderWrite = SaleOutbox::OrderWrite;
+
+    // What a change of an order is for.
+    enum class Purpose { edit, voidOrder, move, split, merge, bill, pay, close };
 
     explicit PendingWrites(PosState& state);
     ~PendingWrites() override;
@@ -37,37 +42,65 @@ public:
     // How long after it was sent a write missing from the read-back still counts as unknown.
     int window() const { return m_windowMs; }
     void setWindow(int milliseconds) { m_windowMs = milliseconds; }
+    // How often what is unsettled is read back: soon enough to pick up a late answer, never
+    // faster than the window it waits out.
+    int settleInterval() const;
     // Whether a write sent at `sentAt` (none: never sent) can no longer land unseen.
     bool windowPassed(const std::optional<QDateTime>& sentAt) const;
+    // A reference of its own for a write, which a read-back finds it by.
+    static QString newReference();
 
-    // ---- Order writes ----------------------------------------------------------------------
-    // Kept on disk; false when the file could not be written (it is kept in memory all the same).
-    bool holdOrderWrite(const OrderWrite& write);
-    void dropOrderWrite(const QString& reference);
+    // ---- The door ----------------------------------------------------------------------------
+    // Sends one write of an order. It is on disk (with `write.reference`, made when empty, and the
+    // moment it goes; a create's or update's reference also goes as the order's
+    // "transactionNumber") before the request leaves. An answer settles it: it is dropped and the
+    // order as the back office holds it is answered (an empty object for a void, clear or
+    // delete). A refusal drops it and raises the ApiError. A lost, late or unreadable answer keeps
+    // it to be read back (at once by settleOrderWrite, or on the timer) and raises.
+    QCoro::Task<Json> send(OrderWrite write, Json body);
+    // A write of an order the cart does not stand on (a table operation's, an order pass, the
+    // history's void); `tableId` where a create makes its order.
+    QCoro::Task<Json> send(OrderWrite::Kind kind, std::optional<int> orderId, Json body,
+                           std::optional<int> tableId = std::nullopt);
+    // A step of a held sale (its order's create, the invoice, a refused card sale put back to
+    // unpaid): the sale's own entry in this file records it, so the door only sends it.
+    QCoro::Task<Json> sendSaleStep(OrderWrite::Kind kind, std::optional<int> orderId, Json body);
+
+    // ---- Writes that may still land ----------------------------------------------------------
     // The unsettled write of order `orderId`, or, without an id, a create made at that place.
     std::optional<OrderWrite> orderWriteFor(std::optional<int> orderId, std::optional<int> tableId,
                                             ServiceType serviceType) const;
     // The order the back office holds with this "transactionNumber"; raises when it cannot be read.
     QCoro::Task<std::optional<Json>> findOrderByReference(QString reference);
-    // Reads the write back: true when it landed (orderWriteLanded has told its order), false when
-    // it did not and no longer can, none while the back office cannot tell yet.
+    // Reads the write back (after its answer, when it is still on its way): true when it landed
+    // (orderWriteLanded has told its order), false when it did not and no longer can, none while
+    // the back office cannot tell yet.
     QCoro::Task<std::optional<bool>> settleOrderWrite(QString reference);
-    // Every order write, at start-up and on a timer while some are left.
-    QCoro::Task<void> settleOrderWrites();
+    // Reads back every write left, or joins the pass already running: true once none is left.
+    QCoro::Task<bool> settled();
 
-    // ---- Asked before an order changes --------------------------------------------------------
-    // Before a move, split or merge of these orders (the cart's own included when `cartsOrder`):
-    // waits for the cart's push, reads back what is unsettled, and refuses while a sale of one of
-    // them is held or a write of one of them cannot be told yet. False with the cashier told why.
-    QCoro::Task<bool> askBeforeChanging(QList<int> orderIds, bool cartsOrder);
+    // ---- Asked before an order changes -------------------------------------------------------
+    // Whether `purpose` may write these orders (and the cart's own, when `cartsOrder`) now: the
+    // cart's push is waited for, what is unsettled on them is read back first, and a held sale
+    // owns its order. False with the cashier told why.
+    QCoro::Task<bool> mayChange(QList<int> orderIds, Purpose purpose, bool cartsOrder = false);
     // The same without telling: the key of the sentence that says why not, or empty when it may.
-    QCoro::Task<QString> whyNotChange(QList<int> orderIds, bool cartsOrder);
+    QCoro::Task<QString> whyNot(QList<int> orderIds, Purpose purpose, bool cartsOrder = false);
+    // An edit of the cart stays local until its push, which waits for earlier writes by itself:
+    // only a held sale of the cart refuses it, at once. True (the cashier told) when refused.
+    bool refuseCartEdit() const;
 
 signals:
     // A write read back as landed; `order` as it left it (an empty object for a delete).
     void orderWriteLanded(SaleOutbox::OrderWrite write, nlohmann::ordered_json order);
+    // A write sent through the door has had its answer, or lost it.
+    void writeEnded(QString reference);
+    // A pass over every write left has ended.
+    void settlePassEnded();
 
 private:
+    bool holdOrderWrite(const OrderWrite& write);
+    void dropOrderWrite(const QString& reference);
     void scheduleSettle();
 
     PosState& m_state;
@@ -75,4 +108,5 @@ private:
     int m_windowMs = 60000;
     QTimer* m_settleTimer = nullptr;
     bool m_settling = false;
+    QSet<QString> m_inFlight; // references sent whose answer has not come yet
 };

@@ -18,6 +18,7 @@
 #include "state/devices/print_contexts.h"
 #include "state/membership/membership.h"
 #include "state/order_json.h"
+#include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/receipt_document_builder.h"
 #include "state/session/session.h"
@@ -136,13 +137,13 @@ QCoro::Task<std::optional<SaleCompletion::Result>> SaleCompletion::waitUntilPaya
     }
     // A cart write whose answer was lost is read back first: a lost create may have made the
     // order, and a late update landing after the invoice would reopen it.
-    if (!co_await order.settleOrderWrites()) {
-        if (self)
-            result.errorKey = QStringLiteral("order_write_unknown");
-        co_return result;
-    }
+    const QString why = co_await m_state.pendingWrites().whyNot({}, PendingWrites::Purpose::pay, true);
     if (!self)
         co_return result;
+    if (!why.isEmpty()) {
+        result.errorKey = why;
+        co_return result;
+    }
     co_return std::nullopt;
 }
 
@@ -197,7 +198,7 @@ std::optional<SaleCompletion::Result> SaleCompletion::holdSale(SaleOutbox::Entry
     entry.orderId = order.activeOrderId;
     entry.document = ReceiptDocumentBuilder::saleOrderDocument(m_state, opensDrawer);
     // The same reference as the cart push's create: an order made by either is found again.
-    entry.reference = order.activeOrderId ? ActiveOrder::newWriteReference() : order.takeOrderReference();
+    entry.reference = order.activeOrderId ? PendingWrites::newReference() : order.takeOrderReference();
     entry.baseline = order.activeOrderId ? order.confirmedShape() : Json();
     entry.priorStatus = order.activeOrderStatus ? order.activeOrderStatus->text() : QString();
     if (card) {

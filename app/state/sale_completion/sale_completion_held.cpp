@@ -47,7 +47,7 @@ public:
     OutboxNotWritten() : std::runtime_error("the sale outbox could not be written") { }
 };
 
-QCoro::Task<void> revertRefusedCardSale(ApiService& api, SaleOutbox::Entry entry)
+QCoro::Task<void> revertRefusedCardSale(ApiService& api, PendingWrites& writes, SaleOutbox::Entry entry)
 {
     // Only an invoice that still says it was paid by this card goes back; a later sale of the
     // order, or a void, stays as it is.
@@ -61,7 +61,7 @@ QCoro::Task<void> revertRefusedCardSale(ApiService& api, SaleOutbox::Entry entry
     Json unpaid = entry.document;
     unpaid["status"] = (entry.priorStatus.isEmpty() ? toText(OrderStatus::pending) : entry.priorStatus).toStdString();
     unpaid["paidAmount"] = 0.0;
-    co_await api.updateOrder(*entry.orderId, std::move(unpaid));
+    co_await writes.sendSaleStep(PendingWrites::OrderWrite::Kind::update, entry.orderId, std::move(unpaid));
 }
 } // namespace
 
@@ -269,7 +269,7 @@ QCoro::Task<void> SaleCompletion::revertOwedCardSale(HeldSettle& at)
     QPointer<SaleCompletion> self(this);
     if (at.resolveOnly)
         throw WouldSend{};
-    co_await revertRefusedCardSale(*at.api, at.entry);
+    co_await revertRefusedCardSale(*at.api, m_state.pendingWrites(), at.entry);
     if (!self)
         co_return;
     endChargeRefused(at);
@@ -305,8 +305,8 @@ QCoro::Task<bool> SaleCompletion::createHeldOrder(HeldSettle& at)
     pending["status"] = toText(OrderStatus::pending).toStdString();
     pending["paidAmount"] = 0.0;
     pending["transactionNumber"] = entry.reference.toStdString();
-    const std::function<QCoro::Task<Json>()> create = [client = at.api, pending]() {
-        return client->createOrder(pending);
+    const std::function<QCoro::Task<Json>()> create = [writes = &m_state.pendingWrites(), pending]() {
+        return writes->sendSaleStep(PendingWrites::OrderWrite::Kind::create, std::nullopt, pending);
     };
     const Json made = co_await sendMoneyStep(MoneyStep::createOrder, entry, at.out, create);
     if (!self)
@@ -373,9 +373,9 @@ QCoro::Task<bool> SaleCompletion::saveHeldInvoice(HeldSettle& at)
     if (at.resolveOnly)
         throw WouldSend{};
     SaleOutbox::Entry& entry = at.entry;
-    const std::function<QCoro::Task<Json>()> save = [client = at.api, id = *entry.orderId,
+    const std::function<QCoro::Task<Json>()> save = [writes = &m_state.pendingWrites(), id = *entry.orderId,
                                                      document = entry.document]() {
-        return client->updateOrder(id, document);
+        return writes->sendSaleStep(PendingWrites::OrderWrite::Kind::update, id, document);
     };
     const Json saved = co_await sendMoneyStep(MoneyStep::saveInvoice, entry, at.out, save);
     if (!self)
@@ -472,7 +472,7 @@ QCoro::Task<bool> SaleCompletion::chargeHeldCard(HeldSettle& at)
         // The back office said no: nothing moved, so the invoice must not say otherwise.
         entry.revertOwed = true;
         keepHeld(entry);
-        co_await revertRefusedCardSale(*at.api, entry);
+        co_await revertRefusedCardSale(*at.api, m_state.pendingWrites(), entry);
         if (!self)
             co_return false;
         endChargeRefused(at);

@@ -112,6 +112,8 @@ SaleOutbox::OrderWrite orderWriteFrom(const Json& item)
     write.sentAt = *sentAt;
     write.serviceType = *serviceType;
     write.tableId = JsonRead::whole(item, {"tableId"});
+    write.shape = jsonAt(item, "shape", {Json::value_t::object});
+    write.ofCart = JsonRead::flag(item, {"ofCart"}).value_or(true);
     return write;
 }
 
@@ -125,7 +127,9 @@ Json orderWriteJson(const SaleOutbox::OrderWrite& w)
                 {"orderId", w.orderId ? Json(*w.orderId) : Json()},
                 {"tableId", w.tableId ? Json(*w.tableId) : Json()},
                 {"serviceType", toText(w.serviceType).toStdString()},
-                {"sentAt", momentJson(w.sentAt)}};
+                {"sentAt", momentJson(w.sentAt)},
+                {"shape", w.shape},
+                {"ofCart", w.ofCart}};
 }
 
 SaleOutbox::CardCharge chargeFrom(const Json& c)
@@ -232,7 +236,7 @@ QString SaleOutbox::takeSetAside() { return std::exchange(m_setAside, QString())
 
 QString SaleOutbox::takeUnreadable() { return std::exchange(m_unreadableSaid, QString()); }
 
-bool SaleOutbox::write() const
+bool SaleOutbox::write(LocalFile::Outlasts outlasts) const
 {
     Json all = Json::array();
     for (const Entry& entry : m_entries) {
@@ -270,7 +274,7 @@ bool SaleOutbox::write() const
     for (const Json& kept : m_unreadable)
         all.push_back(kept);
     const std::string text = all.dump(1);
-    return LocalFile::writeWhole(m_path, QByteArray(text.data(), qsizetype(text.size())));
+    return LocalFile::writeWhole(m_path, QByteArray(text.data(), qsizetype(text.size())), nullptr, outlasts);
 }
 
 const SaleOutbox::Entry* SaleOutbox::find(const QString& key) const
@@ -352,12 +356,12 @@ bool SaleOutbox::putOrderWrite(const OrderWrite& write)
 {
     m_orderWrites.removeIf([&write](const OrderWrite& held) { return held.reference == write.reference; });
     m_orderWrites.append(write);
-    return this->write();
+    return this->write(LocalFile::Outlasts::processKill);
 }
 
 bool SaleOutbox::removeOrderWrite(const QString& reference)
 {
     const qsizetype before = m_orderWrites.size();
     m_orderWrites.removeIf([&reference](const OrderWrite& held) { return held.reference == reference; });
-    return m_orderWrites.size() == before || write();
+    return m_orderWrites.size() == before || write(LocalFile::Outlasts::processKill);
 }

@@ -2,6 +2,7 @@
 
 #include "models/membership_transaction_type.h"
 #include "models/service_type.h"
+#include "state/local_file.h"
 
 #include <QDateTime>
 #include <QList>
@@ -63,6 +64,12 @@ public:
         std::optional<int> orderId{}; // the order written (none for a create)
         std::optional<int> tableId{}; // where the cart stood when it went out
         ServiceType serviceType = ServiceType::dineIn;
+        Json shape{}; // a create's or update's lines and amounts as sent (OrderJson::shapeOf)
+        // Written by the cart (its push, void, clear, delete or bill), not by an operation on
+        // orders it does not stand on (a move, split or merge, an order pass, the history's void).
+        bool ofCart = true;
+        // Not kept on disk: sent by this run of the terminal, so a cart that made it has built on it.
+        bool sentThisRun = false;
     };
 
     struct Entry {
@@ -120,7 +127,9 @@ public:
 
 private:
     void load();
-    bool write() const;
+    // An order write's record need only outlast a kill of the terminal: it is rewritten on every
+    // push, and a sync would cost each tap on the cart.
+    bool write(LocalFile::Outlasts outlasts = LocalFile::Outlasts::powerCut) const;
 
     QString m_path;
     QString m_setAside;

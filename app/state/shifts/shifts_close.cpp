@@ -57,9 +57,10 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
             if (!self)
                 co_return uncleared;
         }
-        // An order write that may still land could reopen an order counted as cleared below.
+        // An order write that may still land could reopen an order counted as cleared below:
+        // the close waits for the read-back, and one still unknown keeps the shift open.
         if (!m_state.pendingWrites().outbox().orderWrites().isEmpty()) {
-            co_await m_state.pendingWrites().settleOrderWrites();
+            co_await m_state.pendingWrites().settled();
             if (!self)
                 co_return uncleared;
         }
@@ -91,6 +92,17 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
                             });
         if (!listed)
             uncleared.append(heldSaleLine(entry));
+    }
+    // So does a write still unknown after the read-back above: it could reopen an order counted
+    // as cleared.
+    for (const SaleOutbox::OrderWrite& write : m_state.pendingWrites().outbox().orderWrites()) {
+        const bool listed = write.orderId && std::any_of(uncleared.cbegin(), uncleared.cend(), [&](const Json& order) {
+                                return JsonRead::wholeOrText(order, {"id"}) == write.orderId;
+                            });
+        if (!listed)
+            uncleared.append(Json{{"id", write.orderId ? Json(*write.orderId) : Json()},
+                                  {"tableId", write.tableId ? Json(*write.tableId) : Json()},
+                                  {"serviceType", toText(write.serviceType).toStdString()}});
     }
     co_return uncleared;
 }

@@ -125,7 +125,7 @@ QCoro::Task<void> Shifts::voidHistoryOrder(int orderId, bool supervisorApproved)
     // undo the void. The invoice is voided once they have landed.
     const QList<int> voided{orderId};
     QPointer<Shifts> asking(this);
-    const QString why = co_await m_state.pendingWrites().whyNotChange(voided, false);
+    const QString why = co_await m_state.pendingWrites().whyNot(voided, PendingWrites::Purpose::voidOrder);
     if (!asking)
         co_return;
     if (!why.isEmpty())
@@ -134,10 +134,9 @@ QCoro::Task<void> Shifts::voidHistoryOrder(int orderId, bool supervisorApproved)
     m_voidingOrder = true;
     notify();
     QPointer<Shifts> self(this);
-    ApiService& api = m_state.api();
     std::exception_ptr refused;
     try {
-        co_await api.voidOrder(orderId);
+        co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::voidOrder, orderId, Json());
     } catch (const std::exception& error) {
         qCWarning(lcState).noquote() << QStringLiteral("Error voiding order: ") + errorText(error);
         refused = std::current_exception();

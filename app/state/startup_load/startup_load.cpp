@@ -259,7 +259,7 @@ QCoro::Task<bool> StartupLoad::_runInitialLoad()
     if (!pending.movements().isEmpty())
         m_state.membership().settleHeldMovements(); // not awaited: retries on its own timer
     if (!pending.orderWrites().isEmpty())
-        m_state.pendingWrites().settleOrderWrites(); // not awaited: retries on its own timer
+        m_state.pendingWrites().settled(); // not awaited: retries on its own timer
     m_state.isLoading = false;
     notify();
     co_return run.everyPartRead && !run.offline;

@@ -279,7 +279,8 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
                 || std::any_of(sources.begin(), sources.end(),
                                [this](const TableModel& source) { return source.id == selectedTable->id; }));
         const QList<int> noOtherOrders;
-        bool alive = co_await m_state.pendingWrites().askBeforeChanging(noOtherOrders, cartsTable);
+        bool alive =
+            co_await m_state.pendingWrites().mayChange(noOtherOrders, PendingWrites::Purpose::merge, cartsTable);
         if (alive)
             alive = co_await readTargetOrder(m_state, self, target.id, reads);
         if (alive)
@@ -288,7 +289,7 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
             QList<int> merged = reads.sourceOrderIds;
             if (reads.targetOrderId)
                 merged.append(*reads.targetOrderId);
-            alive = co_await m_state.pendingWrites().askBeforeChanging(merged, false);
+            alive = co_await m_state.pendingWrites().mayChange(merged, PendingWrites::Purpose::merge);
         }
         if (!alive) {
             if (self) {
@@ -303,17 +304,19 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
         // The merged order is complete before the first void, so that whatever fails after it can
         // still name every line.
         for (int id : reads.sourceOrderIds) {
-            co_await m_state.api().voidOrder(id);
+            co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::voidOrder, id, Json());
             if (!self)
                 co_return false;
             voided.append(id);
         }
 
-        if (reads.targetOrderId) {
-            co_await m_state.api().updateOrder(*reads.targetOrderId, body);
-        } else {
-            co_await m_state.api().createOrder(body);
-        }
+        Json sent = body; // kept whole for the log should the write fail
+        if (reads.targetOrderId)
+            co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::update, *reads.targetOrderId,
+                                                  std::move(sent));
+        else
+            co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::create, std::nullopt,
+                                                  std::move(sent), target.id);
         if (!self)
             co_return false;
     } catch (const std::exception&) {

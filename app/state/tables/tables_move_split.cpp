@@ -143,14 +143,16 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
         document["discountType"] = utf8(state->order().discountType.text());
         document["discountValue"] = keptDiscountValue;
         document["items"] = ActiveOrder::buildItemsList(lines, state->money().decimals());
-        co_await state->api().updateOrder(sourceOrderId, std::move(document));
+        co_await state->pendingWrites().send(PendingWrites::OrderWrite::Kind::update, sourceOrderId,
+                                             std::move(document));
         if (!self)
             co_return;
     } else {
         const int targetOrderId = orderId(*targetOrder);
         const QList<CartItem> joined = joinWithTarget(*state, targetOrder, lines);
         Json joinedDocument = joinedTargetDocument(*state, *targetOrder, target, serviceType, joined);
-        co_await state->api().updateOrder(targetOrderId, std::move(joinedDocument));
+        co_await state->pendingWrites().send(PendingWrites::OrderWrite::Kind::update, targetOrderId,
+                                             std::move(joinedDocument));
         if (!self)
             co_return;
         // The source order now lives on in the target's: it leaves its table, empty and voided.
@@ -163,7 +165,8 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
         emptied["discountType"] = utf8(toText(DiscountType::percentage));
         emptied["discountValue"] = 0.0;
         emptied["items"] = Json::array();
-        co_await state->api().updateOrder(sourceOrderId, std::move(emptied));
+        co_await state->pendingWrites().send(PendingWrites::OrderWrite::Kind::update, sourceOrderId,
+                                             std::move(emptied));
         if (!self)
             co_return;
     }
@@ -190,11 +193,13 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<Tables::MovedLine> move
         document["discountType"] = utf8(toText(DiscountType::percentage));
         document["discountValue"] = 0.0;
         document["items"] = ActiveOrder::buildItemsList(joined, state->money().decimals());
-        co_await state->api().createOrder(std::move(document));
+        co_await state->pendingWrites().send(PendingWrites::OrderWrite::Kind::create, std::nullopt, std::move(document),
+                                             target.id);
     } else {
         const int targetOrderId = orderId(*targetOrder);
         Json document = joinedTargetDocument(*state, *targetOrder, target, serviceType, joined);
-        co_await state->api().updateOrder(targetOrderId, std::move(document));
+        co_await state->pendingWrites().send(PendingWrites::OrderWrite::Kind::update, targetOrderId,
+                                             std::move(document));
     }
     if (!self)
         co_return;
@@ -295,7 +300,7 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
     // The cart's order and the target's are written below: never over a write of this terminal
     // that may still land on either, nor under a sale of either that is held.
     const QList<int> noOtherOrders;
-    const bool mayMove = co_await m_state.pendingWrites().askBeforeChanging(noOtherOrders, true);
+    const bool mayMove = co_await m_state.pendingWrites().mayChange(noOtherOrders, PendingWrites::Purpose::move, true);
     if (!self || !mayMove)
         co_return false;
 
@@ -306,7 +311,7 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
         co_return false; // the cashier left the table or its order while the target was read
     if (targetOrder) {
         const QList<int> targetIds{orderId(*targetOrder)};
-        const bool mayWrite = co_await m_state.pendingWrites().askBeforeChanging(targetIds, false);
+        const bool mayWrite = co_await m_state.pendingWrites().mayChange(targetIds, PendingWrites::Purpose::move);
         if (!self || !mayWrite)
             co_return false;
     }
@@ -380,7 +385,8 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
         // still land, nor under its held sale.
         const int table = selectedTable->id;
         const QList<int> noOtherOrders;
-        const bool maySplit = co_await m_state.pendingWrites().askBeforeChanging(noOtherOrders, true);
+        const bool maySplit =
+            co_await m_state.pendingWrites().mayChange(noOtherOrders, PendingWrites::Purpose::split, true);
         if (!self || !maySplit)
             co_return false;
         if (!selectedTable || selectedTable->id != table)
@@ -407,20 +413,23 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
         if (order.activeOrderId) {
             const int orderId = *order.activeOrderId;
             if (!remainingItems.isEmpty()) {
-                co_await m_state.api().updateOrder(orderId, std::move(remainingDocument));
+                co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::update, orderId,
+                                                      std::move(remainingDocument));
             } else {
-                co_await m_state.api().voidOrder(orderId);
+                co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::voidOrder, orderId, Json());
                 if (!self)
                     co_return false;
                 order.leaveVoidedOrder();
             }
         } else if (!remainingItems.isEmpty()) {
-            co_await m_state.api().createOrder(std::move(remainingDocument));
+            co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::create, std::nullopt,
+                                                  std::move(remainingDocument), table);
         }
         if (!self)
             co_return false;
 
-        co_await m_state.api().createOrder(std::move(splitDocument));
+        co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::create, std::nullopt,
+                                              std::move(splitDocument), table);
         if (!self)
             co_return false;
         co_await refreshTables();

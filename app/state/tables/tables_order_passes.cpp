@@ -12,6 +12,7 @@
 #include "state/active_order/active_order.h"
 #include "state/devices/print_contexts.h"
 #include "state/order_json.h"
+#include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/session/session.h"
 #include "state/store_profile/store_profile.h"
@@ -98,8 +99,9 @@ QCoro::Task<bool> Tables::generateAndPrintNewOrderPass()
     QPointer<Tables> self(this);
     bool printed = false;
     try {
-        const Json document = newOrderPassDocument();
-        const Json created = co_await m_state.api().createOrder(document);
+        Json document = newOrderPassDocument();
+        const Json created = co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::create,
+                                                                   std::nullopt, std::move(document));
         if (!self)
             co_return false;
         const std::optional<int> id = OrderJson::wholeOrNone(created, "id");
