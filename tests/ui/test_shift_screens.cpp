@@ -741,7 +741,7 @@ private slots:
         QTest::addColumn<bool>("dollarFirst");
         QTest::newRow("dollar base") << "USD" << true;
         QTest::newRow("riel base") << "KHR" << false;
-        QTest::newRow("other base counts as dollars") << "THB" << true;
+        QTest::newRow("other base counts as riel") << "THB" << false;
     }
     void baseCurrencyComesFirst()
     {

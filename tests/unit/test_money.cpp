@@ -238,8 +238,7 @@ private slots:
         QTest::newRow("zero rate: dual is the base text") << "USD" << 0.0 << c << d << pre << "dual" << 5.0 << "$5.00";
         QTest::newRow("negative rate: dual is the base text")
             << "KHR" << -1.0 << c << d << pre << "dual" << 500.0 << "\u17DB500";
-        QTest::newRow("zero rate: other code unconverted")
-            << "KHR" << 0.0 << c << d << pre << "EUR" << 500.0 << "$500.00";
+        QTest::newRow("zero rate: dollars unconverted") << "KHR" << 0.0 << c << d << pre << "USD" << 500.0 << "$500.00";
     }
     void texts()
     {

@@ -552,15 +552,19 @@ private slots:
                                              << "Back office"
                                              << "USD"
                                              << "$" << 2;
-        // Riel is "KHR" to the letter; any other code counts as dollars.
-        QTest::newRow("lower-case riel is not riel") << false << "khr"
-                                                     << "Back office"
-                                                     << "USD"
-                                                     << "$" << 2;
+        // Dollars are "USD" in either case; any other code is written as riel.
+        QTest::newRow("lower-case dollar") << false << "usd"
+                                           << "Back office"
+                                           << "USD"
+                                           << "$" << 2;
+        QTest::newRow("lower-case riel") << false << "khr"
+                                         << "Back office"
+                                         << "KHR"
+                                         << "\u17DB" << 0;
         QTest::newRow("own profile, empty name wins, other code") << true << "EUR"
                                                                   << ""
-                                                                  << "USD"
-                                                                  << "$" << 2;
+                                                                  << "KHR"
+                                                                  << "\u17DB" << 0;
     }
     void activeProfile()
     {
