@@ -165,6 +165,50 @@ private slots:
         QCOMPARE(app.layers()->modalCount(), 0);
     }
 
+    // The hold is ten seconds as measured from the press, whenever the timer comes: one that
+    // comes a tenth of a second early waits the rest, and the prompt is up from 10 s on.
+    void holdIsTenSecondsOnTheClock_data()
+    {
+        QTest::addColumn<int>("heldMs");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("9.9 s") << 9900 << false;
+        QTest::newRow("10 s") << 10000 << true;
+        QTest::newRow("10.1 s") << 10100 << true;
+    }
+    void holdIsTenSecondsOnTheClock()
+    {
+        QFETCH(int, heldMs);
+        QFETCH(bool, opens);
+        qint64 now = 1000000;
+        SystemSettingsDetector::setClockForTesting([&now] { return now; });
+        SystemSettingsDetector::setHoldDurationForTesting(SystemSettingsDetector::holdMs);
+        const auto restore = qScopeGuard([] {
+            SystemSettingsDetector::setClockForTesting({});
+            SystemSettingsDetector::setHoldDurationForTesting(kHoldMs);
+        });
+        auto* state = newState();
+        state->session().clientCode = QStringLiteral("CAFE01");
+        MyApp app(state);
+        showApp(app);
+        auto* detector = app.layers()->page()->findChild<SystemSettingsDetector*>();
+        QVERIFY(detector);
+        QWidget* title = app.layers()->page()->findChild<QWidget*>(QStringLiteral("loginTitle"));
+        press(title);
+        now += heldMs;
+        detector->checkHoldForTesting();
+        QTest::qWait(0);
+        QCOMPARE(topModalName(app), opens ? QStringLiteral("configAccessPrompt") : QString());
+        QVERIFY(detector->isHolding());
+        if (!opens) {
+            // Held on to the full ten seconds, the same press opens it.
+            now += SystemSettingsDetector::holdMs - heldMs;
+            detector->checkHoldForTesting();
+            QTRY_COMPARE(topModalName(app), QStringLiteral("configAccessPrompt"));
+        }
+        release(title);
+        QCOMPARE(app.layers()->modalCount(), 1);
+    }
+
     // A press that opens a drop-down list is released on the list, outside the page: the hold
     // still ends there, so no prompt comes up by itself later.
     void releaseOnADropDownListEndsTheHold_data()

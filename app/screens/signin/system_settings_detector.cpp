@@ -15,12 +15,24 @@
 #include <QEvent>
 #include <QTouchEvent>
 #include <QVBoxLayout>
+#include <chrono>
 
 namespace {
 int g_holdMs = SystemSettingsDetector::holdMs;
+std::function<qint64()> g_clock;
+
+qint64 nowMs()
+{
+    if (g_clock)
+        return g_clock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 } // namespace
 
 void SystemSettingsDetector::setHoldDurationForTesting(int ms) { g_holdMs = ms; }
+
+void SystemSettingsDetector::setClockForTesting(std::function<qint64()> clock) { g_clock = std::move(clock); }
 
 SystemSettingsDetector::SystemSettingsDetector(QWidget* child, PosState& state, QWidget* parent)
     : QWidget(parent), m_child(child), m_state(state)
@@ -30,7 +42,9 @@ SystemSettingsDetector::SystemSettingsDetector(QWidget* child, PosState& state, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
     m_holdTimer.setSingleShot(true);
-    connect(&m_holdTimer, &QTimer::timeout, this, [this] { _showPinDialog(); });
+    // A coarse timer may fire 5 % early or late, half a second either way on a 10 s hold.
+    m_holdTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_holdTimer, &QTimer::timeout, this, &SystemSettingsDetector::_holdTimerFired);
     // Presses land on whatever widget of the page lies under the pointer; watching them at the
     // application lets the page keep every event untouched.
     qApp->installEventFilter(this);
@@ -87,7 +101,21 @@ void SystemSettingsDetector::_startTimer()
     if (m_holdSet)
         return;
     m_holdSet = true;
+    m_holdStartMs = nowMs();
     m_holdTimer.start(g_holdMs);
+}
+
+void SystemSettingsDetector::_holdTimerFired()
+{
+    if (!m_holdSet)
+        return;
+    // The hold is the time measured since the press; a timer that fired before it waits the rest.
+    const qint64 left = g_holdMs - (nowMs() - m_holdStartMs);
+    if (left > 0) {
+        m_holdTimer.start(int(left));
+        return;
+    }
+    _showPinDialog();
 }
 
 void SystemSettingsDetector::_cancelTimer()

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <qcorotask.h>
 
 class PosState;
@@ -27,6 +28,11 @@ public:
 
     // Tests shorten the hold for every detector made afterwards.
     static void setHoldDurationForTesting(int ms);
+    // Tests stand at any moment of a hold: the clock answers milliseconds on a steady scale; an
+    // empty one is the machine's steady clock again.
+    static void setClockForTesting(std::function<qint64()> clock);
+    // Tests: what the hold timer does when it fires, done now.
+    void checkHoldForTesting() { _holdTimerFired(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,12 +41,14 @@ private:
     bool _isMine(const QWidget* widget) const;
     void _startTimer();
     void _cancelTimer();
+    void _holdTimerFired();
     QCoro::Task<void> _showPinDialog();
     QCoro::Task<void> _showSettingsDialog();
 
     QWidget* m_child;
     PosState& m_state;
     QTimer m_holdTimer;
+    qint64 m_holdStartMs = 0; // on the detector's clock
     // Set from the first press until the next release, even after the timer fired, so holding on
     // after the prompt opened does not open it again.
     bool m_holdSet = false;
