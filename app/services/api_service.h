@@ -143,8 +143,14 @@ public:
     // The same list read one order at a time from the reply's bytes, for a caller that keeps a
     // few of them: `each` sees every order in list order (the object is reused, so it copies what
     // it keeps) and the list itself is never held. Orders `pass` refuses by one top-level field
-    // are passed over unread. Raises as fetchOrders does, and what `each` raised.
+    // are passed over unread. Raises as fetchOrders does, and what `each` raised; a list that holds
+    // something else than an order raises ListElementError once the orders before it have reached
+    // `each`.
     QCoro::Task<void> readOrders(std::function<void(const Json&)> each, JsonObjectStream::Pass pass = {});
+    class ListElementError : public RecordError {
+    public:
+        using RecordError::RecordError;
+    };
     // These two answer none for any status but 200, except a server error (5xx), which raises.
     QCoro::Task<std::optional<Json>> fetchOrderById(int id);
     QCoro::Task<std::optional<Json>> fetchPendingOrderByServiceType(QString serviceType);

@@ -33,8 +33,12 @@ QCoro::Task<void> ApiService::readOrders(std::function<void(const Json&)> each, 
         co_return;
     if (raised)
         std::rethrow_exception(raised);
-    // Not a list of objects: the ordinary reading names the fault.
-    _objectArray(QString::fromUtf8(bytes));
+    // Not a list of objects: the ordinary reading names the fault. A sound list stopped the reading
+    // at its first element that is no object.
+    const QString text = QString::fromUtf8(bytes);
+    if (_parse(text).is_array())
+        throw ListElementError("The reply's list holds an element that is not a JSON object");
+    _objectArray(text);
     throw RecordError("The reply's list could not be read");
 }
 

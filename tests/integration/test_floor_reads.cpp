@@ -171,8 +171,8 @@ private slots:
         QTest::newRow("not a list") << 200 << QStringLiteral(R"({"orders":[]})");
         QTest::newRow("broken after an open order")
             << 200 << QStringLiteral(R"([{"id":1,"tableId":1,"status":"Pending"},{"id":2,"tableId":)");
-        QTest::newRow("an element that is no order")
-            << 200 << QStringLiteral(R"([{"id":1,"tableId":1,"status":"Pending"},7])");
+        QTest::newRow("an element that is no order, then a broken one")
+            << 200 << QStringLiteral(R"([{"id":1,"tableId":1,"status":"Pending"},7,{"id":)");
     }
     void anUnreadableOrderListLeavesTheTablesFree()
     {
@@ -191,6 +191,41 @@ private slots:
         QVERIFY(state.tables().tableOrders.isEmpty());
         QCOMPARE(statusOf(state, 1), QStringLiteral("Available"));
         QCOMPARE(statusOf(state, 2), QStringLiteral("Available"));
+        QVERIFY(!state.tables().tablesError);
+    }
+
+    // A list read whole but holding an element that is no order: the open orders before it keep
+    // their tables, those after it are not reached.
+    void anElementThatIsNoOrderKeepsTheOrdersBeforeIt_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QList<int>>("occupied");
+        // An open order on `table`, with the id 100 + table.
+        const auto on = [](int table) {
+            return QStringLiteral(R"({"id":%1,"tableId":%2,"status":"Pending"})").arg(100 + table).arg(table);
+        };
+        QTest::newRow("a number after an open order") << QStringLiteral("[%1,7,%2]").arg(on(1), on(3)) << QList<int>{1};
+        QTest::newRow("a text between open orders")
+            << QStringLiteral(R"([%1,%2,"x",%3])").arg(on(1), on(3), on(4)) << QList<int>{1, 3};
+        QTest::newRow("a list first") << QStringLiteral("[[],%1]").arg(on(1)) << QList<int>{};
+        QTest::newRow("null last") << QStringLiteral("[%1,%2,null]").arg(on(1), on(3)) << QList<int>{1, 3};
+    }
+    void anElementThatIsNoOrderKeepsTheOrdersBeforeIt()
+    {
+        QFETCH(QString, body);
+        QFETCH(QList<int>, occupied);
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(state.api());
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", body.toStdString()}}));
+        awaitTask(state.tables().refreshTables());
+        QCOMPARE(state.tables().floors.size(), 2);
+        QCOMPARE(state.tables().tableOrders.keys(), occupied);
+        for (int table = 1; table <= 4; ++table)
+            QCOMPARE(statusOf(state, table),
+                     occupied.contains(table) ? QStringLiteral("Occupied") : QStringLiteral("Available"));
+        for (const int table : occupied)
+            QCOMPARE(state.tables().tableOrders.value(table).first()["id"].get<int>(), 100 + table);
         QVERIFY(!state.tables().tablesError);
     }
 
@@ -216,7 +251,16 @@ private slots:
 
         QVERIFY(
             m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[1]"}}));
-        QVERIFY_THROWS_EXCEPTION(RecordError, awaitTask(api.readOrders(each)));
+        QVERIFY_THROWS_EXCEPTION(ApiService::ListElementError, awaitTask(api.readOrders(each)));
+        QVERIFY(
+            m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", "[1,"}}));
+        seen.clear();
+        try {
+            awaitTask(api.readOrders(each));
+            QFAIL("a broken list was read");
+        } catch (const ApiService::ListElementError&) {
+            QFAIL("a broken list was taken for a sound one");
+        } catch (const RecordError&) { }
         QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 404}, {"body", "{}"}}));
         QVERIFY_THROWS_EXCEPTION(ApiError, awaitTask(api.readOrders(each)));
     }

@@ -176,8 +176,10 @@ QCoro::Task<QMap<int, QList<Tables::Json>>> Tables::fetchOpenOrdersByTable()
                                               }};
         co_await m_state.api().readOrders(keepOpen, openOnly);
     } catch (const std::exception& error) {
-        // As when the list cannot be read at all: what was grouped before the fault is not kept.
-        grouped.clear();
+        // A list that cannot be read at all keeps nothing of what its first part gave; of a list
+        // read whole, the orders grouped before its element that is no order stay.
+        if (!dynamic_cast<const ApiService::ListElementError*>(&error))
+            grouped.clear();
         qCDebug(lcState).noquote() << QStringLiteral("Error fetching all orders for tables: ")
                 + QString::fromUtf8(error.what());
     }
