@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "l10n/app_localizations.h"
 #include "sale_records.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
@@ -14,6 +15,7 @@
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
+#include "toast_watch.h"
 
 #include <QTemporaryFile>
 #include <QtTest>
@@ -268,9 +270,9 @@ private slots:
             compareJob(jobs + 1, expected);
     }
 
-    // A waiting number that cannot be stored ends the bill before it prints, and the caller
-    // hears of it once the flag is down.
-    void unstorableWaitingNumberReachesTheCaller()
+    // A waiting number that cannot be stored is only this terminal's record: the bill prints with
+    // it, and the cashier is told that numbers may repeat after a restart.
+    void unstorableWaitingNumberIsTold()
     {
         QTemporaryFile blocker;
         QVERIFY(blocker.open());
@@ -279,12 +281,14 @@ private slots:
         m_state->settings().printOrderWaitingNumber = true;
         m_state->order().items = {latte(1, QStringLiteral("Kitchen"))};
         const int jobs = m_printer.jobCount();
+        clearToasts();
 
-        QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(m_state->order().printBill()));
+        QVERIFY(awaitTask(m_state->order().printBill()));
 
         QVERIFY(!m_state->order().isPrintingBill());
-        expectJobs(jobs);
-        QCOMPARE(m_state->order().items[0].printedQuantity, 0.0);
+        QCOMPARE(m_state->order().waitingNumber, std::optional<QString>(QStringLiteral("001")));
+        QVERIFY(m_printer.waitForJobs(jobs + 1));
+        QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("waiting_number_not_stored"))});
     }
 
     // A past sale prints again as a receipt, and a receipt opens the drawer.

@@ -193,6 +193,7 @@ const char* const furtherKeys =
     "held_sale_paid_elsewhere held_sale_changed held_sale_card_pending card_movement_unknown card_movement_not_held "
     "card_movement_waiting client_directory_unreadable back_office_no_answer "
     "order_changed_elsewhere order_write_unknown order_void_refused order_write_refused sale_outbox_write_failed "
+    "waiting_number_not_stored "
     "membership_looking_up membership_search_only "
     "load_failed_categories load_failed_menu load_failed_note_presets load_failed_settings load_failed_modifiers "
     "load_failed_sizes load_failed_floors load_failed_active_shift load_failed_closed_shifts preferences_set_aside "

@@ -179,7 +179,7 @@ QCoro::Task<QString> ActiveOrder::takeWaitingNumber()
     if (activeOrderId)
         number = m_state.tables().orderWaitingNumbers.value(*activeOrderId);
     if (!number)
-        number = co_await m_state.tables().getNextWaitingNumber();
+        number = co_await m_state.tables().drawWaitingNumber();
     waitingNumber = number;
     co_return *number;
 }

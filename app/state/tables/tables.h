@@ -128,9 +128,15 @@ public:
     // The next number of the business day for the branch ("001" first); failures of the
     // preference store reach the caller.
     QCoro::Task<QString> getNextWaitingNumber();
+    // The same number for a document that goes out anyway (a ticket, a bill, a paid sale's
+    // receipt): when the day's count cannot be stored, the number still stands in memory and the
+    // cashier is told that numbers may repeat after a restart. Never raises a store failure.
+    QCoro::Task<QString> drawWaitingNumber();
     QString getCurrentWaitingNumber() const;
     QCoro::Task<void> resetWaitingNumber();
-    QCoro::Task<void> associateOrderWithWaitingNumber(int orderId, QString number); // never raises
+    // Never raises: a pair that cannot be stored stays in memory, the cashier told as above.
+    // True when it is stored.
+    QCoro::Task<bool> associateOrderWithWaitingNumber(int orderId, QString number);
     // The business day as "yyyy-MM-dd": the day the waiting numbers count in.
     static QString todayDateText();
 
@@ -152,6 +158,9 @@ signals:
     void floorsRead();
 
 private:
+    // Issues the next number in memory and stores the day's count; `notStored` takes why the
+    // count could not be stored.
+    QString issueWaitingNumber(QString* notStored);
     // What live updates still ask of the cart, merged across a burst.
     struct LiveCartWork {
         bool passList = false;             // read the branch's order passes again

@@ -1,7 +1,9 @@
 #include "state/tables/tables.h"
 
+#include "l10n/app_localizations.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/preference_store/preference_store.h"
@@ -27,11 +29,24 @@ void storeWaitingDay(PreferenceStore& prefs, const QString& suffix, const QStrin
                  {dateKey(), PreferenceValue(date)},
                  {seqKey(), PreferenceValue(qint64(seq))}});
 }
+
+// Only a local record failed: the number is on its documents and the sale or send goes on. A
+// draw and its order's pair fail together, so the notice already on screen is not stacked again.
+void sayWaitingNumbersNotStored(const QString& why)
+{
+    qCWarning(lcState).noquote() << QStringLiteral("Waiting number not stored: ") + why;
+    const QString notice = ::tr(QStringLiteral("waiting_number_not_stored"));
+    for (const Toast& shown : ToastService::instance()->activeToasts()) {
+        if (!shown.leaving && shown.message == notice)
+            return;
+    }
+    ToastService::warning(notice);
+}
 } // namespace
 
 QString Tables::todayDateText() { return DateHelper::getNowInTz7().date().toString(QStringLiteral("yyyy-MM-dd")); }
 
-QCoro::Task<QString> Tables::getNextWaitingNumber()
+QString Tables::issueWaitingNumber(QString* notStored)
 {
     // Read, count and store with no suspension in between: two issues started together must
     // never both start from the same stored sequence and hand out the same number.
@@ -50,9 +65,32 @@ QCoro::Task<QString> Tables::getNextWaitingNumber()
         waitingNumberSeq = 1;
     }
     const QString number = numberText(waitingNumberSeq);
-    // A failed write leaves the new values in the fields and reaches the caller.
-    storeWaitingDay(prefs, suffix, waitingNumberDate, waitingNumberSeq);
+    // A failed write leaves the new values in the fields: the next number of this session still
+    // follows this one.
+    try {
+        storeWaitingDay(prefs, suffix, waitingNumberDate, waitingNumberSeq);
+    } catch (const PreferenceError& error) {
+        *notStored = error.text();
+    }
     notify();
+    return number;
+}
+
+QCoro::Task<QString> Tables::getNextWaitingNumber()
+{
+    QString notStored;
+    const QString number = issueWaitingNumber(&notStored);
+    if (!notStored.isEmpty())
+        throw PreferenceError(notStored);
+    co_return number;
+}
+
+QCoro::Task<QString> Tables::drawWaitingNumber()
+{
+    QString notStored;
+    const QString number = issueWaitingNumber(&notStored);
+    if (!notStored.isEmpty())
+        sayWaitingNumbersNotStored(notStored);
     co_return number;
 }
 
@@ -75,7 +113,7 @@ QCoro::Task<void> Tables::resetWaitingNumber()
     co_return;
 }
 
-QCoro::Task<void> Tables::associateOrderWithWaitingNumber(int orderId, QString number)
+QCoro::Task<bool> Tables::associateOrderWithWaitingNumber(int orderId, QString number)
 {
     orderWaitingNumbers.insert(orderId, number);
     try {
@@ -90,8 +128,8 @@ QCoro::Task<void> Tables::associateOrderWithWaitingNumber(int orderId, QString n
             {{mapKey() + m_state.branchSuffix(), PreferenceValue(encoded)}, {mapKey(), PreferenceValue(encoded)}});
     } catch (const std::exception& error) {
         // The number stays remembered in memory for this session.
-        qCDebug(lcState).noquote() << QStringLiteral("Error saving order waiting numbers: ")
-                + QString::fromUtf8(error.what());
+        sayWaitingNumbersNotStored(QString::fromUtf8(error.what()));
+        co_return false;
     }
-    co_return;
+    co_return true;
 }
