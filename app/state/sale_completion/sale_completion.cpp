@@ -11,6 +11,7 @@
 #include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
 #include "state/checkout/checkout.h"
@@ -40,6 +41,37 @@ namespace {
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 QString money2(double value) { return QString::number(value, 'f', 2); }
+
+// Why a sale that this terminal could not keep was stopped, by what had already moved: "nothing
+// was paid" only when nothing was. The code and the card terminal take the money before Proceed;
+// only the membership card is charged after the invoice.
+QString notKeptKey(const StoredWord<PaymentKind>& tender, bool invoiceSaved)
+{
+    if (invoiceSaved)
+        return QStringLiteral("sale_saved_card_not_charged");
+    const std::optional<PaymentKind> kind = tender.value();
+    if (!kind)
+        return QStringLiteral("sale_not_kept_maybe_paid"); // a tender of the store's own
+    switch (*kind) {
+    case PaymentKind::qr: return QStringLiteral("sale_not_kept_khqr_paid");
+    case PaymentKind::card: return QStringLiteral("sale_not_kept_card_paid");
+    case PaymentKind::cash:
+    case PaymentKind::membershipCard: return QStringLiteral("sale_outbox_write_failed");
+    case PaymentKind::unpaidBill:
+    case PaymentKind::orderPass: break;
+    }
+    return QStringLiteral("sale_not_kept_maybe_paid");
+}
+
+// A step after the invoice failed: the sale stays paid, the cashier is told which step.
+void sayPaidSaleStepFailed(const char* key, const QString& why)
+{
+    qCWarning(lcState).noquote() << QStringLiteral("Paid sale, %1: %2").arg(QLatin1String(key), why);
+    ToastService::warning(::tr(QLatin1String(key)));
+}
+
+// The orders of the latest sales paid here; an order is paid at most once in a session.
+constexpr qsizetype keptPaidOrders = 64;
 } // namespace
 
 SaleCompletion::SaleCompletion(PosState& state) : QObject(&state), m_state(state) { }
@@ -130,6 +162,11 @@ QCoro::Task<std::optional<SaleCompletion::Result>> SaleCompletion::waitUntilPaya
         result.errorKey = QStringLiteral("sale_held_notice");
         co_return result;
     }
+    // Nor is a sale paid here taken again, whatever put the cart back on its order.
+    if (order.activeOrderId && m_paidHere.contains(*order.activeOrderId)) {
+        result.errorKey = QStringLiteral("sale_already_paid_here");
+        co_return result;
+    }
     // Nothing to pay: a cart emptied by a sale that ended meanwhile is never saved as an invoice.
     if (order.items.isEmpty()) {
         result.errorKey = QStringLiteral("cart_is_empty");
@@ -216,7 +253,7 @@ std::optional<SaleCompletion::Result> SaleCompletion::holdSale(SaleOutbox::Entry
         if (card)
             m_state.checkout().clearMembershipCardPayment();
         Result result;
-        result.errorKey = QStringLiteral("sale_outbox_write_failed");
+        result.errorKey = notKeptKey(m_state.checkout().paymentMethod, false);
         return result;
     }
     order.markSaleHeld(key);
@@ -232,7 +269,9 @@ SaleCompletion::Result SaleCompletion::unsettledSale(const HeldSaleOutcome& outc
     result.saved = outcome.invoiceSaved;
     result.held = outcome.kind == HeldSaleOutcome::Kind::held;
     result.cardChargeUnknown = outcome.chargeUnknown;
-    result.errorKey = outcome.errorKey;
+    result.errorKey = outcome.errorKey == QLatin1String("sale_outbox_write_failed")
+        ? notKeptKey(m_state.checkout().paymentMethod, outcome.invoiceSaved)
+        : outcome.errorKey;
     result.errorDetail = outcome.errorDetail;
     if (byMembershipCard)
         m_state.checkout().clearMembershipCardPayment();
@@ -281,7 +320,14 @@ QCoro::Task<std::optional<SaleCompletion::Json>> SaleCompletion::paidSaleReceipt
     ActiveOrder& order = m_state.order();
     std::optional<QString> number = order.waitingNumber;
     if (m_state.settings().printOrderWaitingNumber) {
-        number = co_await order.takeWaitingNumber();
+        // A number that cannot be stored is still drawn and told by the tables part.
+        try {
+            number = co_await order.takeWaitingNumber();
+        } catch (const std::exception& error) {
+            if (!self)
+                co_return std::nullopt;
+            sayPaidSaleStepFailed("paid_sale_number_failed", errorText(error));
+        }
         if (!self)
             co_return std::nullopt;
         if (order.activeOrderId && number && !number->isEmpty())
@@ -291,9 +337,18 @@ QCoro::Task<std::optional<SaleCompletion::Json>> SaleCompletion::paidSaleReceipt
     }
     Json receipt = ReceiptDocumentBuilder::saleDocument(m_state, saved, receiptItems, number, DateHelper::nowUtc());
     if (PrintContexts::cashierPrinter(m_state).autoPrintOrderItemsOnPrintReceipt) {
-        co_await order.sendToKitchen(true);
+        QString failure;
+        try {
+            // A station without a printer is the store's setup, said at the cashier's own send.
+            if (!co_await order.sendToKitchen(true) && order.lastKitchenSend.printFailed)
+                failure = QStringLiteral("a ticket did not print");
+        } catch (const std::exception& error) {
+            failure = errorText(error);
+        }
         if (!self)
             co_return std::nullopt;
+        if (!failure.isEmpty())
+            sayPaidSaleStepFailed("paid_sale_kitchen_failed", failure);
     }
     co_return receipt;
 }
@@ -339,6 +394,9 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
         co_return unsettledSale(outcome, entry, byMembershipCard);
     const Json saved = outcome.saved;
     result.saved = true;
+    // From here on the sale is paid: a step that fails is told and the sale still ends paid, so
+    // that nobody takes the money again.
+    rememberPaidHere(outcome.orderId);
     order.adoptSavedSale(OrderJson::wholeOf(saved, "id"));
     if (card) {
         checkout.membershipBalance = outcome.newBalance;
@@ -362,17 +420,36 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     order.closePaidSale();
 
     if (opensDrawer && tender != PaymentKind::cash) {
-        co_await m_state.devices().openCashDrawer(QStringLiteral("payment ") + tender.text());
+        try {
+            co_await m_state.devices().openCashDrawer(QStringLiteral("payment ") + tender.text());
+        } catch (const std::exception& error) {
+            if (self)
+                sayPaidSaleStepFailed("paid_sale_drawer_failed", errorText(error));
+        }
         if (!self)
             co_return result;
     }
-    co_await PrintRouter::routePrintJobs(*receipt, PrintContexts::route(m_state), false);
+    try {
+        co_await PrintRouter::routePrintJobs(*receipt, PrintContexts::route(m_state), false);
+    } catch (const std::exception& error) {
+        if (self)
+            sayPaidSaleStepFailed("paid_sale_receipt_failed", errorText(error));
+    }
     if (!self)
         co_return result;
     result.completed = true;
     result.receipt = std::move(*receipt);
     order.notify();
     co_return result;
+}
+
+void SaleCompletion::rememberPaidHere(std::optional<int> orderId)
+{
+    if (!orderId || m_paidHere.contains(*orderId))
+        return;
+    m_paidHere.append(*orderId);
+    if (m_paidHere.size() > keptPaidOrders)
+        m_paidHere.removeFirst();
 }
 
 QCoro::Task<bool> SaleCompletion::reprintSaleReceipt(Json receipt, bool isManual)

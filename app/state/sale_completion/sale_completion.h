@@ -5,6 +5,7 @@
 #include "models/stored_word.h"
 #include "state/sale_completion/sale_outbox.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -171,11 +172,14 @@ private:
     // False when the file could not be written (the entry stays in memory).
     bool keepHeld(const SaleOutbox::Entry& entry);
     QCoro::Task<void> finishHeldSaleInCart(HeldSaleOutcome outcome);
+    // The order's sale ended paid here: Proceed on it again charges nothing.
+    void rememberPaidHere(std::optional<int> orderId);
     void scheduleHeldSaleRetry();
 
     PosState& m_state;
     QTimer* m_retryTimer = nullptr;
     int m_retryIntervalMs = 30000;
     bool m_resending = false;
-    QString m_savingKey; // the sale whose save, void or clear runs now; a resend leaves it alone
+    QString m_savingKey;   // the sale whose save, void or clear runs now; a resend leaves it alone
+    QList<int> m_paidHere; // the orders of the latest sales paid here, oldest first
 };
