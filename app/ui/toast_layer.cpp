@@ -12,8 +12,10 @@
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QtMath>
 #include <algorithm>
 
@@ -275,19 +277,38 @@ void ToastLayer::onAdded(const Toast& toast)
     const int id = toast.id;
     connect(widget, &ToastWidget::closeClicked, this, [id] { ToastService::instance()->dismiss(id); });
 
+    // A new notice is first drawn in the first slot and glides down to its own as it slides in.
+    const QPoint first = slotPosition(0);
     const QPoint target = slotPosition(qMax(0, ToastService::instance()->slotOf(id)));
-    widget->move(target + QPoint(kSlideOffset, 0));
+    widget->move(target.x() + kSlideOffset, first.y());
     auto* opacity = new QGraphicsOpacityEffect(widget);
     opacity->setOpacity(0.0);
     widget->setGraphicsEffect(opacity);
     m_stack->addNotice(widget);
 
     auto* group = new QParallelAnimationGroup(widget);
-    auto* slide = new QPropertyAnimation(widget, "pos");
+    auto* slide = new QVariantAnimation;
     slide->setDuration(300);
-    slide->setStartValue(widget->pos());
-    slide->setEndValue(target);
+    slide->setStartValue(kSlideOffset);
+    slide->setEndValue(0);
     slide->setEasingCurve(QEasingCurve::OutBack);
+    connect(slide, &QVariantAnimation::valueChanged, widget, [this, widget](const QVariant& offset) {
+        widget->move(m_stack->width() - kRight - ToastWidget::width + offset.toInt(), widget->y());
+    });
+    if (target.y() != first.y()) {
+        // One frame in the first slot, then the glide a change of slot makes.
+        auto* drop = new QSequentialAnimationGroup;
+        drop->addPause(16);
+        auto* glide = new QVariantAnimation;
+        glide->setDuration(250);
+        glide->setStartValue(first.y());
+        glide->setEndValue(target.y());
+        glide->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(glide, &QVariantAnimation::valueChanged, widget,
+                [widget](const QVariant& y) { widget->move(widget->x(), y.toInt()); });
+        drop->addAnimation(glide);
+        group->addAnimation(drop);
+    }
     auto* fade = new QPropertyAnimation(opacity, "opacity");
     fade->setDuration(300);
     fade->setStartValue(0.0);

@@ -164,6 +164,32 @@ private slots:
         QTRY_VERIFY(ToastService::instance()->activeToasts().isEmpty());
     }
 
+    // A new notice is drawn in the first slot first, then glides down to its own as it slides
+    // in from the right.
+    void aNewNoticeStartsInTheFirstSlot()
+    {
+        QTRY_VERIFY(ToastService::instance()->activeToasts().isEmpty());
+        MyApp app;
+        app.resize(1280, 800);
+        app.show();
+        const int column = 1280 - 20 - ToastWidget::width;
+        ToastService::success(QStringLiteral("Saved"), 60000);
+        ToastService::error(QStringLiteral("Printer offline"), 60000);
+        const auto toasts = ToastService::instance()->activeToasts();
+        QCOMPARE(toasts.size(), 2);
+        ToastWidget* second = nullptr;
+        for (auto* widget : app.layers()->findChildren<ToastWidget*>())
+            if (widget->toastId() == toasts[1].id)
+                second = widget;
+        QVERIFY(second);
+        QCOMPARE(second->y(), 20);
+        QVERIFY(second->x() > column);
+        QTRY_COMPARE(second->pos(), QPoint(column, 90));
+        for (const auto& t : ToastService::instance()->activeToasts())
+            ToastService::instance()->dismiss(t.id);
+        QTRY_VERIFY(ToastService::instance()->activeToasts().isEmpty());
+    }
+
     // A cashier tabbing past a notice as it goes: the keyboard goes on to the next stop, never
     // away with the notice's close mark.
     void aGoingNoticeHandsTheKeyboardOn()
