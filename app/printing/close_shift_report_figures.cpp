@@ -194,6 +194,22 @@ CloseShiftFigures::Tally CloseShiftFigures::allTenders() const
     return all;
 }
 
+CloseShiftFigures::DrawerCash CloseShiftFigures::drawerCash(const Shift& s, double membershipCash, double countedUsd,
+                                                            double countedKhr, CurrencyCode baseCurrency, double rate)
+{
+    const auto inDollars = [rate](double riel) { return rate > 0 ? riel / rate : 0.0; };
+    DrawerCash cash;
+    if (baseCurrency == CurrencyCode::usd) {
+        cash.opening = s.openingBalance + inDollars(s.openingBalanceKhr);
+        cash.counted = countedUsd + inDollars(countedKhr);
+    } else {
+        cash.opening = s.openingBalanceKhr + s.openingBalance * rate;
+        cash.counted = countedUsd * rate + countedKhr;
+    }
+    cash.expected = cash.opening + s.cashSales + membershipCash;
+    return cash;
+}
+
 double CloseShiftFigures::membershipCash(const Input& in)
 {
     CloseShiftFigures f;
@@ -242,20 +258,15 @@ CloseShiftFigures CloseShiftFigures::compute(const Input& in)
         f.groups.append(group);
     }
 
-    const double rate = in.exchangeRate;
-    const Shift& s = in.shift;
-    f.openingUsd = s.openingBalance;
-    f.openingKhr = s.openingBalanceKhr;
+    f.openingUsd = in.shift.openingBalance;
+    f.openingKhr = in.shift.openingBalanceKhr;
     f.countedUsd = in.countedUsd;
     f.countedKhr = in.countedKhr;
-    if (f.isUsdBase()) {
-        f.openingTotal = s.openingBalance + (rate > 0 ? s.openingBalanceKhr / rate : 0.0);
-        f.countedTotal = in.countedUsd + (rate > 0 ? in.countedKhr / rate : 0.0);
-    } else {
-        f.openingTotal = s.openingBalanceKhr + s.openingBalance * rate;
-        f.countedTotal = in.countedUsd * rate + in.countedKhr;
-    }
-    f.expectedCash = f.openingTotal + f.cash.amount;
-    f.difference = f.countedTotal - f.expectedCash;
+    const DrawerCash drawer =
+        drawerCash(in.shift, membershipCash(in), in.countedUsd, in.countedKhr, f.baseCurrency, in.exchangeRate);
+    f.openingTotal = drawer.opening;
+    f.expectedCash = drawer.expected;
+    f.countedTotal = drawer.counted;
+    f.difference = drawer.difference();
     return f;
 }

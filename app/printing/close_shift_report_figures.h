@@ -82,9 +82,24 @@ struct CloseShiftFigures {
     double countedUsd = 0; // the cash as counted at closing
     double countedKhr = 0;
     double openingTotal = 0;
-    double expectedCash = 0;
+    double expectedCash = 0; // drawerCash's, with the movements' cash as membershipCash counts it
     double countedTotal = 0;
     double difference = 0;
+
+    // A shift's drawer in the base currency: the float, the cash it should hold (the float, the
+    // cash sales the back office books to the shift and the cash of the shift's own card
+    // movements) and the cash counted. The close form, the shift details and the report each
+    // show this one figure.
+    struct DrawerCash {
+        double opening = 0;
+        double expected = 0;
+        double counted = 0;
+        double difference() const { return counted - expected; }
+    };
+    // Riel turn into dollars (on a dollar base) only at a rate above 0; on a riel base the
+    // shift's cashSales is the riel figure.
+    static DrawerCash drawerCash(const Shift& shift, double membershipCash, double countedUsd, double countedKhr,
+                                 CurrencyCode baseCurrency, double exchangeRate);
 
     bool isUsdBase() const { return baseCurrency == CurrencyCode::usd; }
     // A base-currency amount in dollars (0 without a rate) and in riel.

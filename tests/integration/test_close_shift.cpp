@@ -514,6 +514,43 @@ private slots:
         QCOMPARE(own.size(), kept);
     }
 
+    // A row naming this cashier is the movement its note stands for, wherever the ledger lists
+    // it: an anonymous twin (another till's top-up of the same amount) is not counted with it.
+    void namedRowUsesUpItsNote_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // who made each $6 cash top-up, in ledger order; "-": no one named
+        QTest::addColumn<int>("notes");        // $6 cash top-ups noted here in the shift
+        QTest::addColumn<QStringList>("kept");
+        const QString me = QStringLiteral("me");
+        const QString anonymous = QStringLiteral("-");
+        QTest::newRow("twin listed after") << QStringList{me, anonymous} << 1 << QStringList{me};
+        QTest::newRow("twin listed first") << QStringList{anonymous, me} << 1 << QStringList{me};
+        QTest::newRow("two made here, one named") << QStringList{anonymous, me} << 2 << QStringList{anonymous, me};
+        QTest::newRow("named twice, noted once") << QStringList{me, anonymous, me} << 1 << QStringList{me, me};
+    }
+    void namedRowUsesUpItsNote()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(int, notes);
+        QFETCH(QStringList, kept);
+        const QDateTime inShift(QDate(2026, 1, 5), QTime(10, 0), Qt::UTC);
+        QList<MembershipTransaction> ledger;
+        for (const QString& by : rows) {
+            MembershipTransaction row = movement(ledger.size() + 1, QStringLiteral("TopUp"), 6, QStringLiteral("Cash"),
+                                                 inShift.addSecs(ledger.size()));
+            if (by != QLatin1String("-"))
+                row.operationBy = m_cashier;
+            ledger << row;
+        }
+        const QList<Shifts::NotedMovement> noted(
+            notes, Shifts::NotedMovement{7, MembershipTransactionType::topUp, 6, QStringLiteral("Cash"), inShift});
+        QStringList who;
+        for (const MembershipTransaction& row :
+             Shifts::shiftMovements(ledger, dayShift(true), inShift, m_cashier, noted))
+            who << (row.operationBy ? QStringLiteral("me") : QStringLiteral("-"));
+        QCOMPARE(who, kept);
+    }
+
     // A registration names no cashier on the back office: the one this terminal made counts,
     // also after a restart, and the one another till made does not.
     void ownRegistrationCountsAfterARestart()
@@ -583,7 +620,9 @@ private slots:
             movement(7, QStringLiteral("Payment"), 50, QStringLiteral("Cash"), inShift),
             movement(8, QStringLiteral("topup"), 50, QStringLiteral("Cash"), std::nullopt),
         };
-        const Figures f = Figures::compute(input(orders, movements));
+        Figures::Input in = input(orders, movements);
+        in.shift.cashSales = 10; // as the back office books the cash order to the shift
+        const Figures f = Figures::compute(in);
         // Cash: order 10, top-up 10, withdrawal -4, top-up by cheque 9.
         QCOMPARE(f.cash.count, 4);
         QCOMPARE(f.cash.amount, 25.0);

@@ -59,6 +59,7 @@ CloseShiftFigures closeShiftFigures()
     in.orders = rielOrders();
     for (Json& order : in.orders)
         order["shiftId"] = 7;
+    in.shift.cashSales = 1726067; // the cash order, as the back office books it to the shift
     in.baseCurrency = CurrencyCode::khr;
     in.exchangeRate = 4100;
     in.now = QDateTime(QDate(2026, 1, 5), QTime(17, 0), Qt::UTC);

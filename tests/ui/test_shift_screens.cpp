@@ -4,7 +4,9 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "messenger.h"
+#include "models/membership_transaction.h"
 #include "models/money_format.h"
+#include "printing/close_shift_report_figures.h"
 #include "printing/sales_history_report_layout.h"
 #include "screens/cart/cart_choice_dialog.h"
 #include "screens/shifts/close_shift_dialog.h"
@@ -20,8 +22,11 @@
 #include "shell/host_link.h"
 #include "shell/toast_service.h"
 #include "standard_codec.h"
+#include "state/active_order/active_order.h"
+#include "state/checkout/checkout.h"
 #include "state/membership/membership.h"
 #include "state/pos_state.h"
+#include "state/sale_completion/sale_completion.h"
 #include "state/session/session.h"
 #include "state/shifts/shifts.h"
 #include "state/store_profile/store_profile.h"
@@ -962,6 +967,92 @@ private slots:
         awaitTask(screen.state.api().closeShift(shift.id, std::nullopt, 0, 0));
     }
 
+    // The cashier's own $6 top-up, which the back office names them for, has an anonymous twin
+    // there (a $6 cash top-up naming no one): it counts once. The close form, the paper printed
+    // from the back office's records and the closed shift's details expect one amount.
+    void oneExpectedCashOnFormPaperAndDetails()
+    {
+        const InterfaceLanguage english(QLocale::English);
+        const QString cashier = QStringLiteral("ui_close_twin");
+        CloseScreen screen(m_backoffice, cashier);
+        PosState& state = screen.state;
+        QVERIFY(screen.openShift().id > 0);
+        state.order().serviceType = ServiceType::takeaway;
+        state.settings().enableTax = false;
+        state.order().items = {kit::addedLine(1, QStringLiteral("Iced Tea"), 3.3, 1)};
+        state.checkout().cashReceived = 5;
+        QVERIFY(awaitTask(state.saleCompletion().finalizePayment()).completed);
+        CardMovement movement;
+        movement.cardNumber = QStringLiteral("MB-0001");
+        movement.amount = 6;
+        movement.paymentMethod = QStringLiteral("Cash");
+        awaitTask(state.membership().topUp(movement));
+        awaitTask(state.api().topUpMembershipCard(movement)); // names no one
+        // The paper on a printer of its own; the sale's receipt went nowhere.
+        state.settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port())};
+
+        const FixedClock clock(QDateTime::currentDateTimeUtc()); // the paper's end time, printed and rebuilt
+        screen.startFlow();
+        auto* form = screen.top<CloseShiftDialog>();
+        QVERIFY(form);
+        const Shift shown = form->shift();
+        QCOMPARE(shown.cashSales, 3.3);
+        const MoneyFormat money = state.money();
+        const auto value = [](QWidget* root, const QString& row) {
+            QWidget* found = named(root, row);
+            return found ? named<QLabel>(found, "shiftDetailValue")->text() : QString();
+        };
+        // $20 and 40,000 riel at 4,100, the $3.30 sale and the $6 top-up, once.
+        const QString expected = money.formatPrice(20 + 40000.0 / 4100 + 3.3 + 6);
+        QCOMPARE(value(form, QStringLiteral("membershipCashRow")), money.formatPrice(6));
+        QVERIFY2(value(form, QStringLiteral("expectedCashRow")).startsWith(expected + QStringLiteral(" ~ ")),
+                 qPrintable(value(form, QStringLiteral("expectedCashRow"))));
+
+        // Counted short by a dollar.
+        const double countedUsd = 28.3;
+        retype(screen.input("countedUsdInput"), QStringLiteral("28.30"));
+        retype(screen.input("countedKhrInput"), QStringLiteral("40000"));
+        const int jobs = m_printer.jobCount();
+        tap(form, QStringLiteral("closeShiftConfirm"));
+        QTRY_VERIFY(screen.top<CartChoiceDialog>());
+        tap(screen.top<CartChoiceDialog>(), QStringLiteral("en"));
+        QTRY_VERIFY(!state.session().isLoggedIn);
+        QVERIFY(m_printer.waitForJobs(jobs + 1));
+
+        // The paper as printed, from the shift's orders and its own movements at the back office.
+        state.session().cashierId = cashier; // signed in again
+        QList<Json> orders;
+        const Json stored = m_backoffice.data();
+        for (const Json& order : stored["orders"])
+            if (order.value("shiftId", Json()) == shown.id)
+                orders << order;
+        const QList<MembershipTransaction> own = awaitTask(state.shifts().readShiftMovements(shown));
+        const CloseShiftFigures paper =
+            state.shifts().closeShiftFigures(shown, orders, own, countedUsd, 40000, QStringLiteral("en"));
+        QCOMPARE(paper.topUp.count, 1);
+        QCOMPARE(money.formatPrice(paper.expectedCash), expected);
+        QCOMPARE(money.formatPrice(paper.difference), money.formatPrice(-1));
+        QVERIFY2(m_printer.bytes(jobs + 1)
+                     == state.shifts().generateCloseShiftReportBytes(shown, orders, QStringLiteral("en"), false, own,
+                                                                     countedUsd, 40000),
+                 "the report printed is not the one of these figures");
+
+        // The closed shift's details, as the shift history lists it.
+        awaitTask(state.shifts().refreshShiftHistory());
+        const auto closed = std::find_if(state.shifts().closedShifts.cbegin(), state.shifts().closedShifts.cend(),
+                                         [&](const Shift& s) { return s.id == shown.id; });
+        QVERIFY(closed != state.shifts().closedShifts.cend());
+        ShiftDetailsDialog::show(screen.page, state, *closed);
+        QTRY_VERIFY(screen.stack.topModal()
+                    && screen.stack.topModal()->objectName() == QLatin1String("shiftDetailsDialog"));
+        QWidget* details = screen.stack.topModal();
+        QCOMPARE(value(details, QStringLiteral("shiftDetail_membership_card_cash")), money.formatPrice(6));
+        QCOMPARE(value(details, QStringLiteral("shiftDetail_expected_cash")), expected);
+        QCOMPARE(value(details, QStringLiteral("shiftDetail_difference")), money.formatPrice(-1));
+        qobject_cast<ModalDialog*>(details)->done();
+    }
+
     // On a tall window the form shows every field at once; a low one scrolls its section and
     // keeps the buttons in view.
     void closeFormFitsTheWindow_data()
@@ -1410,8 +1501,8 @@ private slots:
                     < named(dialog, "shiftCard11")->mapTo(dialog, QPoint()).y());
 
         tap(dialog, QStringLiteral("shiftCard12"));
+        QTRY_VERIFY(ui.top() && ui.top()->objectName() == QLatin1String("shiftDetailsDialog"));
         QWidget* details = ui.top();
-        QCOMPARE(details->objectName(), QStringLiteral("shiftDetailsDialog"));
         const MoneyFormat money = ui.state.money();
         const auto value = [&](const char* key) {
             QWidget* row = named(details, QStringLiteral("shiftDetail_") + QLatin1String(key));
@@ -1430,6 +1521,7 @@ private slots:
         QTRY_COMPARE(ui.top(), dialog);
 
         tap(dialog, QStringLiteral("shiftCard11"));
+        QTRY_VERIFY(ui.top() && ui.top()->objectName() == QLatin1String("shiftDetailsDialog"));
         details = ui.top();
         QVERIFY(!named(details, "shiftDetail_ended"));
         QVERIFY(!named(details, "shiftDetailNotes"));
@@ -1518,6 +1610,7 @@ private slots:
         QTRY_VERIFY(named(ui.top(), "shiftCard12"));
         saveScreenshot(&ui.stack, QStringLiteral("shift-history-") + tag);
         ShiftDetailsDialog::show(ui.page, ui.state, closed);
+        QTRY_VERIFY(ui.top() && ui.top()->objectName() == QLatin1String("shiftDetailsDialog"));
         saveScreenshot(&ui.stack, QStringLiteral("shift-details-") + tag);
         DateHelper::resetClock();
     }

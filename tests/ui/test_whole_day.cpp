@@ -673,6 +673,7 @@ private slots:
         CloseShiftFigures::Input input;
         input.shift = Shift::fromJson(closed);
         input.shift.endTime.reset();
+        input.shift.cashSales = soldCash; // as the back office reported the shift to the close form
         for (const Json& order : records("orders"))
             if (recordId(order.value("shiftId", Json())) == shiftId)
                 input.orders << order;

@@ -4,8 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
 #include "models/money_format.h"
+#include "printing/close_shift_report_figures.h"
 #include "screens/shifts/amount_field.h"
-#include "screens/shifts/shift_details_dialog.h"
 #include "screens/shifts/shift_texts.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -192,10 +192,10 @@ QWidget* CloseShiftDialog::buildSummary(QWidget* parent)
         row->setObjectName(key);
         rows->addWidget(row);
     };
-    // The float and the cash sales as the shift details count them, and the cash of the shift's
-    // own card movements, as the report counts them: the form and the paper expect one amount.
+    // The float, the cash sales and the cash of the shift's own card movements: the amount the
+    // shift details and the paper expect too.
     const double membership = m_membershipCash;
-    const double expected = ShiftDetailsDialog::cashFor(s, r, usdBase).expected + membership;
+    const double expected = CloseShiftFigures::drawerCash(s, membership, 0, 0, m.baseCurrency, r).expected;
     const auto addMembership = [&] {
         if (std::abs(membership) >= 0.005)
             add(QStringLiteral("membershipCashRow"),

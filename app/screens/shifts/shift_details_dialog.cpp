@@ -5,6 +5,7 @@
 #include "models/money_format.h"
 #include "screens/shifts/history_parts.h"
 #include "screens/shifts/shift_texts.h"
+#include "screens/signin/waiting_dialog.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/shifts/shifts.h"
@@ -16,9 +17,11 @@
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 using T = AppTheme;
 
@@ -26,13 +29,14 @@ namespace {
 constexpr int kWidth = 450;
 
 // Times, float and sales by tender, then the cash expected against the count.
-void addFigureRows(QVBoxLayout* rows, const PosState& state, const Shift& shift, const AppTheme& theme)
+void addFigureRows(QVBoxLayout* rows, const PosState& state, const Shift& shift, double membershipCash,
+                   const AppTheme& theme)
 {
     QWidget* body = rows->parentWidget();
     const MoneyFormat money = state.money();
     const bool dollarBase = state.profile().active.baseCurrency == CurrencyCode::usd;
     const ShiftDetailsDialog::Cash cash =
-        ShiftDetailsDialog::cashFor(shift, state.profile().active.exchangeRate, dollarBase);
+        ShiftDetailsDialog::cashFor(shift, state.profile().active.exchangeRate, dollarBase, membershipCash);
     const double closingUsd = shift.closingBalance.value_or(0);
     const double closingKhr = shift.closingBalanceKhr.value_or(0);
     const auto row = [&](const QString& key, const QString& value, bool isTotal = false) {
@@ -54,6 +58,8 @@ void addFigureRows(QVBoxLayout* rows, const PosState& state, const Shift& shift,
     row(QStringLiteral("qr_sales"), money.formatPrice(shift.qrSales));
     row(QStringLiteral("total_sales"), money.formatPrice(shift.totalSales), true);
     rows->addWidget(HistoryParts::divider(theme, body));
+    if (std::abs(membershipCash) >= 0.005)
+        row(QStringLiteral("membership_card_cash"), money.formatPrice(membershipCash));
     row(QStringLiteral("expected_cash"), money.formatPrice(cash.expected));
     row(QStringLiteral("actual_cash_closing"),
         dollarBase ? money.formatPrice(closingUsd) + QStringLiteral(" & ") + money.formatSecondaryPrice(closingKhr)
@@ -83,14 +89,15 @@ void addNotes(QVBoxLayout* rows, const QString& text, const AppTheme& theme)
 }
 
 // The scrolling part: the figures, then the notes when there are any.
-QWidget* detailsBody(const PosState& state, const Shift& shift, const AppTheme& theme, QWidget* parent)
+QWidget* detailsBody(const PosState& state, const Shift& shift, double membershipCash, const AppTheme& theme,
+                     QWidget* parent)
 {
     auto* scroll = HistoryParts::scrollArea(QStringLiteral("shiftDetailsScroll"), theme, parent);
     auto* body = new QWidget;
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, T::Space::md, 0);
     rows->setSpacing(T::Space::xs);
-    addFigureRows(rows, state, shift, theme);
+    addFigureRows(rows, state, shift, membershipCash, theme);
     if (shift.notes && !shift.notes->isEmpty())
         addNotes(rows, *shift.notes, theme);
     rows->addStretch();
@@ -99,19 +106,15 @@ QWidget* detailsBody(const PosState& state, const Shift& shift, const AppTheme& 
 }
 } // namespace
 
-ShiftDetailsDialog::Cash ShiftDetailsDialog::cashFor(const Shift& s, double rate, bool dollarBase)
+ShiftDetailsDialog::Cash ShiftDetailsDialog::cashFor(const Shift& s, double rate, bool dollarBase,
+                                                     double membershipCash)
 {
-    const double khr = s.openingBalanceKhr;
-    const double closingUsd = s.closingBalance.value_or(0);
-    const double closingKhr = s.closingBalanceKhr.value_or(0);
-    const auto inDollars = [rate](double riel) { return rate > 0 ? riel / rate : 0.0; };
-    if (dollarBase)
-        return {s.openingBalance + inDollars(khr) + s.cashSales, closingUsd + inDollars(closingKhr)};
-    // On a riel base the back office's cashSales is the riel figure, as the close form counts it.
-    return {khr + s.openingBalance * rate + s.cashSales, closingUsd * rate + closingKhr};
+    return CloseShiftFigures::drawerCash(s, membershipCash, s.closingBalance.value_or(0),
+                                         s.closingBalanceKhr.value_or(0),
+                                         dollarBase ? CurrencyCode::usd : CurrencyCode::khr, rate);
 }
 
-ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWidget* parent)
+ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, double membershipCash, QWidget* parent)
     : ModalDialog(parent), m_state(state), m_shift(shift)
 {
     setObjectName(QStringLiteral("shiftDetailsDialog"));
@@ -126,7 +129,7 @@ ShiftDetailsDialog::ShiftDetailsDialog(PosState& state, const Shift& shift, QWid
         + QLatin1Char(' ') + ::tr(QStringLiteral("table_details"));
     layout->addLayout(DialogTitleRow::create(
         this, title, QStringLiteral("shiftDetailsClose"), theme, T::Type::heading, [this] { done(); }, T::Size::touch));
-    layout->addWidget(detailsBody(state, shift, theme, this), 1);
+    layout->addWidget(detailsBody(state, shift, membershipCash, theme, this), 1);
     layout->addLayout(buildButtons(theme));
 }
 
@@ -167,8 +170,15 @@ QSize ShiftDetailsDialog::sizeHint() const
 
 QCoro::Task<void> ShiftDetailsDialog::show(QWidget* anchor, PosState& state, Shift shift)
 {
-    LayerStack* stack = LayerStack::of(anchor);
+    QPointer<LayerStack> stack = LayerStack::of(anchor);
     if (!stack)
         co_return;
-    co_await stack->openModal(new ShiftDetailsDialog(state, shift), true);
+    QPointer<ModalDialog> waiting = new WaitingDialog(state.settings().isDarkMode);
+    auto waitingTask = stack->openModal(waiting, false); // ended below
+    const double membershipCash = co_await state.shifts().readMembershipCash(shift);
+    if (waiting)
+        waiting->done();
+    if (!stack)
+        co_return;
+    co_await stack->openModal(new ShiftDetailsDialog(state, shift, membershipCash), true);
 }

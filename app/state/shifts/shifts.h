@@ -115,8 +115,9 @@ public:
     QList<NotedMovement> notedMovements() const;
     // The rows of `ledger` that are `shift`'s, in their order: inside the report's window (300 s
     // either side of the shift; an open shift ends at `now`) and made by `cashierId` or, where a
-    // row names no one, matching a movement noted in the shift (type, amount and tender; each
-    // note stands for one row).
+    // row names no one, matching a movement noted in the shift (type, amount and tender). Each
+    // note stands for one row, and a row naming the cashier is the one its note stands for, so
+    // an anonymous twin of it is not counted again.
     static QList<MembershipTransaction> shiftMovements(const QList<MembershipTransaction>& ledger, const Shift& shift,
                                                        const QDateTime& now, const QString& cashierId,
                                                        const QList<NotedMovement>& noted);

@@ -123,25 +123,41 @@ QList<MembershipTransaction> Shifts::shiftMovements(const QList<MembershipTransa
         if (m.shiftId == shift.id)
             unmatched.append(m);
     }
-    QList<MembershipTransaction> out;
-    for (const MembershipTransaction& row : ledger) {
-        if (!row.createdAt || *row.createdAt < from || *row.createdAt > to)
-            continue;
-        const QString by = row.operationBy.value_or(QString()).trimmed();
-        if (!by.isEmpty()) {
-            // A shift is one cashier's: whoever else made it made it into another drawer.
-            if (!cashierId.isEmpty() && by.compare(cashierId.trimmed(), Qt::CaseInsensitive) == 0)
-                out.append(row);
-            continue;
-        }
-        // The back office names no one: only what this terminal made in the shift is its own,
-        // each noted movement standing for one row.
+    const auto inWindow = [&](const MembershipTransaction& row) {
+        return row.createdAt && *row.createdAt >= from && *row.createdAt <= to;
+    };
+    const auto useNoteFor = [&unmatched](const MembershipTransaction& row) {
         const auto it = std::find_if(unmatched.begin(), unmatched.end(),
                                      [&row](const NotedMovement& m) { return sameMovement(row, m); });
-        if (it != unmatched.end()) {
-            unmatched.erase(it);
-            out.append(row);
+        if (it == unmatched.end())
+            return false;
+        unmatched.erase(it);
+        return true;
+    };
+    // A row naming this cashier is the movement the note stands for, wherever the ledger lists
+    // it: it uses the note up first, so an anonymous twin of it is not taken for it as well.
+    QList<bool> own(ledger.size(), false);
+    for (qsizetype i = 0; i < ledger.size(); ++i) {
+        const MembershipTransaction& row = ledger[i];
+        const QString by = row.operationBy.value_or(QString()).trimmed();
+        // A shift is one cashier's: whoever else made it made it into another drawer.
+        if (inWindow(row) && !by.isEmpty() && !cashierId.isEmpty()
+            && by.compare(cashierId.trimmed(), Qt::CaseInsensitive) == 0) {
+            own[i] = true;
+            useNoteFor(row);
         }
+    }
+    // The back office names no one: only what this terminal made in the shift is its own, each
+    // note still unused standing for one row.
+    for (qsizetype i = 0; i < ledger.size(); ++i) {
+        const MembershipTransaction& row = ledger[i];
+        if (inWindow(row) && row.operationBy.value_or(QString()).trimmed().isEmpty() && useNoteFor(row))
+            own[i] = true;
+    }
+    QList<MembershipTransaction> out;
+    for (qsizetype i = 0; i < ledger.size(); ++i) {
+        if (own[i])
+            out.append(ledger[i]);
     }
     return out;
 }
