@@ -16,6 +16,7 @@
 #include "state/session/session.h"
 #include "state/shifts/shifts.h"
 #include "state/store_profile/store_profile.h"
+#include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
@@ -443,6 +444,101 @@ private slots:
         const QByteArray printed = m_state->shifts().generateCloseShiftReportBytes(
             shown, orders, QStringLiteral("English"), false, own, formExpected, 0);
         QVERIFY2(m_printer.bytes(jobs + 1) == printed, "the report printed is not the one of this shift's movements");
+    }
+
+    // An order opened on one till's shift and paid in cash on another till: the sale is booked
+    // to the drawer that took the money. Each till's drawer figure, sales history and close paper
+    // then match the cash it holds, as the back office records them.
+    void cashIsCountedInTheDrawerThatTookIt()
+    {
+        const TableModel tableThree = kit::table(3, QStringLiteral("T3"));
+        const auto prepareTill = [&](PosState& till) {
+            till.profile().active.baseCurrency = CurrencyCode::usd;
+            till.profile().active.exchangeRate = 4000;
+            till.order().serviceType = ServiceType::dineIn;
+            till.tables().selectedTable = tableThree;
+            till.settings().enableTax = false;
+        };
+        // Till 2: this fixture's store, its cashier opens the order on table 3. Cashiers of this
+        // case's own: the ledger's movements of other cases stay out of both drawers.
+        PosState& opener = *m_state;
+        const QString openerCashier = QStringLiteral("Dara/2");
+        opener.session().cashierId = openerCashier;
+        prepareTill(opener);
+        const Shift openerShift = openShift();
+        QVERIFY(openerShift.id > 0);
+        QVERIFY(saleRecords::pushCart(opener, {kit::addedLine(7, QStringLiteral("Mocha"), 2.75, 1)}));
+        const int orderId = *opener.order().activeOrderId;
+
+        // Till 1: another cashier with a shift of their own takes the table's order and the cash.
+        QTemporaryDir payerFolder;
+        const QString payerCashier = QStringLiteral("Sokha/1");
+        const auto payerTill = saleRecords::makeTill(
+            m_backoffice,
+            {.dataDir = payerFolder.path(), .cashier = payerCashier, .cashierPrinterPort = m_printer.port()});
+        PosState& payer = *payerTill;
+        prepareTill(payer);
+        awaitTask(payer.shifts().openShift(30, 0));
+        const Shift payerShift = payer.shifts().activeShift.value_or(Shift{});
+        QVERIFY(payerShift.id > 0 && payerShift.id != openerShift.id);
+        awaitTask(payer.order().loadTableOrder(tableThree, std::nullopt));
+        QCOMPARE(payer.order().activeOrderId, std::optional<int>(orderId));
+        saleRecords::chooseTender(payer.checkout(), QStringLiteral("Cash"));
+        const SaleCompletion::Result paid = awaitTask(payer.saleCompletion().finalizePayment());
+        QVERIFY2(paid.completed, qPrintable(paid.message()));
+
+        // The back office holds one invoice, of the cashier who took the money, in their shift.
+        const Json stored = awaitTask(m_state->api().fetchOrderById(orderId)).value_or(Json::object());
+        QCOMPARE(text(stored["status"]), QStringLiteral("Invoice"));
+        QCOMPARE(text(stored["cashierId"]), payerCashier);
+        QCOMPARE(stored["shiftId"].get<int>(), payerShift.id);
+        QCOMPARE(stored["totalAmount"].get<double>(), 2.75);
+        // The drawer figure the paying till shows, and each shift as the back office reports it.
+        QCOMPARE(payer.shifts().activeShift.value_or(Shift{}).cashSales, 2.75);
+        const auto shiftOf = [this](const QString& cashier) {
+            return awaitTask(m_state->api().fetchActiveShift(cashier)).value_or(Shift{});
+        };
+        QCOMPARE(shiftOf(payerCashier).cashSales, 2.75);
+        QCOMPARE(shiftOf(openerCashier).cashSales, 0.0);
+        // The sale is in the paying till's current-shift history, and not in the opener's.
+        for (PosState* till : {&payer, &opener}) {
+            till->shifts().historyFilter = Shifts::HistoryFilter::currentShift;
+            awaitTask(till->shifts().fetchHistoryOrders());
+        }
+        QCOMPARE(payer.shifts().filteredHistoryOrders.size(), 1);
+        QCOMPARE(payer.shifts().filteredHistoryOrders.first()["id"].get<int>(), orderId);
+        QVERIFY(opener.shifts().filteredHistoryOrders.isEmpty());
+
+        // Each drawer counted as it stands, the paying one with the $2.75 in it: each paper
+        // printed from the back office's records shows no difference.
+        struct Drawer {
+            PosState* till;
+            double countedUsd;
+            double countedKhr;
+            int cashCount;
+        };
+        for (const Drawer& drawer : {Drawer{&payer, 32.75, 0, 1}, Drawer{&opener, 20, 40000, 0}}) {
+            PosState& till = *drawer.till;
+            QVERIFY(awaitTask(till.shifts().findUnclearedOrders()).isEmpty());
+            const Shift shown = till.shifts().activeShift.value_or(Shift{});
+            const double cardCash = awaitTask(till.shifts().readMembershipCash(shown));
+            const int jobs = m_printer.jobCount();
+            QVERIFY(awaitTask(till.shifts().closeShiftAndPrintReport(shown, QStringLiteral("English"), QString(),
+                                                                     drawer.countedUsd, drawer.countedKhr)));
+            QVERIFY(m_printer.waitForJobs(jobs + 1));
+            const QList<Json> orders = ordersOf(m_backoffice.data()["orders"], shown.id);
+            QCOMPARE(orders.size(), drawer.cashCount);
+            const QList<MembershipTransaction> own = awaitTask(till.shifts().readShiftMovements(shown));
+            const Figures paper =
+                till.shifts().closeShiftFigures(shown, orders, own, drawer.countedUsd, drawer.countedKhr);
+            QCOMPARE(paper.cash.count, drawer.cashCount);
+            QCOMPARE(paper.expectedCash,
+                     shown.openingBalance + shown.openingBalanceKhr / 4000 + shown.cashSales + cardCash);
+            QVERIFY2(std::abs(paper.difference) < 0.005, qPrintable(QString::number(paper.difference)));
+            const QByteArray printed = till.shifts().generateCloseShiftReportBytes(
+                shown, orders, QStringLiteral("English"), false, own, drawer.countedUsd, drawer.countedKhr);
+            QVERIFY2(m_printer.bytes(jobs + 1) == printed, "the report printed is not the one of this drawer");
+        }
     }
 
     // Which ledger rows are the shift's: made by its cashier, or, where the back office names no

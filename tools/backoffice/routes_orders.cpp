@@ -7,7 +7,10 @@
 // Orders: the terminal sends its lines without prices under "items"; the back office prices them
 // from the catalogue and answers them under "orderItems", with the id, order number, date and,
 // for order passes, the pass code that it assigns. It files every order under the shift that its
-// cashier has open when the order is first written with one, and keeps it there on every update.
+// cashier has open when the order is first written with one, and keeps it there on every update
+// until the write that makes it an invoice: one drawer is kept per shift, and the money lies in
+// the drawer of the cashier who took it, so the sale moves to the open shift of the cashier that
+// invoice names (when that cashier has none open, it stays where it was).
 
 namespace {
 const char* const kOpenStatuses[] = {"Pending", "Editing", "Billing"};
@@ -114,13 +117,17 @@ Json BackofficeServer::composeOrder(const Json& body, const Json* previous, std:
         for (const char* key : {"id", "orderNumber", "orderDate", "passCode", "branchId", "shiftId"})
             order[key] = (*previous).value(key, Json(nullptr));
     }
-    if (!bo::contains(order, "shiftId")) {
-        const Json* cashier = bo::contains(body, "cashierId")  ? &body["cashierId"]
-            : previous && bo::contains(*previous, "cashierId") ? &(*previous)["cashierId"]
-                                                               : nullptr;
-        const Json* shift = cashier ? openShiftOf(bo::text(*cashier)) : nullptr;
-        order["shiftId"] = shift ? (*shift)["id"] : Json(nullptr);
-    }
+    const Json* cashier = bo::contains(body, "cashierId")  ? &body["cashierId"]
+        : previous && bo::contains(*previous, "cashierId") ? &(*previous)["cashierId"]
+                                                           : nullptr;
+    const Json* cashierShift = cashier ? openShiftOf(bo::text(*cashier)) : nullptr;
+    if (!bo::contains(order, "shiftId"))
+        order["shiftId"] = cashierShift ? (*cashierShift)["id"] : Json(nullptr);
+    const auto isInvoice = [](const Json& o) {
+        return bo::text(o.value("status", Json(""))).compare(QLatin1String("Invoice"), Qt::CaseInsensitive) == 0;
+    };
+    if (cashierShift && isInvoice(body) && !(previous && isInvoice(*previous)))
+        order["shiftId"] = (*cashierShift)["id"];
     for (auto it = body.begin(); it != body.end(); ++it) {
         if (it.key() == "items" || it.key() == "orderItems" || order.contains(it.key()))
             continue;
