@@ -193,6 +193,7 @@ const char* const furtherKeys =
     "held_sale_paid_elsewhere held_sale_changed held_sale_card_pending card_movement_unknown card_movement_not_held "
     "card_movement_waiting client_directory_unreadable back_office_no_answer "
     "order_changed_elsewhere order_write_unknown order_void_refused order_write_refused sale_outbox_write_failed "
+    "paid_elsewhere_without_lines invoice_left_out_lines "
     "sale_not_kept_khqr_paid sale_not_kept_card_paid sale_not_kept_maybe_paid sale_saved_card_not_charged "
     "sale_already_paid_here waiting_number_not_stored paid_sale_number_failed paid_sale_kitchen_failed "
     "paid_sale_drawer_failed paid_sale_receipt_failed "

@@ -440,6 +440,7 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     result.completed = true;
     result.receipt = std::move(*receipt);
     order.notify();
+    sayLinesLeftOut(outcome.orderId);
     co_return result;
 }
 

@@ -3,6 +3,7 @@
 #include "models/card_status.h"
 #include "models/membership_card.h"
 #include "models/stored_word.h"
+#include "state/sale_completion/invoice_line_watch.h"
 #include "state/sale_completion/sale_outbox.h"
 
 #include <QList>
@@ -176,10 +177,20 @@ private:
     void rememberPaidHere(std::optional<int> orderId);
     void scheduleHeldSaleRetry();
 
+    // ---- Lines another till added under a late invoice (sale_completion_left_out.cpp) -------
+    // The invoice of `entry` goes now: each hub update naming its order reads the order, until
+    // the invoice is seen landed or the sale ends.
+    void watchInvoice(const SaleOutbox::Entry& entry);
+    void orderUpdateHeard(int orderId);
+    QCoro::Task<void> readWatchedOrder(int orderId);
+    // After the sale: tells the cashier the lines its saved invoice left out that a read showed.
+    void sayLinesLeftOut(std::optional<int> orderId);
+
     PosState& m_state;
     QTimer* m_retryTimer = nullptr;
     int m_retryIntervalMs = 30000;
     bool m_resending = false;
     QString m_savingKey;   // the sale whose save, void or clear runs now; a resend leaves it alone
     QList<int> m_paidHere; // the orders of the latest sales paid here, oldest first
+    InvoiceLineWatch m_lineWatch;
 };

@@ -261,6 +261,7 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
     at.out.saved = at.entry.savedOrder;
     if (at.entry.charge)
         at.out.newBalance = at.entry.charge->newBalance;
+    m_lineWatch.invoiceSaved(at.entry.orderId.value_or(0), at.entry.savedOrder);
     co_return at.out;
 }
 
@@ -327,12 +328,15 @@ QCoro::Task<bool> SaleCompletion::checkOrderBeforeInvoice(HeldSettle& at)
 {
     QPointer<SaleCompletion> self(this);
     SaleOutbox::Entry& entry = at.entry;
+    const quint64 watchedRead = m_lineWatch.readSent(*entry.orderId);
     std::optional<Json> current = co_await at.api->fetchOrderById(*entry.orderId);
     if (!self)
         co_return false;
     // A busy page or an empty object says nothing of the order.
     if (current && !OrderJson::isOrder(*current, entry.orderId))
         throw UnknownOutcome("the back office answered the order's read-back with something that is not it");
+    if (current)
+        m_lineWatch.readAnswered(*entry.orderId, watchedRead, *current);
     const QString status = current ? OrderJson::textOf(*current, "status").value_or(QString()) : QString();
     const bool isOwnInvoice = current && isText(status, OrderStatus::invoice) && entry.saveSent
         && OrderJson::isSaleOf(*current, entry.document);
@@ -377,6 +381,7 @@ QCoro::Task<bool> SaleCompletion::saveHeldInvoice(HeldSettle& at)
                                                      document = entry.document]() {
         return writes->sendSaleStep(PendingWrites::OrderWrite::Kind::update, id, document);
     };
+    watchInvoice(entry);
     const Json saved = co_await sendMoneyStep(MoneyStep::saveInvoice, entry, at.out, save);
     if (!self)
         co_return false;
@@ -571,6 +576,7 @@ QCoro::Task<void> SaleCompletion::finishHeldSaleInCart(HeldSaleOutcome outcome)
         emit salePaid(total, tender);
         order.closePaidSale();
         ToastService::show(::tr(QStringLiteral("held_sale_saved")), ToastType::success);
+        sayLinesLeftOut(outcome.orderId);
         if (receipt.is_object())
             co_await reprintSaleReceipt(std::move(receipt), false);
         co_return;
@@ -609,6 +615,8 @@ QCoro::Task<bool> SaleCompletion::resendHeldSales()
         if (outcome.kind == HeldSaleOutcome::Kind::done) {
             qCInfo(lcState).noquote() << QStringLiteral("Held sale saved as order %1").arg(orderId.value_or(0));
             emit heldSaleSaved(orderId.value_or(entry.orderId.value_or(0)));
+            if (!inCart)
+                sayLinesLeftOut(entry.orderId);
         } else {
             emit heldSaleStopped(entry.orderId.value_or(0),
                                  ShownText::withDetail(::tr(outcome.errorKey), outcome.errorDetail));

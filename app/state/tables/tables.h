@@ -156,6 +156,9 @@ signals:
     void changed();
     // A read of the floors ended; the refreshes that share it go on.
     void floorsRead();
+    // The hub told of a change to order `orderId` of this branch, whoever made it; sent before
+    // the update is weighed for the cart, also while this terminal writes the order.
+    void orderUpdateHeard(int orderId);
 
 private:
     // Issues the next number in memory and stores the day's count; `notStored` takes why the

@@ -1,10 +1,14 @@
 #include "state/tables/tables.h"
 
+#include "l10n/app_localizations.h"
 #include "models/json_read.h"
+#include "models/order_status.h"
 #include "models/service_type.h"
 #include "services/api_service.h"
 #include "shell/log_categories.h"
+#include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
+#include "state/lines_left_out.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 
@@ -75,14 +79,26 @@ struct OpenOrder {
     std::optional<int> id;
     bool hasLines = false;
     bool held = false;
+    Json confirmedLines; // the lines the back office last confirmed to this terminal
 
     static OpenOrder of(const ActiveOrder& order)
     {
-        return {order.activeOrderId, !order.items.isEmpty(), !order.heldSaleKey.isEmpty()};
+        const Json& shape = order.confirmedShape();
+        return {order.activeOrderId, !order.items.isEmpty(), !order.heldSaleKey.isEmpty(),
+                shape.is_object() ? shape.value("lines", Json::array()) : Json::array()};
     }
     bool endedBy(const ActiveOrder& now) const
     {
         return !held && ((id && now.activeOrderId != id) || (hasLines && now.items.isEmpty()));
+    }
+    // The ended order read back as another till's invoice: the lines of this terminal's that the
+    // payment left out, which the back office dropped with the order's other lines.
+    Json leftOutBy(const std::optional<Json>& read) const
+    {
+        if (!id || !read || !OrderJson::isOrder(*read, id)
+            || !isText(OrderJson::textOf(*read, "status").value_or(QString()), OrderStatus::invoice))
+            return Json::array();
+        return LinesLeftOut::missing(confirmedLines, OrderJson::shapeOf(*read)["lines"]);
     }
 };
 
@@ -164,9 +180,10 @@ QCoro::Task<void> Tables::runLiveCartWork()
                     co_return;
                 work.reload = work.reload || (order.passCode && !order.passCode->isEmpty());
             }
+            std::optional<Json> remote; // the cart's order as this pass read it
             if (!work.reload && work.compareOrderId && !movedOn() && order.activeOrderId == work.compareOrderId) {
                 const int orderId = *work.compareOrderId;
-                const std::optional<Json> remote = co_await m_state.api().fetchOrderById(orderId);
+                remote = co_await m_state.api().fetchOrderById(orderId);
                 if (!self)
                     co_return;
                 if (remote && order.activeOrderId == orderId && holdsTheCart(*remote, order)) {
@@ -195,8 +212,32 @@ QCoro::Task<void> Tables::runLiveCartWork()
             // A sale of this terminal begun meanwhile ends the order itself, a failed read knows
             // nothing of it, and an overtaken one left the cart to the cashier.
             const bool landed = reading != asked && order.readLanded(reading);
-            if (landed && before.endedBy(order) && !pushing() && !order.orderLoadError())
+            if (landed && before.endedBy(order) && !pushing() && !order.orderLoadError()) {
                 emit order.orderEndedElsewhere();
+                // Paid elsewhere: the back office took that invoice's lines in place of the
+                // order's, so lines this terminal had confirmed may be on no order now.
+                if (!before.confirmedLines.empty() && before.id
+                    && !(remote && OrderJson::isOrder(*remote, before.id))) {
+                    try {
+                        remote = co_await m_state.api().fetchOrderById(*before.id);
+                    } catch (const std::exception& error) {
+                        remote.reset();
+                        qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Ended order not read: ")
+                                + QString::fromUtf8(error.what());
+                    }
+                }
+                if (!self)
+                    co_return;
+                const Json leftOut = before.leftOutBy(remote);
+                if (!leftOut.empty()) {
+                    const QString shown = LinesLeftOut::shown(leftOut);
+                    qCWarning(lcState).noquote() << QStringLiteral("Real-time sync: Order %1 paid elsewhere without %2")
+                                                        .arg(*before.id)
+                                                        .arg(shown);
+                    ToastService::warning(
+                        ::tr(QStringLiteral("paid_elsewhere_without_lines")).replace(QStringLiteral("{lines}"), shown));
+                }
+            }
         }
     } catch (const std::exception& error) {
         if (!self)
@@ -224,6 +265,8 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
                     + QStringLiteral(" (Current branch: ") + current + QLatin1Char(')');
             co_return;
         }
+        if (orderId)
+            emit orderUpdateHeard(*orderId);
         if (!orderId || !echoesOwnWrite(*orderId))
             noteOrdersChanged(); // a floors' read already on its way may not show it
         // Our own push would come back as an update: reloading then would undo the cashier's typing.
