@@ -146,13 +146,17 @@ private slots:
         sitAtTable();
         const int tableId = m_state->tables().selectedTable->id;
         m_state->order().items = {latte(2, QStringLiteral("Kitchen"))};
-        const Json expectedBody = ReceiptDocumentBuilder::billOrderDocument(*m_state);
+        Json expectedBody = ReceiptDocumentBuilder::billOrderDocument(*m_state);
         const Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(*m_state);
         const int jobs = m_printer.jobCount();
 
         awaitTask(m_state->order().printBill());
 
         QCOMPARE(orderRequests(), QStringList{QStringLiteral("POST /api/orders")});
+        // The write's own reference, which a read-back finds it by.
+        const Json sentReference = lastOrderBody().value("transactionNumber", Json());
+        QVERIFY(sentReference.is_string() && sentReference.get<std::string>().rfind("POS-", 0) == 0);
+        expectedBody["transactionNumber"] = sentReference;
         QCOMPARE(QString::fromStdString(lastOrderBody().dump()), QString::fromStdString(expectedBody.dump()));
         QVERIFY(m_state->order().activeOrderId.has_value());
         QVERIFY(m_state->order().activeOrderStatus == OrderStatus::billing);

@@ -204,7 +204,10 @@ private slots:
                             {"paidAmount", 0.0},
                             {"discountType", "FixedAmount"},
                             {"discountValue", 1.5},
-                            {"items", expectedItems}};
+                            {"items", expectedItems},
+                            // the write's own reference, which a read-back finds it by
+                            {"transactionNumber", body.value("transactionNumber", Json())}};
+        QVERIFY(text(body["transactionNumber"]).startsWith(QStringLiteral("POS-")));
         QCOMPARE(QString::fromStdString(body["items"].dump(1)), QString::fromStdString(expectedItems.dump(1)));
         QCOMPARE(QString::fromStdString(body.dump(1)), QString::fromStdString(expected.dump(1)));
 

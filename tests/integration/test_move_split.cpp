@@ -169,7 +169,7 @@ private slots:
         const Json& body = writes[0].second;
         QCOMPARE(keysOf(body),
                  (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "discountType",
-                              "discountValue", "items"}));
+                              "discountValue", "items", "transactionNumber"}));
         QCOMPARE(text(body["cashierId"]), QStringLiteral("cashier-7"));
         QCOMPARE(text(body["serviceType"]), QStringLiteral("Dine-in (%1 - %2)").arg(floorName(floorIndex), to.name));
         QCOMPARE(body["tableId"].get<int>(), target);
@@ -205,7 +205,7 @@ private slots:
         const Json& joined = writes[0].second;
         QCOMPARE(keysOf(joined),
                  (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "discountType",
-                              "discountValue", "items"}));
+                              "discountValue", "items", "transactionNumber"}));
         QCOMPARE(text(joined["paymentMethod"]), QStringLiteral("KHQR"));
         QCOMPARE(text(joined["status"]), QStringLiteral("Billing"));
         QCOMPARE(joined["discountValue"].get<double>(), 5.0);
@@ -222,8 +222,12 @@ private slots:
         QCOMPARE(items[2]["quantity"].get<double>(), 3.0);
 
         const Json& emptied = writes[1].second;
-        QCOMPARE(emptied, Json::parse(R"({"cashierId": "cashier-7", "paymentMethod": "Cash", "serviceType": "Dine-in",
-            "tableId": null, "status": "Voided", "discountType": "Percentage", "discountValue": 0.0, "items": []})"));
+        Json emptiedExpected =
+            Json::parse(R"({"cashierId": "cashier-7", "paymentMethod": "Cash", "serviceType": "Dine-in",
+            "tableId": null, "status": "Voided", "discountType": "Percentage", "discountValue": 0.0, "items": []})");
+        emptiedExpected["transactionNumber"] = emptied.value("transactionNumber", Json()); // the write's own reference
+        QVERIFY(text(emptied["transactionNumber"]).startsWith(QStringLiteral("POS-")));
+        QCOMPARE(emptied, emptiedExpected);
 
         QCOMPARE(m_state->tables().selectedTable->id, 2);
         QCOMPARE(m_state->order().activeOrderId, std::optional<int>(target));
@@ -261,7 +265,7 @@ private slots:
         const Json& created = writes[0].second;
         QCOMPARE(keysOf(created),
                  (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "paidAmount",
-                              "discountType", "discountValue", "items"}));
+                              "discountType", "discountValue", "items", "transactionNumber"}));
         QCOMPARE(text(created["status"]), QStringLiteral("Pending"));
         QCOMPARE(created["tableId"].get<int>(), 7);
         QCOMPARE(text(created["serviceType"]), QStringLiteral("Dine-in (%1 - R1)").arg(floorName(1)));
@@ -399,18 +403,20 @@ private slots:
         QCOMPARE(writeLines(),
                  (QStringList{QStringLiteral("PUT /api/orders/%1").arg(id), QStringLiteral("POST /api/orders")}));
         const Json& kept = writes[0].second;
-        QCOMPARE(keysOf(kept),
-                 (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "discountType",
-                              "discountValue", "discountAmount", "taxAmount", "subTotal", "items"}));
+        QCOMPARE(
+            keysOf(kept),
+            (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "discountType",
+                         "discountValue", "discountAmount", "taxAmount", "subTotal", "items", "transactionNumber"}));
         QCOMPARE(text(kept["status"]), QStringLiteral("Pending")); // whatever it was
         QCOMPARE(text(kept["serviceType"]), QStringLiteral("Dine-in (%1 - T1)").arg(floorName(0)));
         QCOMPARE(kept["items"][0]["quantity"].get<double>(), 2.0);
         QCOMPARE(kept["items"][0]["printedQuantity"].get<double>(), 2.0);
         QCOMPARE(kept["subTotal"].get<double>(), 2 * 2.5 + 1.5);
         const Json& created = writes[1].second;
-        QCOMPARE(keysOf(created),
-                 (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "paidAmount",
-                              "discountType", "discountValue", "discountAmount", "taxAmount", "subTotal", "items"}));
+        QCOMPARE(
+            keysOf(created),
+            (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "paidAmount", "discountType",
+                         "discountValue", "discountAmount", "taxAmount", "subTotal", "items", "transactionNumber"}));
         QCOMPARE(created["tableId"].get<int>(), 1);
         QCOMPARE(created["items"].size(), size_t(1));
         QCOMPARE(created["items"][0]["quantity"].get<double>(), 1.0);

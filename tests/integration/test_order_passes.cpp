@@ -177,7 +177,10 @@ private slots:
                                     {"discountAmount", 0},
                                     {"taxAmount", 0},
                                     {"subTotal", 0},
-                                    {"items", Json::array()}};
+                                    {"items", Json::array()},
+                                    // the write's own reference, which a read-back finds it by
+                                    {"transactionNumber", sent.value("transactionNumber", Json())}};
+        QVERIFY(sent.value("transactionNumber", std::string()).rfind("POS-", 0) == 0);
         QCOMPARE(QString::fromStdString(sent.dump()), QString::fromStdString(expectedOrder.dump()));
 
         // The new order is the active one; the other order's waiting number stays with it.

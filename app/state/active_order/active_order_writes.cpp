@@ -132,10 +132,10 @@ bool ActiveOrder::takesLandedLines(const OrderWrite& write) const
     // writer) was not: the cart, read before it landed, shows less than the order now holds, so
     // it takes the order whole. A cart changed on top of an order another write has since
     // replaced would otherwise write its older lines over what landed.
-    if (!write.sentThisRun)
-        return true;
     const Json shown = OrderJson::shapeOf(buildOrderDocument());
-    return shown == m_confirmedShape || shown == write.shape;
+    if (shown == write.shape)
+        return false; // the cart shows what landed already, with its own prices
+    return !write.sentThisRun || shown == m_confirmedShape;
 }
 
 QCoro::Task<bool> ActiveOrder::beginOrderAction()
