@@ -277,7 +277,9 @@ private slots:
     }
 
     // The back office files an order under the shift its cashier has open when it is first written
-    // with one, and keeps it there whoever writes it later; a shift id the terminal sends moves nothing.
+    // with one; the write that makes it an invoice books it to the drawer of the cashier it names,
+    // when that cashier has a shift open; later writes leave it where it is. A shift id the
+    // terminal sends moves nothing.
     void ordersFiledUnderTheCashiersShift_data()
     {
         QTest::addColumn<bool>("openAtCreate");
@@ -285,8 +287,8 @@ private slots:
         QTest::addColumn<QString>("filedUnder");
         QTest::newRow("open shift, same cashier updates") << true << "sokha"
                                                           << "sokha";
-        QTest::newRow("open shift, another cashier updates") << true << "vibol"
-                                                             << "sokha";
+        QTest::newRow("open shift, another cashier takes the payment") << true << "vibol"
+                                                                       << "vibol";
         QTest::newRow("no shift yet, opened before the next write") << false << "sokha"
                                                                     << "sokha";
         QTest::newRow("no shift yet, another cashier takes it over") << false << "vibol"
