@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
+#include "models/membership_transaction_type.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -143,6 +144,20 @@ QString ShownText::status(const QString& status)
     };
     const auto it = keys.constFind(status.trimmed().toLower());
     return it != keys.constEnd() ? ::tr(*it) : status;
+}
+
+QString ShownText::cardActivity(const QString& type)
+{
+    const std::optional<MembershipTransactionType> kind = membershipTransactionTypeOf(type);
+    if (!kind)
+        return type;
+    switch (*kind) {
+    case MembershipTransactionType::registration: return ::tr(QStringLiteral("registration"));
+    case MembershipTransactionType::topUp: return ::tr(QStringLiteral("top_up"));
+    case MembershipTransactionType::withdraw: return ::tr(QStringLiteral("withdraw"));
+    case MembershipTransactionType::payment: return ::tr(QStringLiteral("card_activity_payment"));
+    }
+    return type;
 }
 
 QString ShownText::billCount(int count)

@@ -28,6 +28,10 @@ public:
     // the interface language; an unknown word as it came.
     static QString status(const QString& status);
 
+    // What a membership card's ledger entry did ("Registration", "TopUp", "Top-Up", ...) in the
+    // interface language; a word that names no kind as it came.
+    static QString cardActivity(const QString& type);
+
     // The count of open bills on a table: "2 Bills".
     static QString billCount(int count);
 };

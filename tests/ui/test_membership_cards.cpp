@@ -1,4 +1,5 @@
 #include "backoffice_fixture.h"
+#include "l10n/app_localizations.h"
 #include "screens/membership/card_scan_prompts.h"
 #include "screens/membership/membership_card_dialog.h"
 #include "services/api_service.h"
@@ -9,6 +10,7 @@
 #include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
+#include "test_support.h"
 #include "toast_watch.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
@@ -292,6 +294,25 @@ private slots:
         tap(dialog, QStringLiteral("cardDialogClose"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
         QTRY_VERIFY(!RfidNfcService::instance()->isCardDialogOpen());
+    }
+
+    // The ledger's kind and payment method, stored in English, read in the cashier's language.
+    void ledgerRowInTheCashiersLanguage()
+    {
+        const InterfaceLanguage chinese(QLocale::Chinese);
+        Shown shown;
+        MembershipCardDialog* dialog = openDialog(shown);
+        tap(dialog, QStringLiteral("cardSearchOpen"));
+        QTRY_VERIFY(shown.top() && shown.top()->objectName() == QLatin1String("cardSearchDialog"));
+        named<QLineEdit>(shown.top(), QStringLiteral("cardSearchCustomer"))->setText(QStringLiteral("sophea"));
+        tap(shown.top(), QStringLiteral("cardSearchApply"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->transactions().isEmpty(), 10000);
+        const AppLocalizations zh(QStringLiteral("zh"));
+        QTRY_COMPARE(named<QLabel>(dialog, QStringLiteral("historyTitle"))->text(),
+                     zh.translate(QStringLiteral("registration")) + QStringLiteral(" (")
+                         + zh.translate(QStringLiteral("cash")) + QLatin1Char(')'));
+        tap(dialog, QStringLiteral("cardDialogClose"));
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
     }
 
     // A tap of the card's chip at the reader finds it; an unknown code names itself in the notice.

@@ -18,6 +18,7 @@
 #include "screens/shifts/shift_history_dialog.h"
 #include "screens/shifts/shift_opening_page.h"
 #include "services/api_service.h"
+#include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/host_link.h"
 #include "shell/toast_service.h"
@@ -845,6 +846,7 @@ private slots:
     // Orders of the shift that wait for payment refuse the close: the count, the first five.
     void unclearedOrdersRefuseTheClose()
     {
+        const InterfaceLanguage khmer(QLocale::Khmer);
         CloseScreen screen(m_backoffice, QStringLiteral("ui_close_refused"));
         const Shift shift = screen.openShift();
         Json orders = Json::array();
@@ -867,6 +869,11 @@ private slots:
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines.first()->text(), QStringLiteral("#901 (Walk-in)"));
         QCOMPARE(lines.at(1)->text(), QStringLiteral("P-2 (Takeaway)"));
+        // The back office's status words in the cashier's language.
+        const QList<QLabel*> statuses = refusal->findChildren<QLabel*>(QStringLiteral("unclearedStatus"));
+        QCOMPARE(statuses.size(), 5);
+        QCOMPARE(statuses.first()->text(), ::tr(QStringLiteral("status_pending")));
+        QCOMPARE(statuses.at(1)->text(), ::tr(QStringLiteral("status_billing")));
         saveScreenshot(&screen.stack, QStringLiteral("close-shift-refused"));
         tap(refusal, QStringLiteral("unclearedConfirm"));
         QTRY_COMPARE(screen.stack.modalCount(), 0);
@@ -1084,9 +1091,21 @@ private slots:
         awaitTask(screen.state.api().closeShift(shift.id, std::nullopt, 0, 0));
     }
 
-    // A refused close keeps the form with what was typed and tells why in red.
+    // A refused close keeps the form with what was typed and tells why: a sentence in the
+    // cashier's language with the back office's own reason, and no status code.
+    void refusedCloseKeepsTheForm_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("km, plain answer") << QLocale::Khmer << QStringLiteral("Shift is busy");
+        QTest::newRow("zh, message field") << QLocale::Chinese << QStringLiteral(R"({"message":"Shift is busy"})");
+        QTest::newRow("en, plain answer") << QLocale::English << QStringLiteral("Shift is busy");
+    }
     void refusedCloseKeepsTheForm()
     {
+        QFETCH(QLocale::Language, language);
+        QFETCH(QString, body);
+        const InterfaceLanguage shownIn(language);
         CloseScreen screen(m_backoffice, QStringLiteral("ui_close_no"));
         const Shift shift = screen.openShift();
         QVERIFY(m_backoffice.script(
@@ -1094,7 +1113,7 @@ private slots:
         QVERIFY(m_backoffice.script(Json{{"method", "POST"},
                                          {"path", QStringLiteral("/api/shifts/%1/close").arg(shift.id).toStdString()},
                                          {"status", 400},
-                                         {"body", "Shift is busy"}}));
+                                         {"body", body.toStdString()}}));
         screen.startFlow();
         auto* form = screen.top<CloseShiftDialog>();
         QVERIFY(form);
@@ -1102,16 +1121,16 @@ private slots:
         tap(form, QStringLiteral("closeShiftConfirm"));
         QTRY_VERIFY(screen.top<CartChoiceDialog>());
         tap(screen.top<CartChoiceDialog>(), QStringLiteral("km"));
-        const QString reason = QStringLiteral("Failed to close shift: Shift is busy (HTTP 400)");
-        auto shown = [&] {
-            const QList<QLabel*> labels = screen.stack.findChildren<QLabel*>();
-            return std::any_of(labels.cbegin(), labels.cend(), [&](QLabel* l) { return l->text() == reason; });
-        };
-        QTRY_VERIFY(shown());
+        QLabel* notice = nullptr;
+        QTRY_VERIFY((notice = screen.stack.findChild<QLabel*>(QStringLiteral("snackBar"))));
+        const QString sentence = AppLocalizations(QLocale(language)).translate(QStringLiteral("failed_close_shift"));
+        QCOMPARE(notice->text(), ShownText::withDetail(sentence, QStringLiteral("Shift is busy")));
+        QVERIFY(!notice->text().contains(QLatin1String("HTTP")));
         QTRY_COMPARE(screen.stack.topModal(), form);
         QCOMPARE(screen.input("countedUsdInput")->text(), QStringLiteral("3"));
         QVERIFY(screen.state.shifts().activeShift.has_value());
         QVERIFY(screen.state.session().isLoggedIn);
+        form->done();
         awaitTask(screen.state.api().closeShift(shift.id, std::nullopt, 0, 0));
     }
 

@@ -104,6 +104,9 @@ private slots:
              "failed_create_order", ""},
             {"shift, status code", "Exception: Failed to load the active shift (HTTP 500)", "failed_load_active_shift",
              ""},
+            {"close shift, reason and status", "Exception: Failed to close shift: Shift already closed (HTTP 500)",
+             "failed_close_shift", "Shift already closed"},
+            {"close shift, status alone", "Exception: Failed to close shift (HTTP 500)", "failed_close_shift", ""},
             {"a body alone", R"({"message":"Order locked"})", "", "Order locked"},
             {"a body alone without message", R"({"errors":["x"]})", "back_office_refused", ""},
         };
@@ -130,6 +133,38 @@ private slots:
             QVERIFY2(!shown.contains(QLatin1String("Failed")), qPrintable(shown));
         // A notice that already says what failed takes only the back office's reason.
         QCOMPARE(ShownText::reason(error), reason);
+    }
+
+    // A card ledger's kinds, however the back office spells them; a word of no kind stays.
+    void cardActivityInTheScreensLanguage_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Registration") << "Registration"
+                                      << "registration";
+        QTest::newRow("TopUp") << "TopUp"
+                               << "top_up";
+        QTest::newRow("Top-Up") << "Top-Up"
+                                << "top_up";
+        QTest::newRow("Withdrawal") << "Withdrawal"
+                                    << "withdraw";
+        QTest::newRow("Payment") << "Payment"
+                                 << "card_activity_payment";
+        QTest::newRow("unknown") << "Refund"
+                                 << "";
+    }
+    void cardActivityInTheScreensLanguage()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, key);
+        for (const char* language : {"km", "en", "zh"}) {
+            const DefaultLanguage screen(QString::fromLatin1(language));
+            QCOMPARE(ShownText::cardActivity(type),
+                     key.isEmpty() ? type : AppLocalizations(QString::fromLatin1(language)).translate(key));
+        }
+        const DefaultLanguage khmer(QStringLiteral("km"));
+        if (!key.isEmpty())
+            QVERIFY(!ShownText::cardActivity(type).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
     }
 };
 

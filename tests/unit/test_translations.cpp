@@ -225,8 +225,9 @@ const char* const furtherKeys =
     "no_card position_label department_label assigned_rfid_serial unassigned customer_inactive_badge "
     "membership_card_cash";
 // Chinese leaves these to the Khmer fallback.
-// The back office's status words and the client's messages as the screens show them (19).
+// The back office's status words and the client's messages as the screens show them (20).
 const char* const shownWordKeys = "status_available status_occupied status_billing status_pending status_editing "
+                                  "card_activity_payment "
                                   "bills_count failed_to_load_floors failed_void_order failed_update_order "
                                   "failed_create_order failed_delete_order failed_clear_order_items "
                                   "failed_load_active_shift failed_load_order failed_load_orders failed_close_shift "

@@ -8,6 +8,7 @@
 #include "services/rfid_nfc_service.h"
 #include "services/shown_text.h"
 #include "shell/toast_service.h"
+#include "state/checkout/checkout.h"
 #include "state/membership/membership.h"
 #include "state/pos_state.h"
 #include "state/sale_completion/sale_completion.h"
@@ -630,7 +631,9 @@ QWidget* MembershipCardDialog::buildHistoryRow(const MembershipTransaction& row,
     auto* texts = new QVBoxLayout;
     texts->setSpacing(AppTheme::Space::xxs);
     auto* title = new ElidedLabel(line);
-    title->setText(row.transactionType.text() + QStringLiteral(" (") + row.paymentMethod + QLatin1Char(')'));
+    title->setObjectName(QStringLiteral("historyTitle"));
+    title->setText(ShownText::cardActivity(row.transactionType.text()) + QStringLiteral(" (")
+                   + Checkout::shownTenderName(row.paymentMethod) + QLatin1Char(')'));
     Look::text(title, theme, AppTheme::Type::body, &AppTheme::title, AppTheme::Weight::bold);
     texts->addWidget(title);
     QString subtitle = cleanNotes(row).value_or(QStringLiteral("-"));

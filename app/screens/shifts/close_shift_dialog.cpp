@@ -7,6 +7,7 @@
 #include "printing/close_shift_report_figures.h"
 #include "screens/shifts/amount_field.h"
 #include "screens/shifts/shift_texts.h"
+#include "services/shown_text.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_icons.h"
@@ -366,8 +367,9 @@ UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& order
             textLabel(orderLine(orders.at(i)), T::Type::body, theme, &AppTheme::title, T::Weight::medium, list);
         name->setObjectName(QStringLiteral("unclearedOrder"));
         row->addWidget(name, 1);
-        QLabel* status = textLabel(JsonRead::anyText(orders.at(i), {"status"}).value_or(QString()), T::Type::small,
-                                   theme, &AppTheme::warningText, T::Weight::bold, list);
+        QLabel* status = textLabel(ShownText::status(JsonRead::anyText(orders.at(i), {"status"}).value_or(QString())),
+                                   T::Type::small, theme, &AppTheme::warningText, T::Weight::bold, list);
+        status->setObjectName(QStringLiteral("unclearedStatus"));
         row->addWidget(status);
         rows->addLayout(row);
     }

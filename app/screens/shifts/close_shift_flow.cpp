@@ -5,6 +5,8 @@
 #include "screens/common/drawer_menu.h"
 #include "screens/shifts/close_shift_dialog.h"
 #include "screens/signin/waiting_dialog.h"
+#include "services/shown_text.h"
+#include "shell/log_categories.h"
 #include "state/pos_state.h"
 #include "state/session/session.h"
 #include "state/shifts/shifts.h"
@@ -17,10 +19,9 @@
 namespace {
 constexpr int kErrorMs = 4000;
 
-QString shownError(const std::exception& error)
-{
-    return QString::fromUtf8(error.what()).remove(QStringLiteral("Exception:")).trimmed();
-}
+// The refusal in the cashier's language, with the back office's own reason after it; the raw
+// answer and its status code stay in the log.
+QString shownError(const std::exception& error) { return ShownText::message(QString::fromUtf8(error.what())); }
 
 // The report's language as a translation table code, or empty for no choice.
 QCoro::Task<QString> askLanguage(QWidget* anchor, bool dark)
@@ -60,9 +61,10 @@ QCoro::Task<void> runClosing(QPointer<CloseShiftDialog> form, PosState& state)
             form->done(true);
         co_await state.session().logoutUser();
     } catch (const std::exception& error) {
+        qCWarning(lcUi).noquote() << QStringLiteral("Close shift stopped: ") + QString::fromUtf8(error.what());
         failure = shownError(error);
     } catch (...) {
-        failure = QStringLiteral("unknown error");
+        failure = ::tr(QStringLiteral("failed_close_shift"));
     }
     if (failure.isEmpty() || !stack)
         co_return;
