@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "l10n/app_localizations.h"
 #include "models/category.h"
+#include "models/customer_model.h"
 #include "models/product.h"
 #include "models/shift.h"
 #include "screens/membership/customer_lookup_modal.h"
@@ -23,7 +24,9 @@
 #include "widget_taps.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace test_words_looks {
@@ -93,6 +96,62 @@ QStringList labelTexts(QWidget* root)
     for (const QAbstractButton* button : root->findChildren<QAbstractButton*>())
         texts << button->text();
     return texts;
+}
+
+// The texts a cashier can see below `root`: shown labels, buttons and field hints.
+QStringList visibleTexts(QWidget* root)
+{
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        if (label->isVisibleTo(root) && !label->text().isEmpty())
+            texts << label->text();
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(root) && !button->text().isEmpty())
+            texts << button->text();
+    for (const QLineEdit* field : root->findChildren<QLineEdit*>())
+        if (field->isVisibleTo(root) && !field->placeholderText().isEmpty())
+            texts << field->placeholderText();
+    return texts;
+}
+
+// A text written in English words alone: Latin letters with no Khmer or Chinese beside them,
+// and at least one word of three letters or more (so "$2.50", "x2" and "T1" pass).
+bool plainEnglish(const QString& text)
+{
+    static const QRegularExpression otherScript(
+        QStringLiteral("[\\x{1780}-\\x{17FF}\\x{3000}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+    return !text.contains(otherScript) && text.contains(word);
+}
+
+// English on a Khmer or Chinese screen that is meant to be there: the fixture's own data (names
+// and codes as the back office stores them) and the texts that stay English as written.
+bool keptEnglish(const QString& text)
+{
+    static const QStringList data = {"Iced Latte", "Croissant", "Orange Juice", "Mocha",
+                                     "sokha",      "ABA KHQR",  "USD",          "KHR"};
+    // The brand's own name, as the drawer's head writes it.
+    static const QStringList brand = {"KIRRALO"};
+    // The customer banner's texts stay English: "Attach Customer / Scan Card", "N pts", "Redeem Points".
+    static const QRegularExpression banner(
+        QStringLiteral("^(Attach Customer / Scan Card|(★ )?\\d+ pts.*|Redeem Points)$"));
+    // The opening page's sign-out button is an untranslated label.
+    static const QStringList fixed = {"Logout / Switch User"};
+    // The service types are listed as their own words.
+    static const QStringList serviceTypes = {"Walk-in",    "Takeaway", "Dine-in",
+                                             "Order Pass", "Delivery", "Drive-through"};
+    const QString shown = text.trimmed();
+    return data.contains(shown) || brand.contains(shown) || fixed.contains(shown) || serviceTypes.contains(shown)
+        || banner.match(shown).hasMatch();
+}
+
+QStringList strayEnglish(QWidget* root)
+{
+    QStringList stray;
+    for (const QString& text : visibleTexts(root))
+        if (plainEnglish(text) && !keptEnglish(text))
+            stray << text;
+    return stray;
 }
 } // namespace
 
@@ -192,6 +251,58 @@ private slots:
         saveScreenshot(&sale.stack, pictureName(QStringLiteral("words-shift-history"), size, language));
         history->done();
         QTRY_COMPARE(sale.stack.modalCount(), 0);
+    }
+
+    // A walk over the opening page, the sale screen and the dialogs it opens in Khmer and in Chinese: no text the
+    // cashier sees is plain English but the data and the texts kept English as written.
+    void noStrayEnglish_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("kh") << "kh";
+        QTest::newRow("ch") << "ch";
+    }
+    void noStrayEnglish()
+    {
+        QFETCH(QString, language);
+        const InterfaceLanguage shownIn(localeOf(language));
+        PosState state;
+        fillStore(state, language);
+        QStringList stray;
+        {
+            Shown opening(state, QSize(1366, 768));
+            stray << strayEnglish(&opening.stack);
+        }
+        state.shifts().activeShift = Shift{};
+        Shown sale(state, QSize(1366, 768));
+        stray << strayEnglish(&sale.stack);
+        CustomerModel customer;
+        customer.id = 7;
+        customer.name = QStringLiteral("សុភា");
+        customer.loyaltyPoints = 120;
+        state.order().attachCustomer(customer);
+        QCoreApplication::processEvents();
+        stray << strayEnglish(&sale.stack);
+
+        auto* lookup = new CustomerLookupModal(state);
+        auto lookupClosed = sale.stack.openModal(lookup, true);
+        QTRY_VERIFY(!lookup->isLoading());
+        stray << strayEnglish(lookup);
+        lookup->done();
+        QTRY_COMPARE(sale.stack.modalCount(), 0);
+
+        Shift closed;
+        closed.id = 41;
+        closed.startTime = QDateTime(QDate(2026, 3, 9), QTime(8, 0));
+        closed.endTime = QDateTime(QDate(2026, 3, 9), QTime(17, 30));
+        state.shifts().closedShifts = {closed};
+        auto* history = new ShiftHistoryDialog(state);
+        auto historyClosed = sale.stack.openModal(history, false);
+        QTRY_VERIFY(!history->isLoading());
+        QTRY_VERIFY(history->findChild<QWidget*>(QStringLiteral("shiftCard41")));
+        stray << strayEnglish(history);
+        history->done();
+        QTRY_COMPARE(sale.stack.modalCount(), 0);
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(QStringLiteral(" | "))));
     }
 };
 
