@@ -347,8 +347,9 @@ private slots:
         QCOMPARE(screen.state.tables().selectedFloor->id, 1);
     }
 
-    // The plan takes the keyboard when it shows, so Enter chooses at once; the ring waits for the
-    // first key and goes again with a tap.
+    // The plan takes the keyboard when it shows; the ring is on the keyboard's table while the
+    // keyboard is in use and goes with a tap, after which a first key only shows it again: Enter
+    // never chooses a table the cashier cannot see.
     void planTakesTheKeyboardWhenShown()
     {
         Screen screen(QSize(1200, 800));
@@ -365,12 +366,51 @@ private slots:
                 + std::abs(seen.blue() - ring.blue())
                 < 60;
         };
-        QVERIFY(!ringOnT1());
         QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Left); // nothing that way: only the ring
         QVERIFY(ringOnT1());
         QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().bottomRight() - QPoint(30, 30));
         QVERIFY(!ringOnT1());
         QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Return);
+        QVERIFY(!screen.state.tables().selectedTable);
+        QVERIFY(ringOnT1());
+        QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Return);
+        QCOMPARE(screen.state.tables().selectedTable->id, 1);
+    }
+
+    // The close button by Enter, or Esc anywhere on the plan, leaves the plan as a tap on it does;
+    // in a merge Esc leaves the merge first.
+    void keysClose_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<int>("pressed");
+        QTest::newRow("Enter on the close button") << QStringLiteral("floorPlanClose") << int(Qt::Key_Return);
+        QTest::newRow("Esc on the tables") << QStringLiteral("floorPlanCanvas") << int(Qt::Key_Escape);
+        QTest::newRow("Esc on a floor") << QStringLiteral("floorChip2") << int(Qt::Key_Escape);
+    }
+    void keysClose()
+    {
+        QFETCH(QString, at);
+        QFETCH(int, pressed);
+        Screen screen(QSize(1200, 800));
+        screen.state.order().serviceType = ServiceType::dineIn;
+        screen.state.tables().selectedTable = table(1, QStringLiteral("T1"), QStringLiteral("Available"));
+        screen.state.tables().isChangingTable = true;
+        screen.state.notify();
+        screen.stack.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&screen.stack));
+        screen.panel->findChild<QWidget*>(at)->setFocus(Qt::TabFocusReason);
+        screen.state.tables().isMergingTables = true;
+        screen.state.notify();
+        if (pressed == Qt::Key_Escape) {
+            QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Escape);
+            QVERIFY(!screen.state.tables().isMergingTables);
+            QVERIFY(screen.state.tables().isChangingTable);
+        } else {
+            screen.state.tables().isMergingTables = false;
+            screen.state.notify();
+        }
+        QTest::keyClick(screen.stack.windowHandle(), Qt::Key(pressed));
+        QTRY_VERIFY(!screen.state.tables().isChangingTable);
         QCOMPARE(screen.state.tables().selectedTable->id, 1);
     }
 

@@ -362,6 +362,10 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCoreApplication::processEvents();
+        // The window gave a control the keyboard as it showed; its focus ring paints on the next
+        // pass, which belongs to the showing, not to the cart.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         PaintCounter counter;
         grid->findChild<QListView*>(QStringLiteral("productTiles"))->viewport()->installEventFilter(&counter);
         for (CategoryEntry* entry : sidebar->entries())

@@ -27,6 +27,7 @@
 #include "state/tables/tables.h"
 #include "test_registry.h"
 #include "toast_watch.h"
+#include "ui/kit/look_ring.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
@@ -276,12 +277,16 @@ class TestWholeDay : public QObject {
         tap(root, name);
     }
 
-    // The keyboard's way to a table on the floor plan, which takes the focus when it shows: Tab
-    // until the keyboard is on the table (the tables come in reading order), then Enter chooses
-    // it as a tap does.
+    // The keyboard's way to a table on the floor plan, which takes the focus when it shows: after
+    // taps it wears no ring, so a first key only shows it; Tab until the keyboard is on the table
+    // (the tables come in reading order), then Enter chooses it as a tap does.
     void chooseTableByKeys(FloorPlanCanvas* plan, int tableId)
     {
         QTRY_VERIFY(plan->hasFocus());
+        if (!Look::ringShown(plan)) {
+            QTest::keyClick(app().windowHandle(), Qt::Key_Return);
+            QVERIFY2(!m_state->tables().selectedTable, "Enter chose a table the plan showed no ring on");
+        }
         for (int i = 0; i < 10 && plan->keyboardTableId() != tableId; ++i)
             QTest::keyClick(app().windowHandle(), Qt::Key_Tab);
         QVERIFY2(plan->hasFocus() && plan->keyboardTableId() == tableId, "Tab never reached the table");

@@ -10,11 +10,14 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look_ring.h"
 #include "ui/toast_layer.h"
 
 #include <QAbstractListModel>
 #include <QCache>
 #include <QDateTime>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -23,6 +26,7 @@
 #include <QScroller>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <algorithm>
 
 using T = AppTheme;
 
@@ -563,7 +567,8 @@ CartLinesList::CartLinesList(PosState& state, QWidget* parent) : QListView(paren
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    Look::ownRing(this); // round the button the keyboard is on, not the whole list
     setMouseTracking(false);
     // The rows take sideways drags themselves, so the scroller is fed by hand.
     m_scroller = KineticScroll::manual(this);
@@ -726,6 +731,104 @@ void CartLinesList::paintEvent(QPaintEvent* event)
             painter.fillRect(r, ground);
     }
     QListView::paintEvent(event);
+    if (const auto stop = keyboardPart(); stop && Look::ringShown(this)) {
+        // The drawn face, without the room the finger gets above and below it.
+        const QRectF face = QRectF(partRect(stop->first, stop->second)).adjusted(0, T::Space::xs, 0, -T::Space::xs);
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(T::forMode(m_state.settings().isDarkMode).focusRing, 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(face.adjusted(-1.5, -1.5, 1.5, 1.5), T::Radius::small, T::Radius::small);
+    }
+}
+
+QList<QPair<int, CartLinesList::Part>> CartLinesList::keyStops() const
+{
+    QList<QPair<int, Part>> stops;
+    for (int row = 0; row < m_state.order().items.size(); ++row) {
+        QList<QPair<int, Part>> parts;
+        for (Part part : {Part::discount, Part::comment, Part::minus, Part::plus})
+            if (!partRect(row, part).isEmpty())
+                parts.append({row, part});
+        std::stable_sort(parts.begin(), parts.end(), [&](const auto& a, const auto& b) {
+            return partRect(row, a.second).left() < partRect(row, b.second).left();
+        });
+        stops.append(parts);
+    }
+    return stops;
+}
+
+std::optional<QPair<int, CartLinesList::Part>> CartLinesList::keyboardPart() const
+{
+    if (!m_keyStop || m_keyStop->first >= m_state.order().items.size())
+        return std::nullopt;
+    return m_keyStop;
+}
+
+void CartLinesList::keyTo(const QPair<int, Part>& stop)
+{
+    m_keyStop = stop;
+    scrollTo(m_model->index(stop.first));
+    viewport()->update();
+}
+
+void CartLinesList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // Tab comes in at the first button and Backtab at the last; otherwise the list is back where
+    // it was.
+    const QList<QPair<int, Part>> stops = keyStops();
+    const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (!stops.isEmpty() && (tabbed || !stops.contains(m_keyStop.value_or(QPair<int, Part>{-1, Part::none}))))
+        keyTo(event->reason() == Qt::BacktabFocusReason ? stops.last() : stops.first());
+    viewport()->update();
+}
+
+bool CartLinesList::focusNextPrevChild(bool next)
+{
+    const QList<QPair<int, Part>> stops = keyStops();
+    const qsizetype at = m_keyStop ? stops.indexOf(*m_keyStop) : -1;
+    if (hasFocus() && at >= 0) {
+        const qsizetype to = at + (next ? 1 : -1);
+        if (to >= 0 && to < stops.size()) {
+            keyTo(stops.at(to));
+            return true;
+        }
+    }
+    return QListView::focusNextPrevChild(next); // past the last (or before the first): on to the next control
+}
+
+void CartLinesList::keyPressEvent(QKeyEvent* event)
+{
+    const QList<QPair<int, Part>> stops = keyStops();
+    const qsizetype at = m_keyStop ? stops.indexOf(*m_keyStop) : -1;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // A first key after a tap only shows where the keyboard is.
+        if (at >= 0 && !event->isAutoRepeat() && Look::ringWasShown(this))
+            emit partTapped(m_keyStop->first, m_keyStop->second);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (at >= 0) {
+            const qsizetype to = at + (event->key() == Qt::Key_Right ? 1 : -1);
+            if (to >= 0 && to < stops.size())
+                keyTo(stops.at(to));
+        }
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // The same button of the row above or below.
+        if (at >= 0) {
+            const QPair<int, Part> to{m_keyStop->first + (event->key() == Qt::Key_Down ? 1 : -1), m_keyStop->second};
+            if (stops.contains(to))
+                keyTo(to);
+        }
+        return;
+    default: QWidget::keyPressEvent(event); return; // the sale screen's own keys (a scan) go on up
+    }
 }
 
 void CartLinesList::resizeEvent(QResizeEvent* event)

@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <QListView>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 
 class CartLinesModel;
 class PosState;
@@ -16,7 +18,9 @@ struct CartItem;
 // rather than being cut, and every button is a finger-sized target) and slides to the left, under a finger or the mouse, to
 // uncover its action tiles. A vertical drag scrolls the list with kinetic motion; a horizontal
 // one slides the row under it. A row keeps its slide while its line stays the same (product,
-// quantity, printed quantity, comment, number of modifiers); any change closes it.
+// quantity, printed quantity, comment, number of modifiers); any change closes it. From the
+// keyboard, Tab walks each row's discount, comment, minus and plus from the top and leaves the list
+// after the last; Enter or Space presses the one the ring is on, as a tap does.
 class CartLinesList : public QListView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CartLinesList)
@@ -47,6 +51,9 @@ public:
     // the name), then the lines of each modifier. Nothing of these is cut short.
     QList<QStringList> shownText(int row) const;
 
+    // The row and part the keyboard is on, when it is on one.
+    std::optional<QPair<int, Part>> keyboardPart() const;
+
 signals:
     void partTapped(int row, CartLinesList::Part part);
     void tileTapped(int row, CartLinesList::Tile tile);
@@ -58,6 +65,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Slide {
@@ -68,6 +78,9 @@ private:
     friend class CartLineDelegate;
     void setOffset(int row, qreal offset);
     void tapAt(const QPoint& pos);
+    // The parts the keyboard stops at, row by row, each row's from the left.
+    QList<QPair<int, Part>> keyStops() const;
+    void keyTo(const QPair<int, Part>& stop);
 
     PosState& m_state;
     CartLinesModel* m_model = nullptr;
@@ -80,4 +93,5 @@ private:
     QPoint m_pressAt;
     int m_pressRow = -1;
     qreal m_slideStart = 0;
+    std::optional<QPair<int, Part>> m_keyStop;
 };

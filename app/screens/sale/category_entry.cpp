@@ -90,11 +90,6 @@ void CategoryEntry::paintEvent(QPaintEvent*)
         p.fillRect(rect(), theme.pageBackground);
         p.fillRect(QRect(0, 0, kBar, height()), theme.primary);
     }
-    if (hasFocus()) { // the theme's keyboard ring, as on a focused chip
-        p.setPen(QPen(theme.focusRing, 3));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
-    }
 
     const QColor ink = m_selected ? theme.accent : theme.textSecondary;
     const int visual = visualHeight();

@@ -7,6 +7,7 @@
 #include "state/table_layout_store/table_layout_store.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look_ring.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -26,7 +27,8 @@ FloorPlanCanvas::FloorPlanCanvas(PosState& state, QWidget* parent) : QWidget(par
     setObjectName(QStringLiteral("floorPlanCanvas"));
     setMouseTracking(false);
     setMinimumSize(200, 160);
-    setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
+    setFocusPolicy(Qt::TabFocus);
+    Look::ownRing(this); // round the table the keyboard is on, not the whole plan
 }
 
 QRectF FloorPlanCanvas::area() const
@@ -199,7 +201,7 @@ void FloorPlanCanvas::paintEvent(QPaintEvent*)
         p.setFont(second);
         p.setPen(lit ? theme.onBrand : bills ? theme.statusBilling : status);
         p.drawText(QRectF(tile.left() + 4, tile.top() + 60, tile.width() - 8, 18), Qt::AlignCenter, secondLine(table));
-        if (hasFocus() && m_ringShown && m_keyTable == table.id) {
+        if (Look::ringShown(this) && m_keyTable == table.id) {
             // The theme's keyboard ring, as a focused chip wears it, kept 3 px wide at any zoom.
             const double gap = 4 / m_zoom;
             p.setPen(QPen(theme.focusRing, 3 / m_zoom));
@@ -216,7 +218,6 @@ void FloorPlanCanvas::mousePressEvent(QMouseEvent* event)
     m_pressedTable = tableAt(event->position());
     if (m_pressedTable)
         m_keyTable = m_pressedTable->id; // the keyboard goes on from the table last touched
-    m_ringShown = false;
     update();
     m_dragging = m_pressedTable && m_state.tableLayouts().isEditingTableLayout;
     if (m_dragging) {
@@ -269,11 +270,11 @@ void FloorPlanCanvas::wheelEvent(QWheelEvent* event)
 void FloorPlanCanvas::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    m_ringShown = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     // Tab comes in at the first table and Backtab at the last, as they left; otherwise the plan
     // is back on the table it was on.
     const auto order = inReadingOrder();
-    if (!order.isEmpty() && (m_ringShown || !keyboardTableId()))
+    if (!order.isEmpty() && (tabbed || !keyboardTableId()))
         keyTo((event->reason() == Qt::BacktabFocusReason ? order.last() : order.first()).first.id);
     else if (m_keyTable)
         keyTo(*m_keyTable);
@@ -286,7 +287,6 @@ bool FloorPlanCanvas::focusNextPrevChild(bool next)
     if (hasFocus() && at != order.cend()) {
         const qsizetype index = at - order.cbegin() + (next ? 1 : -1);
         if (index >= 0 && index < order.size()) {
-            m_ringShown = true;
             keyTo(order[index].first.id);
             return true;
         }
@@ -296,7 +296,9 @@ bool FloorPlanCanvas::focusNextPrevChild(bool next)
 
 void FloorPlanCanvas::keyPressEvent(QKeyEvent* event)
 {
-    m_ringShown = true;
+    // A key while no ring showed where the keyboard is shows it first: Enter must not choose a
+    // table the cashier could not see.
+    const bool seen = Look::ringWasShown(this);
     update();
     if (!keyboardTableId()) {
         const auto order = inReadingOrder();
@@ -316,7 +318,7 @@ void FloorPlanCanvas::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
     case Qt::Key_Space:
         // As a tap: nothing is chosen while the tiles are being arranged.
-        if (!m_state.tableLayouts().isEditingTableLayout) {
+        if (seen && !m_state.tableLayouts().isEditingTableLayout) {
             for (const TableModel& table : FloorPlanItems::shownTables(m_state)) {
                 if (table.id == m_keyTable) {
                     emit tableTapped(table);

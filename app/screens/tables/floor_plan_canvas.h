@@ -15,8 +15,8 @@ class PosState;
 // tiles are dragged to new places. From the keyboard, Tab walks the tables in reading order (rows
 // from the top, each from the left) and leaves the plan after the last, the arrows go to the
 // nearest table that way, and Enter or Space chooses, as a tap does; the table the keyboard is on
-// wears the focus ring once the keyboard is in use (not while the plan holds the focus only
-// because it opened, nor after a tap).
+// wears the focus ring while the keyboard is in use (not after a tap), and a key pressed while it
+// wears none only shows it: nothing is chosen unseen.
 class FloorPlanCanvas : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FloorPlanCanvas)
@@ -64,5 +64,4 @@ private:
     bool m_moved = false;
     bool m_dragging = false;
     std::optional<int> m_keyTable;
-    bool m_ringShown = false;
 };

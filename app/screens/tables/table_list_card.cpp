@@ -47,11 +47,6 @@ void TableListCard::paintEvent(QPaintEvent*)
     p.setPen(QPen(lit ? theme.statusFree : AppTheme::tinted(status, AppTheme::Tint::half), lit ? 2 : 1.2));
     p.setBrush(lit ? AppTheme::tinted(theme.statusFree, AppTheme::Tint::wash) : theme.card);
     p.drawRoundedRect(card, 12, 12);
-    if (hasFocus()) {
-        p.setPen(QPen(theme.focusRing, 3)); // the theme's keyboard ring, as on a focused chip
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 12, 12);
-    }
 
     const bool round = FloorPlanItems::layoutOf(m_state, m_table.id).shape == TableShape::circle;
     const QRectF badge(14, (height() - 48) / 2.0, 48, 48);

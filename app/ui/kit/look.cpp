@@ -1,6 +1,7 @@
 #include "ui/kit/look.h"
 
 #include "shell/log_categories.h"
+#include "ui/kit/look_ring.h"
 #include "ui/kit/look_rules.h"
 #include "ui/kit/look_sheet.h"
 
@@ -187,6 +188,7 @@ QPalette palette(const AppTheme& t)
 
 void use(const AppTheme& theme)
 {
+    followFocus();
     if (installed == &theme || !qApp)
         return;
     installed = &theme;

@@ -57,11 +57,10 @@ void choiceChip(QWidget* chip, const AppTheme& theme);
 // A money text set flush right that may end in the riel sign, whose glyph reaches past its advance:
 // the label keeps a sliver of room on its right so the sign's last pixels are not cut.
 void rielRoom(QWidget* label, const AppTheme& theme);
-// A button that wears a clear ring while it has the keyboard's focus. It takes the focus from Tab
-// only, so a finger's tap leaves no ring behind; Enter presses it (enterPresses).
+// A button the keyboard reaches: it takes the focus from Tab only, keeps a clear frame where the
+// kit's focus ring (look_ring.h) is drawn, and Enter presses it (enterPresses).
 void keyRing(QWidget* button, const AppTheme& theme);
-// Enter or Return on the button while it has the keyboard presses it, as Space does; for a button
-// that draws its own ring.
+// Enter or Return on the button while it has the keyboard presses it, as Space does.
 void enterPresses(QWidget* button);
 // A drop-down list in a card-coloured box, its open list in rows a finger can hit.
 void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize);
