@@ -58,6 +58,7 @@ ConfirmDialog::ConfirmDialog(bool dark, const Texts& texts, QWidget* parent) : M
     connect(confirm, &QPushButton::clicked, this, [this] { done(true); });
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
+    setFirstFocus(confirm);
 }
 
 bool ConfirmDialog::acceptByKey()

@@ -4,9 +4,11 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look.h"
 #include "ui/layer_stack.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 #include <QPainterPath>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -69,7 +72,8 @@ public:
     {
         setObjectName(QStringLiteral("languageButton"));
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
+        Look::enterPresses(this);
         setAttribute(Qt::WA_Hover);
     }
 
@@ -156,7 +160,8 @@ public:
         setProperty("code", row.code);
         setText(row.name);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
+        Look::enterPresses(this);
         setAttribute(Qt::WA_Hover);
         setFixedHeight(rowHeight);
     }
@@ -248,6 +253,13 @@ public:
         m_card->update();
     }
 
+    // The keyboard starts on the language in use.
+    void focusRow(int row)
+    {
+        if (row >= 0 && row < m_rows.size())
+            m_rows.at(row)->setFocus(Qt::OtherFocusReason);
+    }
+
     // Places the card below the anchor, kept inside the window.
     void placeBelow(const QWidget* anchor)
     {
@@ -298,6 +310,22 @@ protected:
     {
         if (event->key() == Qt::Key_Escape)
             m_onDismiss();
+        else if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+            focusNextPrevChild(event->key() == Qt::Key_Down);
+    }
+
+    // Tab and the arrows go round the languages: the screen behind the open menu is out of reach.
+    bool focusNextPrevChild(bool next) override
+    {
+        const QWidget* focused = QApplication::focusWidget();
+        const auto row = std::find(m_rows.cbegin(), m_rows.cend(), focused);
+        const qsizetype at = row == m_rows.cend() ? -1 : row - m_rows.cbegin();
+        const qsizetype count = m_rows.size();
+        if (count == 0)
+            return true;
+        const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+        m_rows.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
     }
 
 private:
@@ -360,12 +388,16 @@ void LanguageSelectorWidget::openMenu()
     m_menu->show();
     m_menu->raise();
     m_menu->setFocus();
+    m_menu->focusRow(shownRow(m_state.settings().selectedLanguage));
 }
 
 void LanguageSelectorWidget::closeMenu()
 {
     if (!m_menu)
         return;
+    // The keyboard goes back to the chooser, not out of the menu into the screen behind it.
+    if (QWidget* focused = QApplication::focusWidget(); focused && (focused == m_menu || m_menu->isAncestorOf(focused)))
+        m_button->setFocus(Qt::OtherFocusReason);
     m_menu->hide();
     m_menu->deleteLater();
     m_menu = nullptr;

@@ -132,6 +132,40 @@ LayerStack::LayerStack(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("layerStack"));
     // Card readers keep the keyboard only for a screen in front.
     RfidNfcService::setFrontTest(&LayerStack::isInFront);
+    // The keyboard stays with the dialog on top: focus that falls behind it (a control destroyed
+    // under the keyboard hands it on through the whole window) or to nothing goes back to it, and
+    // with no dialog open focus that falls to nothing goes to the page. Later, as a focus change
+    // may not be answered by another.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && of(now) != this)
+            return;
+        QMetaObject::invokeMethod(this, &LayerStack::keepFocusInFront, Qt::QueuedConnection);
+    });
+}
+
+bool LayerStack::isBehindTop(const QWidget* widget) const
+{
+    const ModalDialog* top = topModal();
+    if (!top || !widget || top == widget || top->isAncestorOf(widget))
+        return false;
+    if (m_page && (m_page == widget || m_page->isAncestorOf(widget)))
+        return true;
+    for (const auto& m : m_modals)
+        if (m && m->dialog() != top && m->isAncestorOf(widget))
+            return true;
+    return false;
+}
+
+void LayerStack::keepFocusInFront()
+{
+    if (!isActiveWindow())
+        return;
+    QWidget* now = QApplication::focusWidget();
+    ModalDialog* top = topModal();
+    if (top && (!now || isBehindTop(now)))
+        top->setFocus(Qt::OtherFocusReason);
+    else if (!top && !now && m_page) // e.g. the screen that held it went: the new one takes it
+        m_page->setFocus(Qt::OtherFocusReason);
 }
 
 bool LayerStack::isInFront(const QObject* object)
@@ -178,7 +212,12 @@ QCoro::Task<QVariant> LayerStack::openModal(ModalDialog* dialog, bool dismissibl
     barrier->show();
     barrier->layoutDialog();
     restack();
-    dialog->setFocus();
+    // As if Tab had brought the keyboard to the dialog's first control: an entry's text is chosen,
+    // so what is typed replaces it.
+    if (QWidget* first = dialog->firstFocus(); first && dialog->isAncestorOf(first) && first->isEnabled())
+        first->setFocus(Qt::TabFocusReason);
+    else
+        dialog->setFocus();
 
     // The wait is on a relay owned by the stack, so a dialog destroyed unanswered still ends it.
     auto* relay = new ModalRelay(this);

@@ -25,6 +25,10 @@ public:
     // The size of what the dialog stands over (its layer, else its window), for dialogs that
     // size themselves from the window.
     QSize hostSize() const;
+    // The control that has the keyboard when the dialog opens, so the keyboard's ring shows where
+    // it is; without one (or once it is gone) the dialog holds the keyboard itself.
+    void setFirstFocus(QWidget* control) { m_firstFocus = control; }
+    QWidget* firstFocus() const { return m_firstFocus; }
 
 signals:
     void finished(const QVariant& result);
@@ -47,6 +51,7 @@ protected:
 
 private:
     bool m_done = false;
+    QPointer<QWidget> m_firstFocus;
 };
 
 class ModalBarrier;
@@ -100,6 +105,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Whether `widget` lies on the page or a dialog under the top one.
+    bool isBehindTop(const QWidget* widget) const;
+    void keepFocusInFront();
+
     QPointer<QWidget> m_page;
     QList<QPointer<ModalBarrier>> m_modals;
     QList<QPointer<QWidget>> m_notices;

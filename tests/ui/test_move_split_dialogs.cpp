@@ -19,6 +19,7 @@
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -294,9 +295,11 @@ private slots:
         QCOMPARE(named<QPushButton>(dialog, "moveTable3")->text(), QStringLiteral("T3 (Billing)"));
         QVERIFY(!enabled(dialog, "moveConfirm"));
 
-        // The current table: allowed, no warning.
-        tap(dialog, "moveTable1");
-        QVERIFY(enabled(dialog, "moveConfirm"));
+        // The party's own table stays in the row but is no target.
+        QVERIFY(!enabled(dialog, "moveTable1"));
+        QTest::mouseClick(named<QPushButton>(dialog, "moveTable1"), Qt::LeftButton);
+        QVERIFY(!dialog->target());
+        QVERIFY(!enabled(dialog, "moveConfirm"));
         QVERIFY(!dialog->warningShown());
         // Another occupied table, whatever the case of its status.
         tap(dialog, "moveTable2");
@@ -320,6 +323,34 @@ private slots:
         QVERIFY(named(dialog, "moveNoTables")->isVisibleTo(dialog));
 
         tap(dialog, "moveCancel");
+        QTRY_COMPARE(m_window->modalCount(), 0);
+    }
+
+    // From the keyboard: the dialog opens on the first table it can take, Enter chooses a table and
+    // the floor already shown keeps it; only another floor clears it.
+    void moveDialogByKeys()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        MoveDialog::open(m_page, m_state.get());
+        auto* dialog = qobject_cast<MoveDialog*>(top());
+        QVERIFY(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), named(dialog, "moveTable2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialog->target()->id, 2);
+        QTRY_COMPARE(QApplication::focusWidget(), named(dialog, "moveTable2")); // the chip made anew keeps it
+        for (int i = 0; i < 10 && QApplication::focusWidget() != named(dialog, "moveFloor1"); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), named(dialog, "moveFloor1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialog->target()->id, 2);
+        QVERIFY(named<QPushButton>(dialog, "moveFloor1")->isChecked());
+        QVERIFY(enabled(dialog, "moveConfirm"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), named(dialog, "moveFloor2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!dialog->target());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_COMPARE(m_window->modalCount(), 0);
     }
 

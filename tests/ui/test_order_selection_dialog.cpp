@@ -138,15 +138,15 @@ private slots:
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<int>("chosen"); // the order loaded, 0 for none
         QTest::newRow("esc closes") << QList<int>{Qt::Key_Escape} << 0;
-        QTest::newRow("down, enter: the first") << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1024;
+        QTest::newRow("enter at once: the first, which has the keyboard") << QList<int>{Qt::Key_Return} << 1024;
+        QTest::newRow("down, enter: the second") << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1031;
         QTest::newRow("down twice, enter: the second") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter} << 1031;
-        QTest::newRow("up from nowhere, space: the last") << QList<int>{Qt::Key_Up, Qt::Key_Space} << 1031;
+        QTest::newRow("up from the first stays, space") << QList<int>{Qt::Key_Up, Qt::Key_Space} << 1024;
         QTest::newRow("down stops at the last")
             << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 1031;
         QTest::newRow("up stops at the first")
             << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Return} << 1024;
         QTest::newRow("esc on a card closes") << QList<int>{Qt::Key_Down, Qt::Key_Escape} << 0;
-        QTest::newRow("enter on no card chooses nothing") << QList<int>{Qt::Key_Return} << -1;
     }
     void keysChooseAnOrder()
     {
@@ -163,11 +163,6 @@ private slots:
             QVERIFY(at && (at == dialog || dialog->isAncestorOf(at)));
             QTest::keyClick(at, Qt::Key(key));
         }
-        if (chosen < 0) { // still open, nothing loading
-            QCOMPARE(till.stack.modalCount(), 1);
-            QVERIFY(!till.state.tables().selectedTable);
-            return;
-        }
         QTRY_COMPARE(till.stack.modalCount(), 0);
         QCOMPARE(finished.size(), 1);
         if (chosen == 0) {
@@ -181,8 +176,8 @@ private slots:
         }
     }
 
-    // The card the keyboard is on wears the theme's ring, which no card wears before a key, in
-    // Khmer and English at the till's two windows (pictures for a person with
+    // The card the keyboard is on wears the theme's ring (the first card has the keyboard when the
+    // list opens), in Khmer and English at the till's two windows (pictures for a person with
     // KIRRALO_SCREENSHOTS=folder).
     void focusedCardWearsTheRing_data() { addTillWindowRows(); }
     void focusedCardWearsTheRing()
@@ -200,15 +195,19 @@ private slots:
         // The ring's colour also paints a status chip: what counts is what the focus adds.
         const QColor ring = AppTheme::light().focusRing;
         const QColor ground = AppTheme::light().card;
-        const int firstAlone = inkPixels(first, ring, ground);
+        QVERIFY(first->hasFocus());
         const int secondAlone = inkPixels(second, ring, ground);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QVERIFY(second->hasFocus());
         // A ring all round the card: at least its width twice over.
         const int added = inkPixels(second, ring, ground) - secondAlone;
         QVERIFY2(added > 2 * second->width(), qPrintable(QString::number(added)));
-        QCOMPARE(inkPixels(first, ring, ground), firstAlone);
+        const int firstAlone = inkPixels(first, ring, ground);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(first->hasFocus());
+        QVERIFY2(inkPixels(first, ring, ground) - firstAlone > 2 * first->width(),
+                 qPrintable(QString::number(inkPixels(first, ring, ground) - firstAlone)));
+        QCOMPARE(inkPixels(second, ring, ground), secondAlone);
         saveScreenshot(&till.stack, QStringLiteral("order-selection-keys-") + row.tag);
     }
 

@@ -1257,6 +1257,38 @@ private slots:
         DrawerMenu::removeEntry(QStringLiteral("drawerTestHistory"));
     }
 
+    // The drawer keeps the keyboard while it is open: a store change that rebuilds its rows leaves
+    // it on its row, and focus that falls behind the drawer (a control destroyed under it hands it
+    // on through the whole window) comes back to it, so a Space never reaches the bar behind.
+    void drawerKeepsTheKeyboard()
+    {
+        PosState state;
+        fillSellingStore(state);
+        Shown shown(state);
+        shown.stack.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.stack));
+        tap(shown.screen, QStringLiteral("saleLogo"));
+        auto* drawer = qobject_cast<DrawerMenu*>(shown.stack.topModal());
+        QVERIFY(drawer);
+        named(drawer, QStringLiteral("drawerSalesHistory"))->setFocus(Qt::TabFocusReason);
+        QWidget* before = QApplication::focusWidget();
+        state.notify();
+        QTRY_VERIFY(!before->isVisible());
+        QVERIFY(QApplication::focusWidget() != before);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("drawerSalesHistory"));
+        QVERIFY(drawer->isAncestorOf(QApplication::focusWidget()));
+
+        named(shown.screen, QStringLiteral("exitAppButton"))->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(QApplication::focusWidget() == drawer || drawer->isAncestorOf(QApplication::focusWidget()));
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(drawer->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(QApplication::focusWidget()->objectName()));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(shown.stack.modalCount(), 0);
+    }
+
     // At a low window the drawer's last rows lie below the fold: the wheel and a drag bring Close
     // Shift up, a tap where it is shown lands on it, and a store change while the drawer is open
     // (a shift refresh) keeps the rows where the finger left them.
@@ -1987,6 +2019,45 @@ private slots:
         QTest::mousePress(cart, Qt::LeftButton, {}, QPoint(100, 100));
         QTest::mouseRelease(cart, Qt::LeftButton, {}, QPoint(300, 110), 50);
         QCOMPARE(shown.screen->tabBar()->currentIndex(), 0);
+    }
+
+    // Where the keyboard is, for a person to look at (KIRRALO_SCREENSHOTS): the ring on a bar
+    // button, a cart line's button, the cart's actions and a drawer row.
+    void lookAtKeyboardRings_data() { languagesAtTillSizes(); }
+    void lookAtKeyboardRings()
+    {
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("no KIRRALO_SCREENSHOTS folder");
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const InterfaceLanguage shownIn(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
+        PosState state;
+        fillSellingStore(state);
+        state.settings().setLanguage(language);
+        state.order().items = {kit::cartLine(20, QStringLiteral("Iced Latte"), 2.25, 2),
+                               kit::cartLine(21, QStringLiteral("នំប៉័ងសាច់"), 3.25, 1)};
+        Shown shown(state, size);
+        state.notify();
+        shown.stack.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.stack));
+        const QString suffix = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        for (const char* name : {"saleLogo", "notificationsButton", "languageButton", "cartLines", "attachCustomer",
+                                 "editOrderDiscount", "checkout"}) {
+            QWidget* control = named(shown.screen, QLatin1String(name));
+            QVERIFY2(control, name);
+            control->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(control, Qt::Key_Shift); // the keyboard is in use
+            if (QLatin1String(name) == QLatin1String("cartLines"))
+                QTest::keyClick(control, Qt::Key_Right);
+            saveScreenshot(&shown.stack, QStringLiteral("keys-%1-%2").arg(QLatin1String(name), suffix));
+        }
+        named(shown.screen, QStringLiteral("saleLogo"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<DrawerMenu*>(shown.stack.topModal()));
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        saveScreenshot(&shown.stack, QStringLiteral("keys-drawer-") + suffix);
+        shown.stack.topModal()->done();
     }
 
     // The drawer and the notifications for a person to look at (KIRRALO_SCREENSHOTS).

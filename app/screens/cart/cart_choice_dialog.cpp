@@ -63,6 +63,7 @@ CartChoiceDialog::CartChoiceDialog(bool dark, const QString& title, const QStrin
             m_default = button;
     }
     layout->addLayout(row);
+    setFirstFocus(m_default);
 }
 
 void CartChoiceDialog::setGuard(const QString& answer, std::function<void()> guard)

@@ -14,6 +14,7 @@
 #include "ui/kit/look.h"
 #include "ui/language_selector_widget.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -50,8 +51,10 @@ public:
         setToolTip(text);
         setAccessibleName(text);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
+        setFocusPolicy(Qt::TabFocus);
         Look::enterPresses(this);
+        // The keyboard's ring stands where the pressed face does, inside the drawer's edge.
+        setContentsMargins(T::Space::xs, 0, T::Space::xs, 0);
     }
 
 protected:
@@ -64,12 +67,6 @@ protected:
             p.setBrush(m_theme.pressed);
             p.drawRoundedRect(QRectF(rect()).adjusted(T::Space::md, 2, -T::Space::md, -2), T::Radius::small,
                               T::Radius::small);
-        }
-        if (hasFocus()) { // the theme's keyboard ring, as on a focused chip
-            p.setPen(QPen(m_theme.focusRing, 3));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(T::Space::md - 1.5, 1.5, -T::Space::md + 1.5, -1.5),
-                              T::Radius::small, T::Radius::small);
         }
         const int left = T::Space::block;
         p.drawPixmap(left, (height() - 20) / 2, m_icon);
@@ -197,14 +194,29 @@ void DrawerMenu::rebuild()
     int scrolled = 0;
     if (auto* old = m_content ? m_content->findChild<QScrollArea*>(QStringLiteral("drawerScroll")) : nullptr)
         scrolled = old->verticalScrollBar()->value();
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    // Nor the keyboard: it goes to the new row of the same name, never out behind the drawer.
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusedName =
+        focused && m_content && m_content->isAncestorOf(focused) ? focused->objectName() : QString();
+    QWidget* old = m_content;
+    if (old)
+        layout()->removeWidget(old);
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("drawerContent"));
     layout()->addWidget(m_content);
+    fillContent(theme, scrolled);
+    if (!focusedName.isEmpty()) {
+        QWidget* again = m_content->findChild<QWidget*>(focusedName);
+        (again && again->isVisible() ? again : static_cast<QWidget*>(this))->setFocus(Qt::OtherFocusReason);
+    }
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+}
 
+void DrawerMenu::fillContent(const AppTheme& theme, int scrolled)
+{
     // Without an open shift only the attendance station has a drawer to show.
     const bool attendance = m_state.settings().businessType == BusinessType::attendanceTracker;
     if (!m_state.shifts().activeShift && !attendance)
@@ -305,6 +317,7 @@ QWidget* DrawerMenu::buildHeader(QWidget* parent)
     logout->setIconSize(QSize(22, 22));
     logout->setFixedSize(T::Size::touch, T::Size::touch);
     Look::quietGlyph(logout, theme, &AppTheme::onBrand, &AppTheme::onBarFaceHot, T::Type::body);
+    Look::enterPresses(logout);
     connect(logout, &QToolButton::clicked, this, [this] { done(QStringLiteral("drawerLogout")); });
     brand->addWidget(logout);
     column->addLayout(brand);

@@ -78,6 +78,7 @@ protected:
 
 private:
     void rebuild();
+    void fillContent(const AppTheme& theme, int scrolled);
     QWidget* buildHeader(QWidget* parent);
     QWidget* buildRows(const AppTheme& theme);
     QWidget* buildLanguageRow(const AppTheme& theme, QWidget* parent);

@@ -265,6 +265,8 @@ QWidget* CloseShiftDialog::buildCounted(QWidget* parent, bool dollars)
     converted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(converted);
     (dollars ? m_usd : m_khr) = field;
+    if (dollars)
+        setFirstFocus(field->input());
     (dollars ? m_usdConverted : m_khrConverted) = converted;
     connect(field->input(), &QLineEdit::textChanged, this, [this] {
         m_error->setMessage(QString());

@@ -61,15 +61,12 @@ void clearRow(QHBoxLayout* row)
     }
 }
 
-// A chip the keyboard reaches by Tab and chooses with Enter or Space; its ring is 2 px wider than
-// its border on each side, so room is kept for it.
+// A chip the keyboard reaches by Tab and chooses with Enter or Space.
 void keyChip(QPushButton* chip, const AppTheme& theme)
 {
-    chip->setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
+    chip->setFocusPolicy(Qt::TabFocus);
     Look::choiceChip(chip, theme);
     Look::enterPresses(chip);
-    chip->ensurePolished();
-    chip->setMinimumWidth(chip->sizeHint().width() + 4);
 }
 
 // The chips of a row are made anew when one is chosen: the chip the keyboard was on keeps it in
@@ -208,7 +205,7 @@ void MoveDialog::buildModeTiles(QVBoxLayout* layout, const AppTheme& theme)
         tile->setCheckable(true);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(52);
-        tile->setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
+        tile->setFocusPolicy(Qt::TabFocus);
         Look::choiceTile(tile, theme);
         Look::enterPresses(tile); // Enter chooses the mode, as Space does, and moves nothing
         tiles->addWidget(tile, 1);
@@ -284,11 +281,27 @@ void MoveDialog::rebuildFloorChips()
         chip->setCursor(Qt::PointingHandCursor);
         keyChip(chip, theme);
         connect(chip, &QPushButton::clicked, this, [this, floor] { chooseFloor(floor); });
+        if (chip->isChecked())
+            setFirstFocus(chip);
         m_floorRow->addWidget(chip);
         chip->show(); // at once, not when the layout gets round to it
     }
     m_floorRow->addStretch();
     m_floorRow->activate();
+    keepTabOrder();
+}
+
+void MoveDialog::keepTabOrder()
+{
+    // Chips made anew join the end of the window's Tab order: put them back before the tiles.
+    QList<QWidget*> order;
+    for (QHBoxLayout* row : {m_floorRow, m_tableRow})
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* chip = row->itemAt(i)->widget())
+                order << chip;
+    order << m_wholeTile << m_chosenTile;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void MoveDialog::rebuildTableChips()
@@ -302,6 +315,7 @@ void MoveDialog::rebuildTableChips()
     m_noTables->setVisible(none);
     if (none)
         return;
+    QPushButton* firstTable = nullptr; // the keyboard starts on the target, else the first table
     for (const TableModel& table : floor->tables) {
         const bool chosen = m_target && m_target->id == table.id;
         auto* chip = new QPushButton(
@@ -313,16 +327,29 @@ void MoveDialog::rebuildTableChips()
         chip->setIconSize(QSize(18, 18));
         chip->setCursor(Qt::PointingHandCursor);
         keyChip(chip, theme);
+        // The party's own table stays in the row, as the plan shows it, but is no target.
+        chip->setEnabled(!isCurrentTable(table.id));
         connect(chip, &QPushButton::clicked, this, [this, table] { chooseTarget(table); });
+        if (chip->isEnabled() && (chosen || !firstTable))
+            firstTable = chip;
         m_tableRow->addWidget(chip);
         chip->show();
     }
     m_tableRow->addStretch();
     m_tableRow->activate();
+    if (firstTable)
+        setFirstFocus(firstTable);
+    keepTabOrder();
 }
 
 void MoveDialog::chooseFloor(const FloorModel& floor)
 {
+    // The floor already shown is no new choice: its chip stays chosen and so does the table (Enter
+    // on it must not throw the table away).
+    if (m_shownFloorId == floor.id) {
+        rebuildFloorChips();
+        return;
+    }
     m_shownFloorId = floor.id;
     m_target.reset();
     rebuildFloorChips();
@@ -332,6 +359,8 @@ void MoveDialog::chooseFloor(const FloorModel& floor)
 
 void MoveDialog::chooseTarget(const TableModel& table)
 {
+    if (isCurrentTable(table.id))
+        return; // the party is there already
     m_target = table;
     rebuildTableChips();
     refresh();
@@ -344,6 +373,11 @@ void MoveDialog::chooseWholeOrder(bool whole)
 }
 
 bool MoveDialog::warningShown() const { return !m_warning->isHidden(); }
+
+bool MoveDialog::isCurrentTable(int tableId) const
+{
+    return m_state.tables().selectedTable && m_state.tables().selectedTable->id == tableId;
+}
 
 void MoveDialog::refresh()
 {
@@ -358,9 +392,9 @@ void MoveDialog::refresh()
     m_chosenTile->setChecked(!m_wholeOrder);
     m_linesBox->setVisible(!m_wholeOrder);
 
-    const bool isCurrent =
-        m_target && m_state.tables().selectedTable && m_state.tables().selectedTable->id == m_target->id;
-    const bool merges = m_target && !isCurrent && isBusy(m_target->status);
+    if (m_target && isCurrentTable(m_target->id))
+        m_target.reset();
+    const bool merges = m_target && isBusy(m_target->status);
     m_warning->setText(m_target ? QStringLiteral("Warning: Target table ") + m_target->name
                                + QStringLiteral(" is occupied. Items will be merged.")
                                 : QString());

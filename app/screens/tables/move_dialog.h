@@ -59,9 +59,11 @@ private:
     QLayout* buildButtons(const AppTheme& theme);
     void rebuildFloorChips();
     void rebuildTableChips();
+    void keepTabOrder();
     void refresh();
     void accept();
     const FloorModel* shownFloor() const;
+    bool isCurrentTable(int tableId) const;
 
     PosState& m_state;
     QList<CartItem> m_lines; // the cart as it was when the dialog opened

@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -44,16 +43,15 @@ double numberOf(const Json& object, const char* key, double fallback)
 }
 
 // One order as a card; the whole card is the tap target. Tab or the arrows reach it and Enter or
-// Space choose it, as a tap does; then it wears the keyboard's ring.
+// Space choose it, as a tap does.
 class OrderCard : public QFrame {
 public:
-    OrderCard(int orderId, const AppTheme& theme, std::function<void(int)> onChoose,
-              std::function<void(QWidget*, int)> onStep, QWidget* parent)
-        : QFrame(parent), m_orderId(orderId), m_theme(theme), m_onChoose(std::move(onChoose)),
-          m_onStep(std::move(onStep))
+    OrderCard(int orderId, std::function<void(int)> onChoose, std::function<void(QWidget*, int)> onStep,
+              QWidget* parent)
+        : QFrame(parent), m_orderId(orderId), m_onChoose(std::move(onChoose)), m_onStep(std::move(onStep))
     {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
@@ -72,22 +70,9 @@ protected:
         else
             QFrame::keyPressEvent(event);
     }
-    void paintEvent(QPaintEvent* event) override
-    {
-        QFrame::paintEvent(event);
-        if (!hasFocus())
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_theme.focusRing, 3)); // the theme's keyboard ring, as on a focused chip
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), AppTheme::Radius::control,
-                          AppTheme::Radius::control);
-    }
 
 private:
     int m_orderId;
-    const AppTheme& m_theme;
     std::function<void(int)> m_onChoose;
     std::function<void(QWidget*, int)> m_onStep;
 };
@@ -161,8 +146,8 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     for (const Json& order : orders) {
         const int id = int(numberOf(order, "id", 0));
         auto* card = new OrderCard(
-            id, theme, [this](int chosen) { choose(chosen); },
-            [this](QWidget* from, int step) { stepFrom(from, step); }, list);
+            id, [this](int chosen) { choose(chosen); }, [this](QWidget* from, int step) { stepFrom(from, step); },
+            list);
         m_cards << card;
         card->setObjectName(QStringLiteral("orderCard%1").arg(id));
         card->setAttribute(Qt::WA_StyledBackground);
@@ -217,6 +202,8 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     list->adjustSize();
     scroll->setMinimumHeight(std::min(list->sizeHint().height(), 520));
     layout->addWidget(scroll);
+    if (!m_cards.isEmpty())
+        setFirstFocus(m_cards.first());
     m_scroll = scroll;
 }
 
