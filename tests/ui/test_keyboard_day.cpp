@@ -1,7 +1,9 @@
 #include "builders.h"
 #include "counter_day.h"
+#include "ink_pixels.h"
 #include "integration_fixture.h"
 #include "root/my_app.h"
+#include "screens/cart/cart_lines_list.h"
 #include "screens/checkout/checkout_dialog.h"
 #include "screens/checkout/payment_success_dialog.h"
 #include "screens/sale/pos_screen.h"
@@ -15,17 +17,20 @@
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/tables/tables.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QtTest>
 
 namespace test_keyboard_day {
@@ -90,11 +95,61 @@ void tabTo(const QString& name, Qt::Key way = Qt::Key_Tab)
              qPrintable(QStringLiteral("Tab never reached %1; the keyboard is on %2").arg(name, focusName())));
 }
 
+// Tab until the button named `button` of the sales history's card `card` has the keyboard.
+void tabToButtonOfCard(QWidget* sheet, const QString& card, const QString& button)
+{
+    const auto there = [&] { return focusIs(button) && named(sheet, card)->isAncestorOf(QApplication::focusWidget()); };
+    for (int i = 0; i < 80 && !there(); ++i)
+        STEP(key(Qt::Key_Tab));
+    QVERIFY2(there(),
+             qPrintable(QStringLiteral("Tab never reached %1 of %2; it is on %3").arg(button, card, focusName())));
+}
+
 // Waits for the control named `name` to have the keyboard by itself.
 void waitForFocus(const QString& name)
 {
     QVERIFY2(QTest::qWaitFor([&] { return focusIs(name); }, 10000),
              qPrintable(QStringLiteral("%1 never took the keyboard; it is on %2").arg(name, focusName())));
+}
+
+QImage pictureOf(QWidget* widget)
+{
+    QCoreApplication::processEvents();
+    return widget->grab().toImage();
+}
+
+// Tab once round what is in front (the screen, or the dialog on top) from where the keyboard is:
+// at every stop the control that has it shows so, its picture differing from the one it has once
+// the keyboard has moved on (a plan's table or a cart line's button by the ring moving within the
+// control). The keyboard ends where it started. Controls are known by name: a refresh may make a
+// row of chips anew under the keyboard.
+void ringsAtEveryStop(const QString& where)
+{
+    QVERIFY2(QApplication::focusWidget(), qPrintable(where + QStringLiteral(": nothing has the keyboard")));
+    // A dialog that holds the keyboard itself is no stop: the round starts at its first control.
+    if (!(QApplication::focusWidget()->focusPolicy() & Qt::TabFocus))
+        STEP(key(Qt::Key_Tab));
+    const QString start = focusName();
+    bool left = false;
+    for (int stop = 0; stop < 200; ++stop) {
+        const QPointer<QWidget> at = QApplication::focusWidget();
+        const QString name = focusName();
+        const QImage focused = pictureOf(at);
+        STEP(key(Qt::Key_Tab));
+        const bool moved = focusName() != name;
+        if (at) { // else made anew by a refresh: nothing to compare
+            const int differing = differingPixels(focused, pictureOf(at));
+            if (!moved && differing == 0)
+                return; // the only stop: nothing to tell it from
+            QVERIFY2(differing >= 20,
+                     qPrintable(QStringLiteral("%1: %2 has the keyboard and shows nothing of it").arg(where, name)));
+        }
+        if (focusName() != start)
+            left = true;
+        else if (left)
+            return;
+    }
+    QFAIL(qPrintable(where + QStringLiteral(": Tab never came round")));
 }
 } // namespace
 
@@ -255,6 +310,93 @@ class TestKeyboardDay : public QObject {
         return number;
     }
 
+    // The drawer's rows by Enter, top to bottom, but the shift's close, which ends the day: each
+    // opens what it names (after a supervisor's PIN where the cashier may not), and Esc leaves
+    // it; the drawer keeps the keyboard while it is open, its language chooser too.
+    void everyDrawerRowByEnter()
+    {
+        QTRY_COMPARE(app().layers()->modalCount(), 0);
+        STEP(pressByKeys(QStringLiteral("saleLogo")));
+        QTRY_VERIFY(topIs("drawerMenu"));
+        QWidget* drawer = top();
+        QList<QAbstractButton*> buttons;
+        for (QAbstractButton* button : drawer->findChildren<QAbstractButton*>())
+            if (button->objectName().startsWith(QLatin1String("drawer")) && button->isVisibleTo(drawer))
+                buttons << button;
+        std::sort(buttons.begin(), buttons.end(), [&](QWidget* a, QWidget* b) {
+            return a->mapTo(drawer, QPoint()).y() < b->mapTo(drawer, QPoint()).y();
+        });
+        QStringList rows;
+        for (QAbstractButton* button : buttons)
+            if (button->objectName() != QLatin1String("drawerCloseShift"))
+                rows << button->objectName();
+        QVERIFY2(rows.size() >= 15, qPrintable(rows.join(QLatin1Char(' '))));
+        STEP(tabTo(rows.first()));
+        STEP(ringsAtEveryStop(QStringLiteral("the drawer")));
+
+        // The language chooser: Enter opens its menu on the language in use, Esc shuts it, and the
+        // keyboard is back on the chooser.
+        STEP(tabTo(QStringLiteral("languageButton")));
+        STEP(key(Qt::Key_Return));
+        const auto onRow = [] {
+            return QApplication::focusWidget()
+                && QApplication::focusWidget()->objectName().startsWith(QLatin1String("languageRow_"));
+        };
+        QTRY_VERIFY2(onRow(), qPrintable(focusName()));
+        const QString inUse = QApplication::focusWidget()->objectName();
+        QVERIFY(inUse.endsWith(m_state->settings().selectedLanguage.left(2)));
+        STEP(key(Qt::Key_Down));
+        QVERIFY2(onRow() && !focusIs(inUse), qPrintable(focusName()));
+        saveScreenshot(&app(), QStringLiteral("keys_language_menu"));
+        STEP(key(Qt::Key_Escape));
+        QTRY_VERIFY(focusIs(QStringLiteral("languageButton")));
+        // A store change rebuilds the rows under the keyboard: it stays on its row.
+        STEP(tabTo(QStringLiteral("drawerSalesHistory")));
+        m_state->notify();
+        QTest::qWait(20);
+        QVERIFY2(focusIs(QStringLiteral("drawerSalesHistory")) && drawer->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(focusName()));
+        STEP(key(Qt::Key_Escape));
+        QTRY_COMPARE(app().layers()->modalCount(), 0);
+
+        for (const QString& row : std::as_const(rows)) {
+            const bool dark = m_state->settings().isDarkMode;
+            const int printed = m_printer.settledJobCount();
+            STEP(openDrawerRow(row));
+            // A row the cashier may not open asks for a supervisor's PIN first.
+            if (QTest::qWaitFor([&] { return topIs("supervisorPinDialog"); }, 300)) {
+                STEP(type(QStringLiteral("5555")));
+                STEP(key(Qt::Key_Return));
+                QTRY_VERIFY(!topIs("supervisorPinDialog"));
+            }
+            if (row == QLatin1String("drawerTheme")) {
+                QTRY_COMPARE(m_state->settings().isDarkMode, !dark);
+                m_state->settings().toggleTheme(); // the day goes on in its own theme
+                continue;
+            }
+            if (row == QLatin1String("drawerCashDrawer")) {
+                QVERIFY2(m_printer.waitForJobs(printed + 1, 20000), "the cash drawer did not open");
+                continue;
+            }
+            if (row == QLatin1String("drawerLockout")) {
+                QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen*>(app().layers()->page()), 15000);
+                STEP(type(QStringLiteral("1234")));
+                QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->route() == PosScreen::Route::sale, 15000);
+                continue;
+            }
+            QVERIFY2(QTest::qWaitFor([&] { return top() && !topIs("drawerMenu"); }, 15000),
+                     qPrintable(row + QStringLiteral(" opened nothing")));
+            saveScreenshot(&app(), QStringLiteral("keys_opened_") + row);
+            for (int i = 0; i < 3 && app().layers()->modalCount() > 0; ++i) {
+                STEP(key(Qt::Key_Escape));
+                QTest::qWait(50);
+            }
+            QVERIFY2(QTest::qWaitFor([&] { return app().layers()->modalCount() == 0; }, 5000),
+                     qPrintable(QStringLiteral("Esc did not leave what %1 opened: %2 is on top")
+                                    .arg(row, top() ? top()->objectName() : QString())));
+        }
+    }
+
     // The drawer from the sale screen's logo, then one of its rows, by Tab and Enter.
     void openDrawerRow(const QString& row)
     {
@@ -320,10 +462,32 @@ private slots:
         STEP(chooseServiceType(QStringLiteral("Takeaway")));
         STEP(addProduct(1, 1));
         QTRY_VERIFY(topIs("customizationDialog"));
+        STEP(ringsAtEveryStop(QStringLiteral("the options")));
+        STEP(tabTo(QStringLiteral("customAdd")));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE(m_state->order().items.size(), 1);
         STEP(addProduct(4, 16));
         QTRY_COMPARE(m_state->order().items.size(), 2);
+        STEP(settle());
+        STEP(ringsAtEveryStop(QStringLiteral("the sale screen")));
+        // A cart line's buttons are Tab stops: + on the second line adds one.
+        STEP(tabTo(QStringLiteral("cartLines")));
+        auto* lines = qobject_cast<CartLinesList*>(QApplication::focusWidget());
+        for (int i = 0;
+             i < 12 && lines->keyboardPart() != QPair<int, CartLinesList::Part>{1, CartLinesList::Part::plus}; ++i)
+            STEP(key(Qt::Key_Tab));
+        QVERIFY2(lines->keyboardPart() == (QPair<int, CartLinesList::Part>{1, CartLinesList::Part::plus}),
+                 qPrintable(focusName()));
+        saveScreenshot(&app(), QStringLiteral("keys_cart_plus"));
+        STEP(key(Qt::Key_Return));
+        QTRY_COMPARE(m_state->order().items.at(1).quantity, 2.0);
+        STEP(settle());
+        // The notifications: the bell by Enter, Esc closes them.
+        STEP(pressByKeys(QStringLiteral("notificationsButton")));
+        QTRY_VERIFY(topIs("notificationsDialog"));
+        STEP(ringsAtEveryStop(QStringLiteral("the notifications")));
+        STEP(key(Qt::Key_Escape));
+        QTRY_COMPARE(app().layers()->modalCount(), 0);
         STEP(sendToKitchen());
         STEP(pressByKeys(QStringLiteral("checkout")));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CheckoutDialog*>(top()), 10000);
@@ -342,6 +506,21 @@ private slots:
         // A dine-in sale on table 1, chosen on the floor plan: sent to the kitchen, its bill
         // printed, the party moved to table 2.
         STEP(chooseServiceType(QStringLiteral("Dine-in")));
+        {
+            auto* plan = screen()->findChild<FloorPlanCanvas*>();
+            QTRY_VERIFY(plan && plan->isVisible() && plan->hasFocus());
+            saveScreenshot(&app(), QStringLiteral("keys_floor_plan"));
+            STEP(ringsAtEveryStop(QStringLiteral("the floor plan")));
+            // Esc leaves the plan for the counter, and the × by Enter does too.
+            STEP(key(Qt::Key_Escape));
+            QTRY_VERIFY(m_state->order().serviceType == ServiceType::walkIn);
+            STEP(settle());
+            STEP(chooseServiceType(QStringLiteral("Dine-in")));
+            STEP(pressByKeys(QStringLiteral("floorPlanClose")));
+            QTRY_VERIFY(m_state->order().serviceType == ServiceType::walkIn);
+            STEP(settle());
+            STEP(chooseServiceType(QStringLiteral("Dine-in")));
+        }
         STEP(chooseTable(1));
         QTRY_VERIFY(m_state->tables().selectedTable && m_state->tables().selectedTable->id == 1);
         STEP(addProduct(4, 18));
@@ -354,9 +533,16 @@ private slots:
         STEP(settle());
         STEP(pressByKeys(QStringLiteral("moveTable")));
         QTRY_VERIFY(topIs("moveDialog"));
+        saveScreenshot(&app(), QStringLiteral("keys_move_open"));
+        STEP(ringsAtEveryStop(QStringLiteral("the move dialog")));
+        // The party's own table is no target; the floor shown, by Enter, keeps the chosen one.
+        QVERIFY(!named(top(), QStringLiteral("moveTable1"))->isEnabled());
         STEP(tabTo(QStringLiteral("moveTable2")));
         STEP(key(Qt::Key_Return));
         saveScreenshot(&app(), QStringLiteral("keys_move_chip"));
+        STEP(tabTo(QStringLiteral("moveFloor1"), Qt::Key_Backtab));
+        STEP(key(Qt::Key_Return));
+        QVERIFY(qobject_cast<QAbstractButton*>(named(top(), QStringLiteral("moveTable2")))->isChecked());
         STEP(tabTo(QStringLiteral("moveConfirm")));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE_WITH_TIMEOUT(app().layers()->modalCount(), 0, 15000);
@@ -390,6 +576,7 @@ private slots:
         QCOMPARE(plan->keyboardTableId(), 2);
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY(topIs("orderSelectionDialog"));
+        STEP(ringsAtEveryStop(QStringLiteral("the order choice")));
         const QString partyCard = QStringLiteral("orderCard%1").arg(tableOrder);
         for (int i = 0; i < 3 && !focusIs(partyCard); ++i)
             STEP(key(Qt::Key_Down));
@@ -430,27 +617,41 @@ private slots:
         const int takeawayId = recordId(paidTakeaway["id"]);
         const QString card = QStringLiteral("historyOrder%1").arg(takeawayId);
         QTRY_VERIFY_WITH_TIMEOUT(named(sheet, card), 15000);
-        for (int i = 0; i < 80
-             && !(focusIs(QStringLiteral("historyVoid"))
-                  && named(sheet, card)->isAncestorOf(QApplication::focusWidget()));
-             ++i)
-            STEP(key(Qt::Key_Tab));
-        QVERIFY2(named(sheet, card)->isAncestorOf(QApplication::focusWidget()), qPrintable(focusName()));
+        STEP(tabToButtonOfCard(sheet, card, QStringLiteral("historyVoid")));
         saveScreenshot(&app(), QStringLiteral("keys_history_void"));
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY(topIs("supervisorPinDialog"));
         STEP(type(QStringLiteral("5555")));
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(topIs("voidOrderDialog"), 15000);
+        STEP(ringsAtEveryStop(QStringLiteral("the void question")));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE_WITH_TIMEOUT(recordText(orderWithId(takeawayId)["status"]), QStringLiteral("Voided"), 15000);
+        QTRY_VERIFY(top() == sheet);
+        // The table's receipt by Enter on its card, reprinted by Enter; Esc closes it.
+        const QString tableCard = QStringLiteral("historyOrder%1").arg(tableOrder);
+        QTRY_VERIFY_WITH_TIMEOUT(named(sheet, tableCard), 15000);
+        STEP(ringsAtEveryStop(QStringLiteral("the sales history")));
+        STEP(tabToButtonOfCard(sheet, tableCard, QStringLiteral("historyReceipt")));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY(topIs("pastOrderReceipt"));
+        STEP(ringsAtEveryStop(QStringLiteral("the receipt")));
+        const int reprintedBefore = m_printer.settledJobCount();
+        STEP(tabTo(QStringLiteral("receiptReprint")));
+        saveScreenshot(&app(), QStringLiteral("keys_receipt_reprint"));
+        STEP(key(Qt::Key_Return));
+        QVERIFY(m_printer.waitForJobs(reprintedBefore + 1, 20000));
+        STEP(key(Qt::Key_Escape));
         QTRY_VERIFY(top() == sheet);
         STEP(key(Qt::Key_Escape));
         QTRY_COMPARE(app().layers()->modalCount(), 0);
 
+        STEP(everyDrawerRowByEnter());
+
         // The shift closes from the drawer with the cash counted: the float and the table's sale.
         STEP(openDrawerRow(QStringLiteral("drawerCloseShift")));
         QTRY_VERIFY_WITH_TIMEOUT(topIs("closeShiftDialog"), 15000);
+        STEP(ringsAtEveryStop(QStringLiteral("the close form")));
         const double counted = 20 + orderWithNumber(table)["totalAmount"].get<double>();
         STEP(tabTo(QStringLiteral("countedUsdInput")));
         STEP(type(QString::number(counted, 'f', 2)));

@@ -563,3 +563,9 @@ QCoro::Task<void> ManageItemScreen::confirmDeleteGroup(QPointer<ManageItemScreen
     if (deleted)
         co_await afterChange(self, state);
 }
+
+bool ManageItemScreen::rejectByKey()
+{
+    m_back->click();
+    return true;
+}

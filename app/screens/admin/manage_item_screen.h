@@ -51,6 +51,9 @@ public:
     // The items the list shows now, in their order.
     QList<int> listedItemIds() const;
 
+protected:
+    bool rejectByKey() override; // Esc goes back, as the back button does
+
 private:
     QWidget* buildHeader();
     QWidget* buildItemsPage();

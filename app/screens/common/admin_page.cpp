@@ -8,6 +8,7 @@
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -77,4 +78,13 @@ void AdminPage::rebuild()
     m_scroll->takeWidget();
     m_scroll->setWidget(body);
     m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+bool AdminPage::rejectByKey()
+{
+    auto* back = findChild<QAbstractButton*>(m_name + QStringLiteral("Back"));
+    if (!back || !back->isEnabled())
+        return false;
+    back->click();
+    return true;
 }

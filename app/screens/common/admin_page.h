@@ -23,6 +23,8 @@ public:
     QRect placement(const QSize& area) const override { return {QPoint(), area}; }
 
 protected:
+    // Esc goes back, as the bar's back button does.
+    bool rejectByKey() override;
     void rebuild();
     // Fills the column of the new body.
     virtual void fillBody(QVBoxLayout* column, QWidget* holder, const AppTheme& theme) = 0;

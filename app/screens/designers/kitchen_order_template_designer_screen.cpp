@@ -146,3 +146,9 @@ void KitchenOrderTemplateDesignerScreen::registerDrawerEntry()
                               co_await KitchenOrderTemplateDesignerScreen::open(anchor, state);
                           }});
 }
+
+bool KitchenOrderTemplateDesignerScreen::rejectByKey()
+{
+    done(false);
+    return true;
+}

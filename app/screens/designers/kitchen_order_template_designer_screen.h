@@ -29,6 +29,9 @@ public:
     // The working copy: the store's record at the start, then every edit and preset.
     const KitchenOrderTemplateConfig& config() const { return m_config; }
 
+protected:
+    bool rejectByKey() override; // Esc goes back, as the back button does
+
 private:
     // Any control's change: the record with that field and presetName "custom".
     void edit(KitchenOrderTemplatePatch patch);

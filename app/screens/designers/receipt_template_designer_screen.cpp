@@ -181,3 +181,9 @@ QCoro::Task<void> ReceiptTemplateDesignerScreen::handleTestPrint(QPointer<Receip
     self->m_frame->setTestPrintBusy(false);
     self->redraw();
 }
+
+bool ReceiptTemplateDesignerScreen::rejectByKey()
+{
+    done(false);
+    return true;
+}

@@ -39,6 +39,9 @@ public:
     // The working record, typed texts included.
     const ReceiptTemplateConfig& config() const { return m_config; }
 
+protected:
+    bool rejectByKey() override; // Esc goes back, as the back button does
+
 private:
     using Config = ReceiptTemplateConfig;
     using Patch = ReceiptTemplatePatch;

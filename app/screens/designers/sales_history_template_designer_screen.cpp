@@ -365,3 +365,9 @@ QCoro::Task<void> SalesHistoryTemplateDesignerScreen::handleTestPrint(QPointer<S
     else
         ToastService::error(::tr(QStringLiteral("test_print_failed")));
 }
+
+bool SalesHistoryTemplateDesignerScreen::rejectByKey()
+{
+    done(false);
+    return true;
+}

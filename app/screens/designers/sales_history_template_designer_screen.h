@@ -39,6 +39,9 @@ public:
     using TestPrinter = std::function<QCoro::Task<bool>(Config)>;
     void setTestPrinter(TestPrinter printer) { m_testPrinter = std::move(printer); }
 
+protected:
+    bool rejectByKey() override; // Esc goes back, as the back button does
+
 private:
     void setConfig(const Config& config);
     void refresh();

@@ -743,3 +743,9 @@ QCoro::Task<void> EmployeeCardDialog::editCard()
     if (self)
         self->m_editingCard = false;
 }
+
+bool EmployeeCardDialog::rejectByKey()
+{
+    done();
+    return true;
+}

@@ -46,6 +46,9 @@ public:
     const QList<Employee>& results() const { return m_results; }
     bool isSearching() const { return m_searching; }
 
+protected:
+    bool rejectByKey() override; // Esc closes the dialog, as its close button does
+
 private:
     void rebuild();
     QWidget* buildHeader(QWidget* parent);

@@ -863,3 +863,9 @@ QCoro::Task<void> MembershipCardDialog::runAction(int action)
     } else
         co_await self->loadCards();
 }
+
+bool MembershipCardDialog::rejectByKey()
+{
+    done();
+    return true;
+}

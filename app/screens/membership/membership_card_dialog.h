@@ -51,6 +51,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+protected:
+    bool rejectByKey() override; // Esc closes the dialog, as its close button does
+
 private:
     bool compact() const;
     void rebuild();

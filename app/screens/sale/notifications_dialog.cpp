@@ -82,6 +82,7 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
     m_clearAll->setObjectName(QStringLiteral("notificationsClearAll"));
     m_clearAll->setCursor(Qt::PointingHandCursor);
     Look::textButton(m_clearAll, theme, &AppTheme::dangerInk, T::Size::touch, T::Type::body);
+    Look::enterPresses(m_clearAll);
     connect(m_clearAll, &QPushButton::clicked, this, [this] { clearAll(this); });
     titleRow->addWidget(m_clearAll);
     layout->addLayout(titleRow);
@@ -103,6 +104,7 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
     Look::textButton(close, theme, &AppTheme::title, T::Size::touch, T::Type::body);
     // A short word (Khmer "បិទ") would leave the button narrower than a finger.
     close->setMinimumWidth(T::Size::touch);
+    Look::enterPresses(close);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(close);
     layout->addLayout(buttons);
@@ -124,6 +126,12 @@ QSize NotificationsDialog::sizeHint() const
     // Title and Close rows around the list.
     const int chrome = margins.top() + margins.bottom() + 2 * T::Size::touch + 2 * layout()->spacing();
     return {widthFor(window), qMin(listHeightFor(window) + chrome, window.height() - 36)};
+}
+
+bool NotificationsDialog::rejectByKey()
+{
+    done();
+    return true;
 }
 
 bool NotificationsDialog::event(QEvent* event)

@@ -29,6 +29,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool rejectByKey() override; // Esc closes the list, as a tap outside it does
 
 private:
     void rebuild();

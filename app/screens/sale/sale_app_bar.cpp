@@ -31,6 +31,7 @@ QToolButton* barButton(const QString& name, QWidget* parent)
     button->setAutoRaise(true);
     button->setMinimumSize(T::Size::touch, T::Size::touch);
     button->setIconSize(QSize(iconSize, iconSize));
+    Look::enterPresses(button);
     return button;
 }
 } // namespace

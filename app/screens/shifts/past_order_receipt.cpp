@@ -221,6 +221,7 @@ QLayout* PastOrderReceipt::buildButtons(const AppTheme& theme, const Json& order
         voidButton->setCursor(Qt::PointingHandCursor);
         voidButton->setEnabled(!m_state.shifts().isVoidingOrder());
         Look::button(voidButton, theme, Look::Button::danger, T::Size::touch, T::Type::body);
+        Look::enterPresses(voidButton);
         const int id = H::whole(order, "id");
         connect(voidButton, &QPushButton::clicked, this,
                 [this, screenRef, id] { voidOrder(screenRef, m_state, id, QPointer<ModalDialog>(this)); });
@@ -232,6 +233,7 @@ QLayout* PastOrderReceipt::buildButtons(const AppTheme& theme, const Json& order
         reprint->setObjectName(QStringLiteral("receiptReprint"));
         reprint->setCursor(Qt::PointingHandCursor);
         Look::button(reprint, theme, Look::Button::primary, T::Size::touch, T::Type::body);
+        Look::enterPresses(reprint);
         connect(reprint, &QPushButton::clicked, this, [this, order] {
             m_state.reprintOrderReceipt(order); // printing logs its own failures
             ToastService::info(::tr(QStringLiteral("printing_receipt")));
@@ -242,9 +244,16 @@ QLayout* PastOrderReceipt::buildButtons(const AppTheme& theme, const Json& order
     close->setObjectName(QStringLiteral("receiptClose"));
     close->setCursor(Qt::PointingHandCursor);
     Look::button(close, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
+    Look::enterPresses(close);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(close);
     return buttons;
+}
+
+bool PastOrderReceipt::rejectByKey()
+{
+    done();
+    return true;
 }
 
 QSize PastOrderReceipt::sizeHint() const

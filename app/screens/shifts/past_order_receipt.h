@@ -29,6 +29,9 @@ public:
     static QCoro::Task<void> voidOrder(QPointer<QWidget> screen, PosState& state, int orderId,
                                        QPointer<ModalDialog> receiptView = {});
 
+protected:
+    bool rejectByKey() override; // Esc closes the receipt, as a tap outside it does
+
 private:
     QLayout* buildButtons(const AppTheme& theme, const Json& order, bool canVoid, QWidget* screen);
 

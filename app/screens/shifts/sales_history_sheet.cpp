@@ -57,6 +57,7 @@ QToolButton* iconButton(AppIcons::Kind kind, const QString& name, const AppTheme
     button->setIconSize(QSize(T::Size::icon, T::Size::icon));
     button->setCursor(Qt::PointingHandCursor);
     Look::roundIconButton(button, theme, &AppTheme::card, &AppTheme::cardBorder, &AppTheme::hover, T::Size::touch);
+    Look::enterPresses(button);
     return button;
 }
 } // namespace
@@ -116,7 +117,7 @@ QLayout* SalesHistorySheet::buildFilterChips(const AppTheme& theme)
         button->setCheckable(true);
         button->setMinimumHeight(T::Size::touch);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
+        button->setFocusPolicy(Qt::TabFocus);
         Look::choiceChip(button, theme);
         Look::enterPresses(button);
         connect(button, &QPushButton::clicked, this, [this, filter] {
@@ -390,6 +391,7 @@ QWidget* SalesHistorySheet::buildCard(const Json& order, QWidget* parent)
     receipt->setObjectName(QStringLiteral("historyReceipt"));
     receipt->setCursor(Qt::PointingHandCursor);
     Look::button(receipt, theme, Look::Button::secondary, T::Size::touch, T::Type::body);
+    Look::enterPresses(receipt);
     connect(receipt, &QPushButton::clicked, this, [this, order, canVoid] { openReceipt(this, order, canVoid); });
     bottom->addWidget(receipt, 0, Qt::AlignBottom);
     layout->addLayout(bottom);

@@ -163,3 +163,9 @@ QCoro::Task<void> ShiftHistoryDialog::show(QWidget* anchor, PosState& state)
         co_return;
     co_await stack->openModal(new ShiftHistoryDialog(state), false);
 }
+
+bool ShiftHistoryDialog::rejectByKey()
+{
+    done();
+    return true;
+}

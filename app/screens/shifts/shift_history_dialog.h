@@ -21,6 +21,9 @@ public:
     static QCoro::Task<void> show(QWidget* anchor, PosState& state);
     bool isLoading() const { return m_loading; }
 
+protected:
+    bool rejectByKey() override; // Esc closes the list, as its close button does
+
 private:
     void rebuild();
     QWidget* buildCard(const Shift& shift, QWidget* parent);

@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -133,6 +134,18 @@ FloorPlanPanel::FloorPlanPanel(PosState& state, QWidget* parent) : QWidget(paren
     rebuild();
 }
 
+void FloorPlanPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_state.tables().isMergingTables)
+        m_mergeButton->click();
+    else
+        m_closeButton->click();
+}
+
 // Title, merge, refresh (a spinner while it runs), close.
 QWidget* FloorPlanPanel::buildHeader()
 {
@@ -150,6 +163,7 @@ QWidget* FloorPlanPanel::buildHeader()
     m_mergeButton = new QPushButton(m_header);
     m_mergeButton->setObjectName(QStringLiteral("floorPlanMerge"));
     m_mergeButton->setCursor(Qt::PointingHandCursor);
+    Look::enterPresses(m_mergeButton);
     connect(m_mergeButton, &QPushButton::clicked, this, &FloorPlanPanel::onMerge);
     header->addWidget(m_mergeButton);
     m_refreshSpinner = new BusySpinner(AppTheme::Size::icon, AppTheme::light().statusFree, m_header);
@@ -157,12 +171,14 @@ QWidget* FloorPlanPanel::buildHeader()
     m_refreshButton = new QPushButton(QStringLiteral("\u21BB"), m_header);
     m_refreshButton->setObjectName(QStringLiteral("floorPlanRefresh"));
     m_refreshButton->setCursor(Qt::PointingHandCursor);
+    Look::enterPresses(m_refreshButton);
     m_refreshButton->setFixedWidth(AppTheme::Size::touch);
     connect(m_refreshButton, &QPushButton::clicked, this, [this] { runRefresh(QPointer<PosState>(&m_state)); });
     header->addWidget(m_refreshButton);
     m_closeButton = new QPushButton(QStringLiteral("\u2715"), m_header);
     m_closeButton->setObjectName(QStringLiteral("floorPlanClose"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
+    Look::enterPresses(m_closeButton);
     m_closeButton->setFixedWidth(AppTheme::Size::touch);
     connect(m_closeButton, &QPushButton::clicked, this, [this] { m_state.tables().cancelChangeTable(); });
     header->addWidget(m_closeButton);
@@ -198,11 +214,13 @@ QWidget* FloorPlanPanel::buildArrangeRow()
     m_autoButton = new QPushButton(m_arrangeRow);
     m_autoButton->setObjectName(QStringLiteral("floorPlanAutoArrange"));
     m_autoButton->setCursor(Qt::PointingHandCursor);
+    Look::enterPresses(m_autoButton);
     connect(m_autoButton, &QPushButton::clicked, this, [this] { AutoArrangeDialog::openOver(this, &m_state); });
     arrange->addWidget(m_autoButton);
     m_editButton = new QPushButton(m_arrangeRow);
     m_editButton->setObjectName(QStringLiteral("floorPlanEditLayout"));
     m_editButton->setCursor(Qt::PointingHandCursor);
+    Look::enterPresses(m_editButton);
     connect(m_editButton, &QPushButton::clicked, this, [this] {
         if (m_state.tableLayouts().tableArrangementMode != TableArrangement::dragged)
             m_state.tableLayouts().setTableArrangementMode(TableArrangement::dragged); // not awaited
@@ -269,6 +287,7 @@ void FloorPlanPanel::buildCover()
     m_retryButton = new QPushButton(m_coverCard);
     m_retryButton->setObjectName(QStringLiteral("floorPlanRetry"));
     m_retryButton->setCursor(Qt::PointingHandCursor);
+    Look::enterPresses(m_retryButton);
     connect(m_retryButton, &QPushButton::clicked, this, [this] { m_state.tables().refreshTables(); });
     card->addWidget(m_retryButton);
 }
@@ -442,14 +461,10 @@ void FloorPlanPanel::rebuildChips()
             chip->setProperty("floorId", floor.id);
             chip->setCheckable(true);
             chip->setCursor(Qt::PointingHandCursor);
-            chip->setFocusPolicy(Qt::TabFocus); // a tap shows no focus ring; the keyboard still reaches it
-            chip->setAutoDefault(true);         // Enter chooses it, as Space does
+            chip->setFocusPolicy(Qt::TabFocus);
+            chip->setAutoDefault(true); // Enter chooses it, as Space does
             chip->setMinimumHeight(AppTheme::Size::touch);
             Look::choiceChip(chip, theme);
-            // The keyboard's ring is 2 px wider than the border on each side: room for it, so the
-            // name is not cut while the chip has the focus.
-            chip->ensurePolished();
-            chip->setMinimumWidth(chip->sizeHint().width() + 4);
             const FloorModel copy = floor;
             connect(chip, &QPushButton::clicked, this, [this, copy] { m_state.tables().selectFloor(copy); });
             m_chipLayout->addWidget(chip);

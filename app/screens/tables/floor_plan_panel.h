@@ -45,6 +45,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Esc leaves a merge, else the plan, as its buttons do.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The constructor's parts, top to bottom; the cover lies over them all.
