@@ -467,49 +467,79 @@ private slots:
         QCOMPARE(till.state.checkout().cashReceivedKhr, 4.0);
     }
 
-    // Every quick-cash chip of either currency shows its whole amount inside the visible row,
-    // and the money lines keep room for the riel sign, whose glyph reaches past its advance.
+    // Every quick-cash chip of either currency shows its whole amount, in the bolder face of a
+    // chosen chip as well, inside the visible row, whatever the totals' digits; the proceed
+    // button and the money lines stay whole on the narrowest screens, and the money lines keep
+    // room for the riel sign, whose glyph reaches past its advance.
     void cashPaneTextsFitTheirBoxes_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
-        for (const char* language : {"km", "en"})
-            for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(600, 1000)})
-                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
-                    << QString::fromLatin1(language) << size;
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<double>("total");
+        for (const char* language : {"km", "en"}) {
+            for (const QSize size :
+                 {QSize(1024, 768), QSize(1366, 768), QSize(600, 1000), QSize(480, 800), QSize(400, 800)}) {
+                const bool wide = size.width() > size.height();
+                for (const double total : {12.30, 15.00, 99.99, 123.45})
+                    if (wide || total == 123.45)
+                        QTest::addRow("%s-%dx%d-$%.2f", language, size.width(), size.height(), total)
+                            << QString::fromLatin1(language) << size << QStringLiteral("USD") << total;
+                QTest::addRow("%s-%dx%d-riel", language, size.width(), size.height())
+                    << QString::fromLatin1(language) << size << QStringLiteral("KHR") << 493800.0;
+            }
+        }
     }
     void cashPaneTextsFitTheirBoxes()
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
+        QFETCH(QString, base);
+        QFETCH(double, total);
         const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
-        Till till(QStringLiteral("USD"), 12.30, size);
+        Till till(base, total, size);
         till.state.settings().setLanguage(language);
         CheckoutDialog* dialog = till.open();
-        const QString shot =
-            QStringLiteral("checkout-cash-%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        const QString shot = QStringLiteral("checkout-cash-") + QString::fromLatin1(QTest::currentDataTag());
+        // Across: the dialog scrolls up and down only.
+        const auto insideDialog = [&](const QWidget* widget) {
+            const QWidget* viewport = named<QWidget>(dialog, QStringLiteral("checkoutContent"))->parentWidget();
+            const int left = widget->mapTo(viewport, QPoint(0, 0)).x();
+            return left >= 0 && left + widget->width() <= viewport->width();
+        };
         for (const QString& field : {QStringLiteral("cashUsdField"), QStringLiteral("cashKhrField")}) {
             tap(dialog, field);
             QTest::qWait(0); // the posted layout pass of the rebuilt row
             auto* row = named<QWidget>(dialog, QStringLiteral("quickCash"));
             const QWidget* viewport = row->parentWidget();
+            QVERIFY(insideDialog(viewport));
+            auto* scroll = qobject_cast<QScrollArea*>(viewport->parentWidget());
             const auto chips = row->findChildren<QPushButton*>();
-            QVERIFY(chips.size() >= 4);
+            QVERIFY(chips.size() >= 2);
             for (QPushButton* chip : chips) {
+                // A row with no room for every chip scrolls sideways to the one wanted.
+                scroll->ensureWidgetVisible(chip, 0, 0);
                 const QRect seen(chip->mapTo(viewport, QPoint(0, 0)), chip->size());
                 QVERIFY2(viewport->rect().contains(seen), qPrintable(chip->text()));
-                const int textWidth = chip->fontMetrics().horizontalAdvance(chip->text());
-                // The amount keeps clear of the rounded ends: a few pixels of air on either side.
-                QVERIFY2(
-                    textWidth + 2 * 6 <= chip->contentsRect().width(),
-                    qPrintable(QStringLiteral("%1: %2 in %3").arg(chip->text()).arg(textWidth).arg(chip->width())));
+                for (const QFont::Weight weight : {QFont::Normal, QFont::Bold}) {
+                    QFont face = chip->font();
+                    face.setWeight(weight);
+                    const int textWidth = QFontMetrics(face).horizontalAdvance(chip->text());
+                    // The amount keeps clear of the rounded ends: a few pixels of air on either side.
+                    QVERIFY2(
+                        textWidth + 2 * 6 <= chip->contentsRect().width(),
+                        qPrintable(QStringLiteral("%1: %2 in %3").arg(chip->text()).arg(textWidth).arg(chip->width())));
+                }
             }
+            scroll->ensureWidgetVisible(chips.first(), 0, 0);
             saveScreenshot(&till.stack, shot + QLatin1Char('-') + field);
         }
+        QVERIFY2(insideDialog(till.button(QStringLiteral("checkoutProceed"))), "Proceed is cut");
         for (const QString& name :
              {QStringLiteral("cashDue"), QStringLiteral("cashReceived"), QStringLiteral("cashChange")}) {
             auto* label = named<QLabel>(dialog, name);
-            QVERIFY(label->text().endsWith(QChar(0x17DB)));
+            QVERIFY(insideDialog(label));
+            QVERIFY(base != QLatin1String("USD") || label->text().endsWith(QChar(0x17DB)));
             const QFontMetrics metrics = label->fontMetrics();
             const int advance = metrics.horizontalAdvance(label->text());
             QRect ink = metrics.boundingRect(label->text());

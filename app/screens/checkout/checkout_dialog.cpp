@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -39,17 +41,22 @@ namespace {
 using T = AppTheme;
 using Field = CheckoutEntry::Field;
 
-// A quick-cash chip keeps its padded width where the row has room, and gives up padding, not
-// digits, where it has not: it may shrink down to its amount in the bolder checked face with a
-// little air, so that the whole row of amounts stays in sight on a narrow pane.
-void fitChipToNarrowRow(QPushButton* chip)
+// A quick-cash chip is as wide as its own amount needs in the bolder face of a chosen chip, as the
+// style pads and frames it on this display (font metrics differ between displays), and never
+// narrower: an amount is never cut, and a row with no room for every chip scrolls sideways.
+void fitChipToItsAmount(QPushButton* chip)
 {
     chip->ensurePolished();
     QFont bold = chip->font();
     bold.setWeight(QFont::Bold);
-    const int least = QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * T::Space::md;
-    chip->setMinimumWidth(std::min(least, chip->sizeHint().width()));
-    chip->setSizePolicy(QSizePolicy::Preferred, chip->sizePolicy().verticalPolicy());
+    const QFontMetrics metrics(bold);
+    QStyleOptionButton option;
+    option.initFrom(chip);
+    option.text = chip->text();
+    const QSize text(metrics.horizontalAdvance(chip->text()), metrics.height());
+    const int whole = chip->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, chip).width();
+    chip->setMinimumWidth(std::max(whole, chip->sizeHint().width()));
+    chip->setSizePolicy(QSizePolicy::Minimum, chip->sizePolicy().verticalPolicy());
 }
 
 constexpr int twoColumnWidth = 880;
@@ -310,11 +317,17 @@ QWidget* CheckoutDialog::buildCashPane()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::xl);
 
+    const bool narrow = !m_twoColumns && hostSize().width() - 2 * T::Space::block < oneColumnWidth;
     const auto amountRow = [&](const QString& key, QLabel** value, const QString& name, Look::Ink ink) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(
-            textLabel(::tr(key), T::Type::body, theme, &AppTheme::textSecondary, T::Weight::semiBold, pane));
-        line->addStretch();
+        // A dialog narrower than its single column puts each amount under its caption: a Khmer
+        // caption has no break point, and the amount must keep its whole width.
+        auto* line = new QBoxLayout(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        if (narrow)
+            line->setSpacing(T::Space::xxs);
+        QLabel* caption =
+            textLabel(::tr(key), T::Type::body, theme, &AppTheme::textSecondary, T::Weight::semiBold, pane);
+        caption->setWordWrap(true);
+        line->addWidget(caption, 1);
         *value = textLabel(QString(), T::Type::bodyStrong, theme, ink, T::Weight::bold, pane, name);
         (*value)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Look::rielRoom(*value, theme);
@@ -850,7 +863,7 @@ void CheckoutDialog::rebuildQuickCash()
             button->setCheckable(true);
             button->setMinimumHeight(T::Size::touch);
             Look::choiceChip(button, theme);
-            fitChipToNarrowRow(button);
+            fitChipToItsAmount(button);
             connect(button, &QPushButton::clicked, this, [this, currency, amount] {
                 m_entry.applyQuickCash(currency == Checkout::CashCurrency::khr, amount);
                 refresh();
