@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 namespace test_move_split_dialogs {
@@ -385,6 +386,60 @@ private slots:
         QCOMPARE(moved[0].line.selectedModifiers.size(), 2);
         QVERIFY(!dialog->wholeOrder());
         QCOMPARE(dialog->target()->id, 4);
+    }
+
+    // A name with no break point wraps between its letters, whole, and leaves the line's steppers
+    // inside both dialogs, at the till's two windows.
+    void unbreakableNameKeepsTheSteppersInside_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QString letters;
+        for (int i = 0; i < 57; ++i)
+            letters += QChar(u'A' + i % 26);
+        const QString khmer = QStringLiteral("កាហ្វេទឹកដោះគោទឹកកកជាមួយស្ករត្នោតនិងក្រែមឈីស").repeated(2);
+        for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
+            QTest::addRow("letters %d", size.width()) << letters << size;
+            QTest::addRow("khmer %d", size.width()) << khmer << size;
+        }
+    }
+    void unbreakableNameKeepsTheSteppersInside()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        m_window->resize(size);
+        m_state->order().items[0].product.name = name;
+        for (const char* which : {"split", "move"}) {
+            ModalDialog* dialog = nullptr;
+            if (QByteArray(which) == "split") {
+                dialog = new SplitOrderDialog(*m_state);
+                m_window->openModal(dialog);
+            } else {
+                dialog = new MoveDialog(*m_state);
+                m_window->openModal(dialog);
+                tap(dialog, "moveTable4");
+                tap(dialog, "moveChosenTile");
+            }
+            QCoreApplication::processEvents();
+            auto* list = named<QScrollArea>(dialog, QStringLiteral("chosenQuantityList"));
+            QVERIFY2(list && list->isVisibleTo(dialog), which);
+            const QWidget* viewport = list->viewport();
+            for (const char* button : {"lineMinus0", "linePlus0"}) {
+                auto* stepper = named<QWidget>(dialog, QLatin1String(button));
+                const int left = stepper->mapTo(viewport, QPoint(0, 0)).x();
+                QVERIFY2(left >= 0 && left + stepper->width() <= viewport->width(),
+                         qPrintable(QStringLiteral("%1 %2 at %3 of %4")
+                                        .arg(QLatin1String(which), QLatin1String(button))
+                                        .arg(left)
+                                        .arg(viewport->width())));
+            }
+            auto* shown = named<QLabel>(dialog, QStringLiteral("lineName0"));
+            QCOMPARE(QString(shown->text()).remove(QChar(0x200B)), name);
+            QVERIFY(shown->height() > 2 * shown->fontMetrics().height()); // wrapped, not cut
+            grab(QStringLiteral("%1-long-name-%2").arg(QLatin1String(which), QTest::currentDataTag()));
+            dialog->done();
+            QTRY_COMPARE(m_window->modalCount(), 0);
+        }
     }
 
     void moveDialogFollowsTableRefreshes()

@@ -11,8 +11,42 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <cmath>
+
+namespace {
+// A name with a run of letters too long to wrap at its spaces (a code for a name, Khmer written
+// without them) may break between any two letters of that run, so that it never widens its row
+// and pushes the steppers out of sight.
+QString breakableName(const QString& name)
+{
+    constexpr int longRun = 12;
+    QString shown;
+    for (qsizetype at = 0; at < name.size();) {
+        qsizetype end = at;
+        while (end < name.size() && !name[end].isSpace())
+            ++end;
+        const QString run = name.mid(at, end - at);
+        if (run.size() > longRun) {
+            QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, run);
+            qsizetype from = 0;
+            for (qsizetype to = letters.toNextBoundary(); to > 0; to = letters.toNextBoundary()) {
+                shown += run.mid(from, to - from);
+                if (to < run.size())
+                    shown += QChar(0x200B); // a break opportunity that draws nothing
+                from = to;
+            }
+        } else {
+            shown += run;
+        }
+        at = end;
+        while (at < name.size() && name[at].isSpace())
+            shown += name[at++];
+    }
+    return shown;
+}
+} // namespace
 
 double ChosenQuantityList::stepUp(double chosen, double available)
 {
@@ -66,7 +100,8 @@ ChosenQuantityList::ChosenQuantityList(const QList<CartItem>& lines, Text availa
 
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = new QLabel(line.product.name, row);
+        auto* name = new QLabel(breakableName(line.product.name), row);
+        name->setObjectName(QStringLiteral("lineName%1").arg(i));
         name->setWordWrap(true);
         Look::text(name, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyLarge, AppTheme::Weight::semiBold);
         texts->addWidget(name);
