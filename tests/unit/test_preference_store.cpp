@@ -1,8 +1,8 @@
 #include "small_disk.h"
 #include "state/local_file.h"
+#include "state/pending_writes/sale_outbox.h"
 #include "state/preference_store/preference_store.h"
 #include "state/preference_store/secret_protector.h"
-#include "state/sale_completion/sale_outbox.h"
 #include "state/session/supervisor_lockout.h"
 #include "test_registry.h"
 

@@ -11,7 +11,7 @@
 #include "models/service_type.h"
 #include "models/stored_word.h"
 #include "models/table_model.h"
-#include "state/sale_completion/sale_outbox.h"
+#include "state/pending_writes/sale_outbox.h"
 
 #include <QDateTime>
 #include <QList>

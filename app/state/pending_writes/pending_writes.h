@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/service_type.h"
-#include "state/sale_completion/sale_outbox.h"
+#include "state/pending_writes/sale_outbox.h"
 
 #include <QDateTime>
 #include <QList>

@@ -3,8 +3,8 @@
 #include "models/card_status.h"
 #include "models/membership_card.h"
 #include "models/stored_word.h"
+#include "state/pending_writes/sale_outbox.h"
 #include "state/sale_completion/invoice_line_watch.h"
-#include "state/sale_completion/sale_outbox.h"
 
 #include <QList>
 #include <QObject>

@@ -5,9 +5,9 @@
 #include "services/api_service.h"
 #include "shell/log_categories.h"
 #include "state/pending_writes/pending_writes.h"
+#include "state/pending_writes/sale_outbox.h"
 #include "state/pos_state.h"
 #include "state/sale_completion/sale_completion.h"
-#include "state/sale_completion/sale_outbox.h"
 #include "state/session/session.h"
 
 #include <QPointer>

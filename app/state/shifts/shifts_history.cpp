@@ -6,9 +6,9 @@
 #include "shell/log_categories.h"
 #include "state/cashier_read.h"
 #include "state/pending_writes/pending_writes.h"
+#include "state/pending_writes/sale_outbox.h"
 #include "state/pos_state.h"
 #include "state/sale_completion/sale_completion.h"
-#include "state/sale_completion/sale_outbox.h"
 #include "state/session/session.h"
 #include "state/shifts/history_order.h"
 

@@ -1,4 +1,4 @@
-#include "state/sale_completion/sale_outbox.h"
+#include "state/pending_writes/sale_outbox.h"
 
 #include "models/json_read.h"
 #include "shell/log_categories.h"
@@ -112,7 +112,6 @@ SaleOutbox::OrderWrite orderWriteFrom(const Json& item)
     write.sentAt = *sentAt;
     write.serviceType = *serviceType;
     write.tableId = JsonRead::whole(item, {"tableId"});
-    write.shape = jsonAt(item, "shape", {Json::value_t::object});
     write.ofCart = JsonRead::flag(item, {"ofCart"}).value_or(true);
     return write;
 }
@@ -128,7 +127,6 @@ Json orderWriteJson(const SaleOutbox::OrderWrite& w)
                 {"tableId", w.tableId ? Json(*w.tableId) : Json()},
                 {"serviceType", toText(w.serviceType).toStdString()},
                 {"sentAt", momentJson(w.sentAt)},
-                {"shape", w.shape},
                 {"ofCart", w.ofCart}};
 }
 

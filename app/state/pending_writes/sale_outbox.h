@@ -64,11 +64,13 @@ public:
         std::optional<int> orderId{}; // the order written (none for a create)
         std::optional<int> tableId{}; // where the cart stood when it went out
         ServiceType serviceType = ServiceType::dineIn;
-        Json shape{}; // a create's or update's lines and amounts as sent (OrderJson::shapeOf)
+        // Not kept on disk, as sentThisRun: a create's or update's lines and amounts as sent
+        // (OrderJson::shapeOf). A write read back after a restart is taken whole anyway.
+        Json shape{};
         // Written by the cart (its push, void, clear, delete or bill), not by an operation on
         // orders it does not stand on (a move, split or merge, an order pass, the history's void).
         bool ofCart = true;
-        // Not kept on disk: sent by this run of the terminal, so a cart that made it has built on it.
+        // Sent by this run of the terminal, so a cart that made it has built on it.
         bool sentThisRun = false;
     };
 
