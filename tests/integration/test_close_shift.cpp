@@ -517,12 +517,14 @@ private slots:
             double countedKhr;
             int cashCount;
         };
+        const FixedClock clock(QDateTime::currentDateTimeUtc()); // the paper's end time, printed and rebuilt
         for (const Drawer& drawer : {Drawer{&payer, 32.75, 0, 1}, Drawer{&opener, 20, 40000, 0}}) {
             PosState& till = *drawer.till;
             QVERIFY(awaitTask(till.shifts().findUnclearedOrders()).isEmpty());
             const Shift shown = till.shifts().activeShift.value_or(Shift{});
             const double cardCash = awaitTask(till.shifts().readMembershipCash(shown));
-            const int jobs = m_printer.jobCount();
+            // The sale's drawer kick may still be on its way to the printer: it is not the paper.
+            const int jobs = m_printer.settledJobCount();
             QVERIFY(awaitTask(till.shifts().closeShiftAndPrintReport(shown, QStringLiteral("English"), QString(),
                                                                      drawer.countedUsd, drawer.countedKhr)));
             QVERIFY(m_printer.waitForJobs(jobs + 1));
