@@ -8,10 +8,14 @@
 #include "models/shift.h"
 #include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
+#include "state/order_json.h"
+#include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/shifts/shifts.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
 
 namespace {
 void addRepriceAndDocument(benchmark::State& run)
@@ -52,6 +56,44 @@ void addRepriceAndDocument(benchmark::State& run)
     }
 }
 BENCHMARK(addRepriceAndDocument)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// What the record of a push costs the tap: the write's shape and its record put in the data
+// folder (a file written beside the old one and renamed over it, without a sync) before the
+// request goes. Its drop when the answer comes is not in the tap.
+void recordBeforeAPush(benchmark::State& run)
+{
+    QTemporaryDir folder;
+    PosState state(PosState::Options::quiet(folder.path()));
+    for (const auto& json : menu_seed::generatedProducts(1, 400, 6)) {
+        Product product = Product::fromJson(json);
+        product.trackStock = false;
+        state.catalogue().products.append(product);
+    }
+    ActiveOrder& order = state.order();
+    order.serviceType = ServiceType::dineIn;
+    for (int i = 0; i < int(run.range(0)); ++i)
+        order.addToCart(state.catalogue().products.at(i), DiscountType::percentage, {}, 0);
+    PendingWrites& writes = state.pendingWrites();
+    int sent = 0;
+    for (auto _ : run) {
+        PendingWrites::OrderWrite write;
+        write.kind = PendingWrites::OrderWrite::Kind::update;
+        write.orderId = 1;
+        write.reference = PendingWrites::newReference();
+        write.sentAt = QDateTime::currentDateTimeUtc();
+        write.shape = OrderJson::shapeOf(order.buildOrderDocument());
+        if (!writes.outbox().putOrderWrite(write)) {
+            run.SkipWithError("the record could not be written");
+            break;
+        }
+        run.PauseTiming();
+        writes.outbox().removeOrderWrite(write.reference);
+        ++sent;
+        run.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(sent);
+}
+BENCHMARK(recordBeforeAPush)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) { return runBenchmarks<QCoreApplication>(argc, argv); }

@@ -2,11 +2,14 @@
 // repainted cart and the first frame of the picture flying to it, with a long order in the cart,
 // in wall time as the cashier waits for it. The goal is half a frame (8 ms) at 200 lines. Then
 // what one whole flight costs in CPU (the goal is 30 ms), while the rest of the screen stands
-// still, and how far apart its frames land (the goal is 17 ms, a frame at 60 a second).
+// still, and how far apart its frames land (the goal is 17 ms, a frame at 60 a second). Each tap
+// pushes the cart to the stand-in back office (its own process, so its CPU is not counted) as at
+// the counter: the write's record put in the data folder first, the request, the answer.
 // scripts/bench runs this program on a headless X display at 1366 x 768, the window filling it
 // with the product grid in view.
 // `bench_sale_screen --look=DIR [--look-language=km]` flies one product to the cart on the display
 // and saves the screen at a few points of the flight as DIR/flight-*.png, to be looked at.
+#include "backoffice_fixture.h"
 #include "bench_main.h"
 #include "l10n/app_localizations.h"
 #include "models/service_type.h"
@@ -36,7 +39,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
-#include <QTcpServer>
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
@@ -53,7 +55,8 @@ Product product(int id, double price)
 }
 
 struct SaleScreen {
-    QTcpServer silentBackOffice;
+    // The stand-in back office in a process of its own, so that only the terminal's CPU counts.
+    BackofficeFixture backOffice;
     PosState state;
     LayerStack window;
     PosScreen* screen = nullptr;
@@ -77,10 +80,14 @@ struct SaleScreen {
         state.catalogue().categories = {category};
         for (int id = 1; id <= 400; ++id)
             state.catalogue().products.append(product(id, 1.0 + id % 7));
-        // Pushes to the back office are not part of the measure: the first one waits on a back
-        // office that takes the request and never answers, so the push loop stays busy.
-        silentBackOffice.listen(QHostAddress::LocalHost);
-        state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(silentBackOffice.serverPort()));
+        // Each tap pushes the cart to the back office as at the counter, the write's record put in
+        // the data folder before it goes and dropped when the answer comes.
+        if (qEnvironmentVariableIsEmpty("KIRRALO_BACKOFFICE"))
+            qputenv("KIRRALO_BACKOFFICE", (QCoreApplication::applicationDirPath() + "/../backoffice").toLocal8Bit());
+        QString error;
+        if (!backOffice.start(&error))
+            qFatal("the stand-in back office did not start: %s", qPrintable(error));
+        backOffice.aim(state.api());
         // As the terminal shows itself: a frameless window over the whole screen (1366 x 768 on
         // the benchmark's X display; the headless screen is larger).
         window.setWindowFlags(Qt::FramelessWindowHint);
@@ -197,6 +204,16 @@ void tapToRepaintedCart(benchmark::State& run)
     // Asked as the taps go: the cart is cut back to its lines after each round of the tiles.
     if (!grew)
         run.SkipWithError("the taps added nothing to the cart");
+    // The pushes went all the way: the back office took the cart's writes.
+    int written = 0;
+    for (const auto& entry : sale.backOffice.settledJournal()) {
+        const std::string method = entry.value("method", std::string());
+        if ((method == "POST" || method == "PUT") && entry.value("path", std::string()).rfind("/api/orders", 0) == 0)
+            ++written;
+    }
+    run.counters["order_writes"] = written;
+    if (written == 0 || !sale.state.order().activeOrderId)
+        run.SkipWithError("the back office made no order of the cart's pushes");
 }
 BENCHMARK(tapToRepaintedCart)->Arg(20)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -89,6 +89,14 @@ const cart200 = ms('addRepriceAndDocument/200');
 row('Cart in the store alone: add, amounts, order document; 20 lines', fmt(cart20, 'µs'), '', '', '');
 row('Cart in the store alone: add, amounts, order document; 200 lines', fmt(cart200, 'µs'), '', '< 50 µs',
   verdict(cart200, cart200 !== null && cart200 * 1e3 < 50));
+// The record a push puts in the data folder before its request goes, in wall time: it is a file
+// written and renamed in the tap.
+const record20 = wallMs('recordBeforeAPush/20');
+const record200 = wallMs('recordBeforeAPush/200');
+row('A push\'s record in the data folder before the request (shape and file, no sync), wall time; 20 lines',
+  fmt(record20, 'µs'), 'part of every tap below that pushes', '', '');
+row('A push\'s record in the data folder before the request (shape and file, no sync), wall time; 200 lines',
+  fmt(record200, 'µs'), 'part of every tap below that pushes', '', '');
 const screen20 = wallMs('tapToRepaintedCart/20/real_time');
 const screen200 = wallMs('tapToRepaintedCart/200/real_time');
 row(`Sale screen${shownOn}: tap on a tile to the repainted cart and the flight's first frame, wall time; 20 lines`,

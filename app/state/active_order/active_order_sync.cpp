@@ -268,6 +268,9 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
 
 void ActiveOrder::adoptPushAnswer(const Json& answer, bool created)
 {
+    const std::optional<int> idBefore = activeOrderId;
+    const std::optional<StoredWord<OrderStatus>> statusBefore = activeOrderStatus;
+    const std::optional<QString> passBefore = passCode;
     if (created) {
         activeOrderId = OrderJson::wholeOf(answer, "id");
         orderReference.clear();
@@ -275,7 +278,10 @@ void ActiveOrder::adoptPushAnswer(const Json& answer, bool created)
     activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(answer, "status"));
     passCode = OrderJson::textOf(answer, "passCode");
     m_confirmedShape = OrderJson::shapeOf(answer);
-    notify();
+    // An answer that only confirms what the cart shows changes nothing on screen: the cart is not
+    // drawn again for it, which on a busy counter would be once a tap.
+    if (activeOrderId != idBefore || activeOrderStatus != statusBefore || passCode != passBefore)
+        notify();
 }
 
 QCoro::Task<void> ActiveOrder::setServiceType(ServiceType type)
