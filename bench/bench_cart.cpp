@@ -18,16 +18,22 @@
 #include <QTemporaryDir>
 
 namespace {
-void addRepriceAndDocument(benchmark::State& run)
+// 400 products of realistic size, none of them counted in stock.
+void loadMenu(PosState& state)
 {
-    PosState state(PosState::Options::scratch());
-    state.isLoading = false;
-    state.shifts().activeShift = Shift{};
     for (const auto& json : menu_seed::generatedProducts(1, 400, 6)) {
         Product product = Product::fromJson(json);
         product.trackStock = false;
         state.catalogue().products.append(product);
     }
+}
+
+void addRepriceAndDocument(benchmark::State& run)
+{
+    PosState state(PosState::Options::scratch());
+    state.isLoading = false;
+    state.shifts().activeShift = Shift{};
+    loadMenu(state);
     ActiveOrder& order = state.order();
     // Pushes to the back office are not part of the measure: a dine-in cart without its table
     // is never pushed.
@@ -64,11 +70,7 @@ void recordBeforeAPush(benchmark::State& run)
 {
     QTemporaryDir folder;
     PosState state(PosState::Options::quiet(folder.path()));
-    for (const auto& json : menu_seed::generatedProducts(1, 400, 6)) {
-        Product product = Product::fromJson(json);
-        product.trackStock = false;
-        state.catalogue().products.append(product);
-    }
+    loadMenu(state);
     ActiveOrder& order = state.order();
     order.serviceType = ServiceType::dineIn;
     for (int i = 0; i < int(run.range(0)); ++i)
