@@ -6,7 +6,7 @@
 #include "models/service_type.h"
 #include "services/api_service.h"
 #include "shell/log_categories.h"
-#include "state/settings_load/system_settings_reply.h"
+#include "state/terminal_settings/system_settings_reply.h"
 #include "state/terminal_settings/terminal_settings.h"
 
 #include <QLocale>

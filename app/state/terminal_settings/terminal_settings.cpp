@@ -6,7 +6,7 @@
 #include "shell/installation_settings.h"
 #include "shell/log_categories.h"
 #include "state/preference_store/secret_protector.h"
-#include "state/settings_load/system_settings_reply.h"
+#include "state/terminal_settings/system_settings_reply.h"
 
 #include <variant>
 

@@ -1,4 +1,4 @@
-#include "state/settings_load/system_settings_reply.h"
+#include "state/terminal_settings/system_settings_reply.h"
 
 #include "shell/log_categories.h"
 #include "state/preference_store/preference_store.h"
