@@ -348,6 +348,7 @@ private slots:
         QTest::newRow("zh light wide") << "zh" << false << QSize(1366, 768);
         QTest::newRow("zh light 1024") << "zh" << false << QSize(1024, 768);
         QTest::newRow("km light 1024") << "km" << false << QSize(1024, 768);
+        QTest::newRow("en light 1024") << "en" << false << QSize(1024, 768);
     }
     // Writes PNGs of the dialog with a card selected when KIRRALO_SCREENSHOTS names a folder.
     void look()

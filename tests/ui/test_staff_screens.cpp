@@ -449,6 +449,8 @@ private slots:
         QTest::newRow("wide en dark") << QSize(1366, 768) << QStringLiteral("en") << true;
         QTest::newRow("narrow km dark") << QSize(420, 800) << QStringLiteral("kh") << true;
         QTest::newRow("narrow en light") << QSize(420, 800) << QStringLiteral("en") << false;
+        QTest::newRow("till km light") << QSize(1024, 768) << QStringLiteral("kh") << false;
+        QTest::newRow("till en light") << QSize(1024, 768) << QStringLiteral("en") << false;
     }
     void look()
     {

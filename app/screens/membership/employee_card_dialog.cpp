@@ -5,6 +5,7 @@
 #include "models/stored_word.h"
 #include "screens/common/drawer_menu.h"
 #include "screens/common/supervisor_approval.h"
+#include "screens/membership/card_dialog_parts.h"
 #include "screens/membership/card_scan_prompts.h"
 #include "services/rfid_nfc_service.h"
 #include "services/shown_text.h"
@@ -146,15 +147,8 @@ public:
     EmployeeCardEditDialog(PosState& state, Employee employee, std::function<void(const Employee&)> saved)
         : m_state(state), m_employee(std::move(employee)), m_serial(serialOf(m_employee)), m_saved(std::move(saved))
     {
-        setObjectName(QStringLiteral("employeeCardEdit"));
-        setAttribute(Qt::WA_StyledBackground);
         const AppTheme& theme = themeOf(state);
-        Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::dialog);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
-                                   AppTheme::Space::block);
-        layout->setSpacing(AppTheme::Space::md);
-
+        QVBoxLayout* layout = CardDialogParts::formColumn(this, QStringLiteral("employeeCardEdit"), theme);
         layout->addLayout(buildTitle(theme));
         buildSerialField(layout, theme);
         layout->addLayout(buildActions(theme));
@@ -168,11 +162,7 @@ public:
         disconnect(m_cardSub);
         RfidNfcService::instance()->unregisterModalListener(this);
     }
-    QSize sizeHint() const override
-    {
-        const int width = qMin(editWidth, hostSize().width() - 2 * AppTheme::Space::block);
-        return {width, layout()->totalHeightForWidth(width)};
-    }
+    QSize sizeHint() const override { return CardDialogParts::formSize(this, editWidth); }
 
 private:
     // The reader's mark and the employee's code.
@@ -213,13 +203,9 @@ private:
         m_field->addAction(AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.textSecondary), QLineEdit::LeadingPosition);
         Look::lineEdit(m_field, theme, AppTheme::Type::body, AppTheme::Size::touch);
         fieldRow->addWidget(m_field, 1);
-        auto* scan = new QToolButton(this);
-        scan->setObjectName(QStringLiteral("employeeSerialScan"));
-        scan->setToolTip(::tr(QStringLiteral("scan_card")));
-        scan->setIcon(AppIcons::pixmap(AppIcons::Kind::contactless, AppTheme::Size::icon, theme.accent));
-        scan->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-        Look::roundIconButton(scan, theme, &AppTheme::card, &AppTheme::cardBorder, &AppTheme::hover,
-                              AppTheme::Size::touch);
+        QToolButton* scan =
+            CardDialogParts::roundTool(this, QStringLiteral("employeeSerialScan"), ::tr(QStringLiteral("scan_card")),
+                                       AppIcons::Kind::contactless, theme.accent, theme);
         const QPointer<EmployeeCardEditDialog> self(this);
         connect(scan, &QToolButton::clicked, this, [self] {
             if (self)
@@ -238,10 +224,7 @@ private:
         const QPointer<EmployeeCardEditDialog> self(this);
         auto* actions = new QHBoxLayout;
         actions->addStretch();
-        auto* cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("employeeCardCancel"), this);
-        Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
-        connect(cancel, &QPushButton::clicked, this, [this] { done(); });
-        actions->addWidget(cancel);
+        actions->addWidget(CardDialogParts::cancelButton(this, QStringLiteral("employeeCardCancel"), theme));
         m_save = styledButton(::tr(QStringLiteral("save")), QStringLiteral("employeeCardSave"), theme,
                               Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, this);
         connect(m_save, &QPushButton::clicked, this, [self] {
@@ -346,13 +329,7 @@ private:
 
 EmployeeCardDialog::EmployeeCardDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
 {
-    setObjectName(QStringLiteral("employeeCardDialog"));
-    setAttribute(Qt::WA_StyledBackground);
-    const AppTheme& theme = themeOf(state);
-    Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::dialog);
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block,
-                               AppTheme::Space::block);
+    m_root = CardDialogParts::dialogColumn(this, QStringLiteral("employeeCardDialog"), themeOf(state));
     m_root->setSpacing(AppTheme::Space::md);
     m_root->addWidget(buildHeader(this));
     m_root->addWidget(buildSearchField(this));
@@ -388,24 +365,15 @@ QRect EmployeeCardDialog::placement(const QSize& area) const { return centredAt(
 
 void EmployeeCardDialog::registerDrawerEntry()
 {
-    DrawerMenu::addEntry(
-        {DrawerMenu::employeeCard,
-         QStringLiteral("drawerEmployeeCard"),
-         AppIcons::Kind::badge,
-         QStringLiteral("employee_card"),
-         true, // brand colour and bold: the store wants its cards seen
-         false,
-         {},
-         [](const PosState& state) { return state.settings().businessType == BusinessType::attendanceTracker; },
-         [](QWidget* anchor, PosState& state) { return open(anchor, state); }});
+    DrawerMenu::addEntry(CardDialogParts::drawerEntry<EmployeeCardDialog>(
+        DrawerMenu::employeeCard, QStringLiteral("drawerEmployeeCard"), AppIcons::Kind::badge,
+        QStringLiteral("employee_card"),
+        [](const PosState& state) { return state.settings().businessType == BusinessType::attendanceTracker; }));
 }
 
 QCoro::Task<void> EmployeeCardDialog::open(QWidget* anchor, PosState& state)
 {
-    LayerStack* stack = LayerStack::of(anchor);
-    if (!stack)
-        co_return;
-    co_await stack->openModal(new EmployeeCardDialog(state), true);
+    return CardDialogParts::openOver<EmployeeCardDialog>(anchor, state);
 }
 
 QWidget* EmployeeCardDialog::buildHeader(QWidget* parent)
@@ -521,12 +489,7 @@ QCoro::Task<void> EmployeeCardDialog::performSearch(QString text)
 void EmployeeCardDialog::rebuild()
 {
     m_wasCompact = hostSize().width() < compactBelow;
-    if (m_content) {
-        // The old view may hold the button whose press led here: it goes once that returns.
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
+    CardDialogParts::retire(m_content);
     if (m_searching) {
         m_content = new QWidget(this);
         auto* column = new QVBoxLayout(m_content);
@@ -570,9 +533,9 @@ QWidget* EmployeeCardDialog::buildStartView(QWidget* parent)
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     column->addWidget(hint);
-    auto* scan = styledButton(::tr(QStringLiteral("tap_to_scan_card")), QStringLiteral("employeeTapToScan"), theme,
-                              Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, view,
-                              AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
+    QPushButton* scan =
+        CardDialogParts::touchButton(::tr(QStringLiteral("tap_to_scan_card")), QStringLiteral("employeeTapToScan"),
+                                     theme, Look::Button::secondary, AppIcons::Kind::nfc, theme.accent, view);
     const QPointer<EmployeeCardDialog> self(this);
     connect(scan, &QPushButton::clicked, this, [self] {
         if (self)
@@ -618,71 +581,59 @@ QWidget* EmployeeCardDialog::buildResults(QWidget* parent)
                                                        {{QStringLiteral("count"), QString::number(m_results.size())}}),
                                 AppTheme::Type::label, theme, &AppTheme::textSecondary, AppTheme::Weight::semiBold,
                                 view, QStringLiteral("employeeResultsHeading")));
-    auto* scroll = new QScrollArea(view);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    Look::clearScrollArea(scroll);
-    KineticScroll::enable(scroll);
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    const QPointer<EmployeeCardDialog> self(this);
-    for (int i = 0; i < m_results.size(); ++i) {
-        const Employee& e = m_results[i];
-        if (i > 0) {
-            auto* divider = new QWidget(list);
-            divider->setFixedHeight(1);
-            Look::fill(divider, theme, &AppTheme::divider);
-            rows->addWidget(divider);
-        }
-        auto* row = new QPushButton(list);
-        row->setObjectName(QStringLiteral("employeeRow%1").arg(e.id));
-        row->setCursor(Qt::PointingHandCursor);
-        row->setMinimumHeight(AppTheme::Size::touch + AppTheme::Space::md);
-        Look::textButton(row, theme, &AppTheme::accent, AppTheme::Size::touch, AppTheme::Type::body);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(AppTheme::Space::sm, AppTheme::Space::xs, AppTheme::Space::sm, AppTheme::Space::xs);
-        line->setSpacing(AppTheme::Space::md);
-        const QString letter = e.firstName.isEmpty() ? QStringLiteral("E") : e.firstName.left(1).toUpper();
-        auto* avatar = chip(letter, theme.accent, theme.brandSoft, row);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setFixedSize(36, 36);
-        line->addWidget(avatar);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto* name = new ElidedLabel(row);
-        name->setText(e.fullName());
-        Look::text(name, theme, AppTheme::Type::body, &AppTheme::title, AppTheme::Weight::semiBold);
-        texts->addWidget(name);
-        auto* sub = new ElidedLabel(row);
-        sub->setText(ShownText::withDetail(::tr(QStringLiteral("employee_code_label")),
-                                           orText(e.employeeCode, ::tr(QStringLiteral("not_available"))))
-                     + QStringLiteral(" | ") + orText(e.position, ::tr(QStringLiteral("staff"))));
-        Look::text(sub, theme, AppTheme::Type::small, &AppTheme::textMuted);
-        texts->addWidget(sub);
-        line->addLayout(texts, 1);
-        const QString serial = serialOf(e);
-        line->addWidget(serial.isEmpty()
-                            ? chip(::tr(QStringLiteral("no_card")), theme.onBrand, theme.statusIdle, row)
-                            : chip(RfidNfcService::maskSerial(serial), theme.onBrand, theme.statusFree, row),
-                        0, Qt::AlignVCenter);
-        for (QWidget* child : row->findChildren<QWidget*>())
-            child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        const Employee picked = e;
-        connect(row, &QPushButton::clicked, this, [self, picked] {
-            if (!self)
-                return;
-            self->m_selected = picked;
-            self->m_results.clear();
-            self->rebuild();
-        });
-        rows->addWidget(row);
-    }
-    rows->addStretch();
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    column->addWidget(CardDialogParts::dividedList(
+                          m_results, theme, view, CardDialogParts::Hairlines::between,
+                          [this, &theme](const Employee& e, QWidget* list) { return buildResultRow(e, theme, list); }),
+                      1);
     return view;
+}
+
+// One employee found: the initial, the name with code and position, the card or "no card"; a
+// tap shows the employee.
+QWidget* EmployeeCardDialog::buildResultRow(const Employee& e, const AppTheme& theme, QWidget* list)
+{
+    auto* row = new QPushButton(list);
+    row->setObjectName(QStringLiteral("employeeRow%1").arg(e.id));
+    row->setCursor(Qt::PointingHandCursor);
+    row->setMinimumHeight(AppTheme::Size::touch + AppTheme::Space::md);
+    Look::textButton(row, theme, &AppTheme::accent, AppTheme::Size::touch, AppTheme::Type::body);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(AppTheme::Space::sm, AppTheme::Space::xs, AppTheme::Space::sm, AppTheme::Space::xs);
+    line->setSpacing(AppTheme::Space::md);
+    const QString letter = e.firstName.isEmpty() ? QStringLiteral("E") : e.firstName.left(1).toUpper();
+    auto* avatar = chip(letter, theme.accent, theme.brandSoft, row);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFixedSize(36, 36);
+    line->addWidget(avatar);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* name = new ElidedLabel(row);
+    name->setText(e.fullName());
+    Look::text(name, theme, AppTheme::Type::body, &AppTheme::title, AppTheme::Weight::semiBold);
+    texts->addWidget(name);
+    auto* sub = new ElidedLabel(row);
+    sub->setText(ShownText::withDetail(::tr(QStringLiteral("employee_code_label")),
+                                       orText(e.employeeCode, ::tr(QStringLiteral("not_available"))))
+                 + QStringLiteral(" | ") + orText(e.position, ::tr(QStringLiteral("staff"))));
+    Look::text(sub, theme, AppTheme::Type::small, &AppTheme::textMuted);
+    texts->addWidget(sub);
+    line->addLayout(texts, 1);
+    const QString serial = serialOf(e);
+    line->addWidget(serial.isEmpty() ? chip(::tr(QStringLiteral("no_card")), theme.onBrand, theme.statusIdle, row)
+                                     : chip(RfidNfcService::maskSerial(serial), theme.onBrand, theme.statusFree, row),
+                    0, Qt::AlignVCenter);
+    for (QWidget* child : row->findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QPointer<EmployeeCardDialog> self(this);
+    const Employee picked = e;
+    connect(row, &QPushButton::clicked, this, [self, picked] {
+        if (!self)
+            return;
+        self->m_selected = picked;
+        self->m_results.clear();
+        self->rebuild();
+    });
+    return row;
 }
 
 QWidget* EmployeeCardDialog::buildDetail(QWidget* parent)
@@ -707,17 +658,17 @@ QLayout* EmployeeCardDialog::buildDetailActions(const AppTheme& theme, QWidget* 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(AppTheme::Space::md);
     const QPointer<EmployeeCardDialog> self(this);
-    auto* edit = styledButton(::tr(QStringLiteral("edit_card")), QStringLiteral("employeeEditCard"), theme,
-                              Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, parent,
-                              AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.onPrimary));
+    QPushButton* edit =
+        CardDialogParts::touchButton(::tr(QStringLiteral("edit_card")), QStringLiteral("employeeEditCard"), theme,
+                                     Look::Button::primary, AppIcons::Kind::nfc, theme.onPrimary, parent);
     connect(edit, &QPushButton::clicked, this, [self] {
         if (self)
             self->editCard();
     });
     actions->addWidget(edit, 1);
-    auto* again = styledButton(::tr(QStringLiteral("search_again")), QStringLiteral("employeeSearchAgain"), theme,
-                               Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, parent,
-                               AppIcons::pixmap(AppIcons::Kind::search, 18, theme.accent));
+    QPushButton* again =
+        CardDialogParts::touchButton(::tr(QStringLiteral("search_again")), QStringLiteral("employeeSearchAgain"), theme,
+                                     Look::Button::secondary, AppIcons::Kind::search, theme.accent, parent);
     connect(again, &QPushButton::clicked, this, [this] { startOver(); });
     actions->addWidget(again, 1);
     return actions;

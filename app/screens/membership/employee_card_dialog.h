@@ -55,6 +55,7 @@ private:
     QWidget* buildSearchField(QWidget* parent);
     QWidget* buildStartView(QWidget* parent);
     QWidget* buildResults(QWidget* parent);
+    QWidget* buildResultRow(const Employee& e, const AppTheme& theme, QWidget* list);
     QWidget* buildDetail(QWidget* parent);
     QLayout* buildDetailActions(const AppTheme& theme, QWidget* parent);
     void onCardCode(const QString& code);

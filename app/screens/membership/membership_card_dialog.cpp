@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/card_status.h"
 #include "screens/common/drawer_menu.h"
+#include "screens/membership/card_dialog_parts.h"
 #include "screens/membership/card_scan_prompts.h"
 #include "screens/membership/membership_actions.h"
 #include "services/rfid_nfc_service.h"
@@ -65,13 +66,7 @@ class CardSearchDialog : public ModalDialog {
 public:
     CardSearchDialog(const AppTheme& theme, const QString& prefill)
     {
-        setObjectName(QStringLiteral("cardSearchDialog"));
-        setAttribute(Qt::WA_StyledBackground);
-        Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::dialog);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(AppTheme::Space::page, AppTheme::Space::page, AppTheme::Space::page,
-                                   AppTheme::Space::block);
-        layout->setSpacing(AppTheme::Space::md);
+        QVBoxLayout* layout = CardDialogParts::formColumn(this, QStringLiteral("cardSearchDialog"), theme);
         auto* head = new QHBoxLayout;
         auto* mark = new QLabel(this);
         mark->setPixmap(AppIcons::pixmap(AppIcons::Kind::search, AppTheme::Size::icon, theme.accent));
@@ -105,23 +100,16 @@ public:
         layout->addWidget(note);
         auto* row = new QHBoxLayout;
         row->addStretch();
-        auto* cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("cardSearchCancel"), this);
-        Look::textButton(cancel, theme, &AppTheme::textSecondary, AppTheme::Size::touch, AppTheme::Type::body);
-        connect(cancel, &QPushButton::clicked, this, [this] { done(); });
-        row->addWidget(cancel);
-        auto* go = styledButton(::tr(QStringLiteral("apply_search")), QStringLiteral("cardSearchApply"), theme,
-                                Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, this,
-                                AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
+        row->addWidget(CardDialogParts::cancelButton(this, QStringLiteral("cardSearchCancel"), theme));
+        QPushButton* go =
+            CardDialogParts::touchButton(::tr(QStringLiteral("apply_search")), QStringLiteral("cardSearchApply"), theme,
+                                         Look::Button::primary, AppIcons::Kind::search, theme.onPrimary, this);
         connect(go, &QPushButton::clicked, this, [this] { apply(); });
         row->addWidget(go);
         layout->addLayout(row);
         setFocusProxy(m_card);
     }
-    QSize sizeHint() const override
-    {
-        const int width = qMin(searchDialogWidth, hostSize().width() - 2 * AppTheme::Space::block);
-        return {width, layout()->totalHeightForWidth(width)};
-    }
+    QSize sizeHint() const override { return CardDialogParts::formSize(this, searchDialogWidth); }
 
 private:
     // The card text first, then the holder's, each trimmed, joined by one blank.
@@ -136,41 +124,11 @@ private:
     QLineEdit* m_card = nullptr;
     QLineEdit* m_customer = nullptr;
 };
-// A scrolling list of rows, a hairline under each; `build` makes the row of one item.
-template <typename Item, typename Build>
-QScrollArea* dividedList(const QList<Item>& items, const AppTheme& theme, QWidget* parent, Build build)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    Look::clearScrollArea(scroll);
-    KineticScroll::enable(scroll);
-    auto* rows = new QWidget;
-    auto* rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(0);
-    for (const Item& item : items) {
-        rowsLayout->addWidget(build(item, rows));
-        auto* line = new QWidget(rows);
-        line->setFixedHeight(1);
-        Look::fill(line, theme, &AppTheme::divider);
-        rowsLayout->addWidget(line);
-    }
-    rowsLayout->addStretch();
-    scroll->setWidget(rows);
-    return scroll;
-}
 } // namespace
 
 MembershipCardDialog::MembershipCardDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state)
 {
-    setObjectName(QStringLiteral("membershipCardDialog"));
-    setAttribute(Qt::WA_StyledBackground);
-    const AppTheme& theme = themeOf(state);
-    Look::box(this, theme, &AppTheme::card, &AppTheme::cardBorder, 1, AppTheme::Radius::dialog);
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(AppTheme::Space::block, AppTheme::Space::section, AppTheme::Space::block,
-                               AppTheme::Space::block);
+    m_root = CardDialogParts::dialogColumn(this, QStringLiteral("membershipCardDialog"), themeOf(state));
     m_root->setSpacing(0);
     RfidNfcService::instance()->holdCardTapsWhileOpen(this);
     rebuild();
@@ -211,34 +169,21 @@ std::optional<QString> MembershipCardDialog::cleanNotes(const MembershipTransact
 
 void MembershipCardDialog::registerDrawerEntry()
 {
-    DrawerMenu::addEntry({DrawerMenu::membershipCard,
-                          QStringLiteral("drawerMembershipCard"),
-                          AppIcons::Kind::membershipCard,
-                          QStringLiteral("membership_card"),
-                          true, // brand colour and bold: the store wants its cards seen
-                          false,
-                          {},
-                          [](const PosState& state) { return state.settings().enableMembershipCard; },
-                          [](QWidget* anchor, PosState& state) { return open(anchor, state); }});
+    DrawerMenu::addEntry(CardDialogParts::drawerEntry<MembershipCardDialog>(
+        DrawerMenu::membershipCard, QStringLiteral("drawerMembershipCard"), AppIcons::Kind::membershipCard,
+        QStringLiteral("membership_card"),
+        [](const PosState& state) { return state.settings().enableMembershipCard; }));
 }
 
 QCoro::Task<void> MembershipCardDialog::open(QWidget* anchor, PosState& state)
 {
-    LayerStack* stack = LayerStack::of(anchor);
-    if (!stack)
-        co_return;
-    co_await stack->openModal(new MembershipCardDialog(state), true);
+    return CardDialogParts::openOver<MembershipCardDialog>(anchor, state);
 }
 
 void MembershipCardDialog::rebuild()
 {
     m_wasCompact = compact();
-    if (m_content) {
-        // The old body may hold the button whose press led here: it goes once that returns.
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
+    CardDialogParts::retire(m_content);
     m_content = new QWidget(this);
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -287,13 +232,7 @@ QWidget* MembershipCardDialog::buildHeader()
                          int(addCustomer)},
               std::tuple{QStringLiteral("register_card"), QStringLiteral("cardRegister"), AppIcons::Kind::plus,
                          int(registerCard)}}) {
-            auto* b = new QToolButton(header);
-            b->setObjectName(name);
-            b->setToolTip(::tr(key));
-            b->setIcon(AppIcons::pixmap(icon, AppTheme::Size::icon, theme.accent));
-            b->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-            Look::roundIconButton(b, theme, &AppTheme::card, &AppTheme::cardBorder, &AppTheme::hover,
-                                  AppTheme::Size::touch);
+            QToolButton* b = CardDialogParts::roundTool(header, name, ::tr(key), icon, theme.accent, theme);
             connect(b, &QToolButton::clicked, this, start(action));
             row->addWidget(b);
         }
@@ -322,22 +261,18 @@ QWidget* MembershipCardDialog::buildTools()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(AppTheme::Space::md);
     const QPointer<MembershipCardDialog> self(this);
-    auto* scan = styledButton(::tr(QStringLiteral("scan_membership_card")), QStringLiteral("cardScan"), theme,
-                              Look::Button::secondary, AppTheme::Size::touch, AppTheme::Type::body, tools,
-                              AppIcons::pixmap(AppIcons::Kind::nfc, 18, theme.accent));
+    QPushButton* scan =
+        CardDialogParts::touchButton(::tr(QStringLiteral("scan_membership_card")), QStringLiteral("cardScan"), theme,
+                                     Look::Button::secondary, AppIcons::Kind::nfc, theme.accent, tools);
     connect(scan, &QPushButton::clicked, this, [self] {
         if (self)
             self->scanCard();
     });
     row->addWidget(scan, 1);
     if (!m_searchText.isEmpty()) {
-        auto* clear = new QToolButton(tools);
-        clear->setObjectName(QStringLiteral("cardSearchClear"));
-        clear->setToolTip(::tr(QStringLiteral("clear_cart")));
-        clear->setIcon(AppIcons::pixmap(AppIcons::Kind::cancelCircle, AppTheme::Size::icon, theme.dangerInk));
-        clear->setFixedSize(AppTheme::Size::touch, AppTheme::Size::touch);
-        Look::roundIconButton(clear, theme, &AppTheme::card, &AppTheme::cardBorder, &AppTheme::hover,
-                              AppTheme::Size::touch);
+        QToolButton* clear =
+            CardDialogParts::roundTool(tools, QStringLiteral("cardSearchClear"), ::tr(QStringLiteral("clear_cart")),
+                                       AppIcons::Kind::cancelCircle, theme.dangerInk, theme);
         connect(clear, &QToolButton::clicked, this, [self] {
             if (!self)
                 return;
@@ -346,9 +281,9 @@ QWidget* MembershipCardDialog::buildTools()
         });
         row->addWidget(clear);
     }
-    auto* search = styledButton(::tr(QStringLiteral("search")), QStringLiteral("cardSearchOpen"), theme,
-                                Look::Button::primary, AppTheme::Size::touch, AppTheme::Type::body, tools,
-                                AppIcons::pixmap(AppIcons::Kind::search, 18, theme.onPrimary));
+    QPushButton* search =
+        CardDialogParts::touchButton(::tr(QStringLiteral("search")), QStringLiteral("cardSearchOpen"), theme,
+                                     Look::Button::primary, AppIcons::Kind::search, theme.onPrimary, tools);
     connect(search, &QPushButton::clicked, this, [this] { showSearchDialog(); });
     row->addWidget(search);
     return tools;
@@ -380,10 +315,10 @@ QWidget* MembershipCardDialog::buildList()
         layout->addStretch();
         return section;
     }
-    layout->addWidget(
-        dividedList(m_cards, theme, section,
-                    [this](const MembershipCard& card, QWidget* rows) { return buildCardTile(card, rows); }),
-        1);
+    layout->addWidget(CardDialogParts::dividedList(
+                          m_cards, theme, section, CardDialogParts::Hairlines::underEach,
+                          [this](const MembershipCard& card, QWidget* rows) { return buildCardTile(card, rows); }),
+                      1);
     return section;
 }
 
@@ -547,9 +482,9 @@ void MembershipCardDialog::buildHistory(QVBoxLayout* layout, QWidget* section)
         layout->addWidget(none, 1);
         return;
     }
-    QScrollArea* scroll =
-        dividedList(m_transactions, theme, section,
-                    [this](const MembershipTransaction& row, QWidget* rows) { return buildHistoryRow(row, rows); });
+    QScrollArea* scroll = CardDialogParts::dividedList(
+        m_transactions, theme, section, CardDialogParts::Hairlines::underEach,
+        [this](const MembershipTransaction& row, QWidget* rows) { return buildHistoryRow(row, rows); });
     scroll->setObjectName(QStringLiteral("cardHistory"));
     layout->addWidget(scroll, 1);
 }
