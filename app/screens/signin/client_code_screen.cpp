@@ -76,6 +76,35 @@ QPushButton* busyButton(QWidget* parent, const char* name, BusySpinner** spinner
     return button;
 }
 
+// A step's foot under its field: the error box, then the busy button, with the design's gaps.
+struct StepFoot {
+    ErrorBox* error;
+    QPushButton* button;
+};
+StepFoot addStepFoot(QVBoxLayout* column, QWidget* parent, const QString& name, const char* buttonName,
+                     BusySpinner** spinner)
+{
+    column->addSpacing(14);
+    StepFoot foot{new ErrorBox(parent), nullptr};
+    foot.error->setObjectName(name + QStringLiteral("Error"));
+    foot.error->label()->setObjectName(name + QStringLiteral("ErrorText"));
+    column->addWidget(foot.error);
+    column->addSpacing(14);
+    foot.button = busyButton(parent, buttonName, spinner);
+    column->addWidget(foot.button);
+    return foot;
+}
+
+// A step's page, its column without gaps of its own.
+QVBoxLayout* stepColumn(QWidget* step, const QString& name, int topMargin)
+{
+    step->setObjectName(name);
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, topMargin, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
 QString textOfId(const ClientCodeScreen::Json& id)
 {
     if (id.is_string())
@@ -144,10 +173,7 @@ int ClientCodeScreen::lockoutSeconds() const { return m_lockout->lockoutSeconds(
 QWidget* ClientCodeScreen::_buildClientCodeForm()
 {
     auto* form = new QWidget;
-    form->setObjectName(QStringLiteral("clientCodeForm"));
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = stepColumn(form, QStringLiteral("clientCodeForm"), 0);
 
     auto* topRow = new QHBoxLayout;
     topRow->addStretch();
@@ -174,27 +200,19 @@ QWidget* ClientCodeScreen::_buildClientCodeForm()
         m_codeEntry->setFont(font);
     });
     column->addWidget(m_codeEntry);
-    column->addSpacing(14);
 
-    m_codeError = new ErrorBox(form);
-    m_codeError->setObjectName(QStringLiteral("clientCodeError"));
-    m_codeError->label()->setObjectName(QStringLiteral("clientCodeErrorText"));
-    column->addWidget(m_codeError);
-    column->addSpacing(14);
-
-    m_continue = busyButton(form, "continueButton", &m_continueSpinner);
+    const StepFoot codeFoot =
+        addStepFoot(column, form, QStringLiteral("clientCode"), "continueButton", &m_continueSpinner);
+    m_codeError = codeFoot.error;
+    m_continue = codeFoot.button;
     connect(m_continue, &QPushButton::clicked, this, [this] { _handleSubmit(); });
-    column->addWidget(m_continue);
     return form;
 }
 
 QWidget* ClientCodeScreen::_buildBranchSelector()
 {
     auto* step = new QWidget;
-    step->setObjectName(QStringLiteral("branchStep"));
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 10, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = stepColumn(step, QStringLiteral("branchStep"), 10);
 
     const StepHead branchHead =
         addStepHead(column, step, AppIcons::Kind::storefront, QStringLiteral("branch"), true, 6);
@@ -208,17 +226,12 @@ QWidget* ClientCodeScreen::_buildBranchSelector()
         rebuild();
     });
     column->addWidget(m_branchPicker);
-    column->addSpacing(14);
 
-    m_branchError = new ErrorBox(step);
-    m_branchError->setObjectName(QStringLiteral("branchError"));
-    m_branchError->label()->setObjectName(QStringLiteral("branchErrorText"));
-    column->addWidget(m_branchError);
-    column->addSpacing(14);
-
-    m_finalize = busyButton(step, "finalizeButton", &m_finalizeSpinner);
+    const StepFoot branchFoot =
+        addStepFoot(column, step, QStringLiteral("branch"), "finalizeButton", &m_finalizeSpinner);
+    m_branchError = branchFoot.error;
+    m_finalize = branchFoot.button;
     connect(m_finalize, &QPushButton::clicked, this, [this] { _handleBranchSubmit(); });
-    column->addWidget(m_finalize);
     return step;
 }
 
@@ -301,9 +314,7 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
         rebuild();
         co_return;
     }
-    m_busy = true;
-    m_errorText.reset();
-    rebuild();
+    startBusy();
 
     QPointer<ClientCodeScreen> self(this);
     PosState& state = m_state;
@@ -353,18 +364,14 @@ QCoro::Task<void> ClientCodeScreen::_handleSubmit()
         if (!result.ok)
             m_errorText = result.error;
     }
-    m_busy = false;
-    rebuild();
-    focusBranchStep();
+    endBusy();
 }
 
 QCoro::Task<void> ClientCodeScreen::_handleBranchSubmit()
 {
     if (!m_selectedBranchId || m_busy)
         co_return;
-    m_busy = true;
-    m_errorText.reset();
-    rebuild();
+    startBusy();
 
     QPointer<ClientCodeScreen> self(this);
     PosState& state = m_state;
@@ -374,6 +381,18 @@ QCoro::Task<void> ClientCodeScreen::_handleBranchSubmit()
         co_return;
     if (!result.ok)
         m_errorText = result.error;
+    endBusy();
+}
+
+void ClientCodeScreen::startBusy()
+{
+    m_busy = true;
+    m_errorText.reset();
+    rebuild();
+}
+
+void ClientCodeScreen::endBusy()
+{
     m_busy = false;
     rebuild();
     focusBranchStep();

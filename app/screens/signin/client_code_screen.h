@@ -60,6 +60,10 @@ private:
     QWidget* _buildBranchSelector();
     void onLockoutChanged();
     void rebuild();
+    // A check or a binding under way: the old error goes and the steps hold still.
+    void startBusy();
+    // It ended: the steps take keys again and the branch picker the focus.
+    void endBusy();
     void focusBranchStep();
 
     PosState& m_state;
