@@ -87,6 +87,62 @@ QString fittedWords(const QString& text, const QFontMetrics& metrics, int width)
             word = metrics.elidedText(word, Qt::ElideRight, width);
     return words.join(QLatin1Char(' '));
 }
+
+constexpr int selectionWidth = 448;
+constexpr int selectionMargins = 24 + 18;
+constexpr int orderCardPadding = 14;
+
+// The order's number and its status as a chip.
+QLayout* cardHead(int id, const Json& order, const AppTheme& theme, QWidget* card)
+{
+    auto* top = new QHBoxLayout;
+    auto* number = new QLabel(QStringLiteral("#%1").arg(id), card);
+    Look::text(number, theme, AppTheme::Type::lead, &AppTheme::statusFree, AppTheme::Weight::bold);
+    top->addWidget(number);
+    top->addStretch();
+    const QString status = textOf(order, "status", toText(OrderStatus::pending));
+    const QColor chip = isText(status, OrderStatus::billing) ? theme.statusBilling : theme.statusOccupied;
+    auto* statusChip = new QLabel(ShownText::status(status), card);
+    Look::chipLabel(statusChip, chip, AppTheme::tinted(chip, AppTheme::Tint::soft), AppTheme::Type::small,
+                    AppTheme::Weight::semiBold, AppTheme::Radius::medium, AppTheme::Space::xs - 1, AppTheme::Space::lg);
+    top->addWidget(statusChip);
+    return top;
+}
+
+// "Total:" and the order's total at the card's two ends.
+QLayout* cardTotalRow(int id, const Json& order, const AppTheme& theme, QWidget* card)
+{
+    auto* bottom = new QHBoxLayout;
+    auto* totalLabel = new QLabel(::tr(QStringLiteral("total_colon")), card);
+    Look::text(totalLabel, theme, AppTheme::Type::body, &AppTheme::bodyLarge);
+    bottom->addWidget(totalLabel);
+    bottom->addStretch();
+    auto* total = new QLabel(OrderSelectionDialog::totalOf(order), card);
+    total->setObjectName(QStringLiteral("orderTotal%1").arg(id));
+    Look::text(total, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyLarge, AppTheme::Weight::bold);
+    bottom->addWidget(total);
+    return bottom;
+}
+
+// A card's head, its items in words fitted to `textWidth`, and its total.
+void fillOrderCard(QFrame* card, int id, const Json& order, const AppTheme& theme, int textWidth)
+{
+    card->setObjectName(QStringLiteral("orderCard%1").arg(id));
+    card->setAttribute(Qt::WA_StyledBackground);
+    Look::box(card, theme, &AppTheme::card, &AppTheme::divider, 1, AppTheme::Radius::control);
+    auto* body = new QVBoxLayout(card);
+    body->setContentsMargins(orderCardPadding, 12, orderCardPadding, 12);
+    body->setSpacing(6);
+    body->addLayout(cardHead(id, order, theme, card));
+    auto* summary = new QLabel(card);
+    summary->setObjectName(QStringLiteral("orderSummary%1").arg(id));
+    summary->setWordWrap(true);
+    Look::text(summary, theme, AppTheme::Type::small, &AppTheme::bodyMedium);
+    summary->ensurePolished(); // the style's font measures the words
+    summary->setText(fittedWords(OrderSelectionDialog::summaryOf(order), summary->fontMetrics(), textWidth));
+    body->addWidget(summary);
+    body->addLayout(cardTotalRow(id, order, theme, card));
+}
 } // namespace
 
 QString OrderSelectionDialog::summaryOf(const Json& order)
@@ -119,26 +175,28 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
 {
     setObjectName(QStringLiteral("orderSelectionDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    const bool dark = state.settings().isDarkMode;
-    const AppTheme& theme = AppTheme::forMode(dark);
+    const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
     Look::dialogCard(this, theme);
-    constexpr int dialogWidth = 448;
-    constexpr int dialogMargins = 24 + 18;
-    constexpr int cardPadding = 14;
-    setFixedWidth(dialogWidth);
-    // What a card's text may take: the dialog less its margins, the card's frame and padding and
-    // a scroll bar that may show.
-    const int textWidth =
-        dialogWidth - dialogMargins - 2 * (cardPadding + 1) - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    setFixedWidth(selectionWidth);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 18, 24);
     layout->setSpacing(12);
-
     const QString titleText = ::tr(QStringLiteral("select_order_table")) + QStringLiteral(" - ") + table.name;
     layout->addLayout(
         DialogTitleRow::create(this, titleText, QStringLiteral("orderSelectionClose"), theme, 18, [this] { done(); }));
+    m_scroll = buildCardList(orders, theme);
+    layout->addWidget(m_scroll);
+    if (!m_cards.isEmpty())
+        setFirstFocus(m_cards.first());
+}
 
+QScrollArea* OrderSelectionDialog::buildCardList(const QList<Json>& orders, const AppTheme& theme)
+{
+    // What a card's text may take: the dialog less its margins, the card's frame and padding and
+    // a scroll bar that may show.
+    const int textWidth = selectionWidth - selectionMargins - 2 * (orderCardPadding + 1)
+        - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     auto* list = new QWidget(this);
     auto* cards = new QVBoxLayout(list);
     cards->setContentsMargins(0, 0, 0, 0);
@@ -149,45 +207,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
             id, [this](int chosen) { choose(chosen); }, [this](QWidget* from, int step) { stepFrom(from, step); },
             list);
         m_cards << card;
-        card->setObjectName(QStringLiteral("orderCard%1").arg(id));
-        card->setAttribute(Qt::WA_StyledBackground);
-        Look::box(card, theme, &AppTheme::card, &AppTheme::divider, 1, AppTheme::Radius::control);
-        auto* body = new QVBoxLayout(card);
-        body->setContentsMargins(cardPadding, 12, cardPadding, 12);
-        body->setSpacing(6);
-
-        auto* top = new QHBoxLayout;
-        auto* number = new QLabel(QStringLiteral("#%1").arg(id), card);
-        Look::text(number, theme, AppTheme::Type::lead, &AppTheme::statusFree, AppTheme::Weight::bold);
-        top->addWidget(number);
-        top->addStretch();
-        const QString status = textOf(order, "status", toText(OrderStatus::pending));
-        const QColor chip = isText(status, OrderStatus::billing) ? theme.statusBilling : theme.statusOccupied;
-        auto* statusChip = new QLabel(ShownText::status(status), card);
-        Look::chipLabel(statusChip, chip, AppTheme::tinted(chip, AppTheme::Tint::soft), AppTheme::Type::small,
-                        AppTheme::Weight::semiBold, AppTheme::Radius::medium, AppTheme::Space::xs - 1,
-                        AppTheme::Space::lg);
-        top->addWidget(statusChip);
-        body->addLayout(top);
-
-        auto* summary = new QLabel(card);
-        summary->setObjectName(QStringLiteral("orderSummary%1").arg(id));
-        summary->setWordWrap(true);
-        Look::text(summary, theme, AppTheme::Type::small, &AppTheme::bodyMedium);
-        summary->ensurePolished(); // the style's font measures the words
-        summary->setText(fittedWords(summaryOf(order), summary->fontMetrics(), textWidth));
-        body->addWidget(summary);
-
-        auto* bottom = new QHBoxLayout;
-        auto* totalLabel = new QLabel(::tr(QStringLiteral("total_colon")), card);
-        Look::text(totalLabel, theme, AppTheme::Type::body, &AppTheme::bodyLarge);
-        bottom->addWidget(totalLabel);
-        bottom->addStretch();
-        auto* total = new QLabel(totalOf(order), card);
-        total->setObjectName(QStringLiteral("orderTotal%1").arg(id));
-        Look::text(total, theme, AppTheme::Type::bodyStrong, &AppTheme::bodyLarge, AppTheme::Weight::bold);
-        bottom->addWidget(total);
-        body->addLayout(bottom);
+        fillOrderCard(card, id, order, theme, textWidth);
         cards->addWidget(card);
     }
 
@@ -201,10 +221,7 @@ OrderSelectionDialog::OrderSelectionDialog(PosState& state, const TableModel& ta
     // The list shrinks to its cards and scrolls only when the window is too low for them.
     list->adjustSize();
     scroll->setMinimumHeight(std::min(list->sizeHint().height(), 520));
-    layout->addWidget(scroll);
-    if (!m_cards.isEmpty())
-        setFirstFocus(m_cards.first());
-    m_scroll = scroll;
+    return scroll;
 }
 
 void OrderSelectionDialog::keyPressEvent(QKeyEvent* event)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <nlohmann/json.hpp>
 
+struct AppTheme;
 class PosState;
 class QScrollArea;
 
@@ -37,6 +38,7 @@ protected:
     bool rejectByKey() override;
 
 private:
+    QScrollArea* buildCardList(const QList<Json>& orders, const AppTheme& theme);
     void choose(int orderId);
     void stepFrom(QWidget* card, int step);
 
