@@ -195,6 +195,58 @@ Json mergedOrder(const PosState& state, const QList<FloorModel>& floors, const T
     return body;
 }
 
+// Whether the cart shows the target or one of the sources.
+bool showsMergedTable(const std::optional<TableModel>& cartTable, const TableModel& target,
+                      const QList<TableModel>& sources)
+{
+    return cartTable
+        && (cartTable->id == target.id
+            || std::any_of(sources.begin(), sources.end(),
+                           [&cartTable](const TableModel& source) { return source.id == cartTable->id; }));
+}
+
+// Every order the merge touches, read once no write of this terminal may still land on one. The
+// cart's push lands before the orders are read (`cartsTable`: the cart shows one of the tables);
+// then no order is written over a write that may still land on it, nor under a sale of it that is
+// held. False when the merge must not go on, or the tables went away meanwhile.
+QCoro::Task<bool> readMergeOrders(PosState& state, const QPointer<Tables>& self, bool cartsTable,
+                                  const TableModel& target, const QList<TableModel>& sources, MergeReads& reads)
+{
+    const QList<int> noOtherOrders;
+    if (!co_await state.pendingWrites().mayChange(noOtherOrders, PendingWrites::Purpose::merge, cartsTable))
+        co_return false;
+    if (!co_await readTargetOrder(state, self, target.id, reads))
+        co_return false;
+    if (!co_await readSourceOrders(state, self, sources, target.id, reads))
+        co_return false;
+    QList<int> merged = reads.sourceOrderIds;
+    if (reads.targetOrderId)
+        merged.append(*reads.targetOrderId);
+    co_return co_await state.pendingWrites().mayChange(merged, PendingWrites::Purpose::merge);
+}
+
+// Voids the source orders, each id added to `voided` once it is gone, then writes the merged
+// order on the target table. The merged order is complete before the first void, so that
+// whatever fails after it can still name every line. False when the tables went away meanwhile.
+QCoro::Task<bool> writeMerge(PosState& state, const QPointer<Tables>& self, const MergeReads& reads, const Json& body,
+                             int targetTableId, QList<int>& voided)
+{
+    for (int id : reads.sourceOrderIds) {
+        co_await state.pendingWrites().send(PendingWrites::OrderWrite::Kind::voidOrder, id, Json());
+        if (!self)
+            co_return false;
+        voided.append(id);
+    }
+    Json sent = body; // the caller keeps the body whole for the log should the write fail
+    if (reads.targetOrderId)
+        co_await state.pendingWrites().send(PendingWrites::OrderWrite::Kind::update, *reads.targetOrderId,
+                                            std::move(sent));
+    else
+        co_await state.pendingWrites().send(PendingWrites::OrderWrite::Kind::create, std::nullopt, std::move(sent),
+                                            targetTableId);
+    co_return bool(self);
+}
+
 // The source orders are gone but the merged order was not written: what it held is logged where
 // the staff can find it to enter it again.
 void logLostMerge(const QList<int>& voided, const QString& tableName, const Json& body)
@@ -272,25 +324,8 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
     Json body;
     try {
         MergeReads reads;
-        // The cart's push lands before the orders are read; then no order is written over a
-        // write of this terminal that may still land on it, nor under a sale of it that is held.
-        const bool cartsTable = selectedTable
-            && (selectedTable->id == target.id
-                || std::any_of(sources.begin(), sources.end(),
-                               [this](const TableModel& source) { return source.id == selectedTable->id; }));
-        const QList<int> noOtherOrders;
-        bool alive =
-            co_await m_state.pendingWrites().mayChange(noOtherOrders, PendingWrites::Purpose::merge, cartsTable);
-        if (alive)
-            alive = co_await readTargetOrder(m_state, self, target.id, reads);
-        if (alive)
-            alive = co_await readSourceOrders(m_state, self, sources, target.id, reads);
-        if (alive) {
-            QList<int> merged = reads.sourceOrderIds;
-            if (reads.targetOrderId)
-                merged.append(*reads.targetOrderId);
-            alive = co_await m_state.pendingWrites().mayChange(merged, PendingWrites::Purpose::merge);
-        }
+        const bool alive = co_await readMergeOrders(m_state, self, showsMergedTable(selectedTable, target, sources),
+                                                    target, sources, reads);
         if (!alive) {
             if (self) {
                 isMergeRunning = false;
@@ -298,26 +333,8 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
             }
             co_return false;
         }
-
         body = mergedOrder(m_state, floors, target, reads);
-
-        // The merged order is complete before the first void, so that whatever fails after it can
-        // still name every line.
-        for (int id : reads.sourceOrderIds) {
-            co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::voidOrder, id, Json());
-            if (!self)
-                co_return false;
-            voided.append(id);
-        }
-
-        Json sent = body; // kept whole for the log should the write fail
-        if (reads.targetOrderId)
-            co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::update, *reads.targetOrderId,
-                                                  std::move(sent));
-        else
-            co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::create, std::nullopt,
-                                                  std::move(sent), target.id);
-        if (!self)
+        if (!co_await writeMerge(m_state, self, reads, body, target.id, voided))
             co_return false;
     } catch (const std::exception&) {
         failure = std::current_exception();
