@@ -76,6 +76,82 @@ const MembershipTransaction* findMovement(const QList<MembershipTransaction>& le
     }
     return alike > held.ledgerAlike ? unnumbered : nullptr;
 }
+
+// A movement held for the card from before is read back first; raises while it stays unsettled.
+// False when the membership part went away meanwhile.
+QCoro::Task<bool> waitOutEarlierMovement(PosState& state, QPointer<Membership> self, QString cardNumber)
+{
+    if (!state.pendingWrites().outbox().findMovement(cardNumber))
+        co_return true;
+    co_await self->settleHeldMovements();
+    if (!self)
+        co_return false;
+    if (state.pendingWrites().outbox().findMovement(cardNumber))
+        throw Membership::MovementHeld(::tr(QStringLiteral("card_movement_unknown")).toStdString());
+    co_return true;
+}
+
+SaleOutbox::HeldMovement heldMovement(const CardMovement& movement, const MembershipCard& card, bool topUp)
+{
+    SaleOutbox::HeldMovement held;
+    held.cardNumber = movement.cardNumber;
+    held.cardId = card.id;
+    held.transactionType = topUp ? MembershipTransactionType::topUp : MembershipTransactionType::withdraw;
+    held.amount = movement.amount;
+    held.paymentMethod = movement.paymentMethod;
+    held.referenceNo = movement.referenceNo;
+    held.notes = movement.notes;
+    held.operationBy = movement.operationBy;
+    held.balanceBefore = card.balance;
+    return held;
+}
+
+// The movement as held in the outbox before it is sent, with the card's balance and ledger as it
+// goes out. Raises when the card is unknown or the movement cannot be held (nothing is sent
+// then). None when the membership part went away meanwhile.
+QCoro::Task<std::optional<SaleOutbox::HeldMovement>> holdMovement(PosState& state, QPointer<Membership> self,
+                                                                  CardMovement movement, bool topUp)
+{
+    ApiService& api = state.api();
+    const std::optional<MembershipCard> card = co_await api.lookupMembershipCard(movement.cardNumber);
+    if (!self)
+        co_return std::nullopt;
+    if (!card)
+        throw ApiError(QStringLiteral("Membership card not found"));
+    SaleOutbox::HeldMovement held = heldMovement(movement, *card, topUp);
+    co_await markLedger(api, held);
+    if (!self)
+        co_return std::nullopt;
+    held.sentAt = DateHelper::nowUtc();
+    SaleOutbox& outbox = state.pendingWrites().outbox();
+    if (!outbox.putMovement(held)) {
+        // Nothing was sent: the next press must not be told that this one may still land.
+        outbox.removeMovement(movement.cardNumber);
+        throw ApiError(::tr(QStringLiteral("card_movement_not_held")));
+    }
+    co_return held;
+}
+
+// The back office's answer to the movement, or none when it was lost (`held` then says why). A
+// refusal raises: nothing moved, so the movement leaves the outbox.
+QCoro::Task<std::optional<nlohmann::ordered_json>> sendMovement(PosState& state, QPointer<Membership> self,
+                                                                CardMovement movement, bool topUp,
+                                                                SaleOutbox::HeldMovement& held)
+{
+    ApiService& api = state.api();
+    try {
+        if (topUp)
+            co_return co_await api.topUpMembershipCard(movement);
+        co_return co_await api.withdrawMembershipCard(movement);
+    } catch (const ApiError&) {
+        if (self)
+            state.pendingWrites().outbox().removeMovement(held.cardNumber);
+        throw;
+    } catch (const std::exception& error) {
+        held.lastError = QString::fromUtf8(error.what());
+    }
+    co_return std::nullopt;
+}
 } // namespace
 
 Membership::Membership(PosState& state) : QObject(&state), m_state(state) { }
@@ -88,75 +164,33 @@ Membership::Membership(PosState& state) : QObject(&state), m_state(state) { }
 QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
 {
     QPointer<Membership> self(this);
-    ApiService& api = m_state.api();
-    SaleOutbox& outbox = m_state.pendingWrites().outbox();
     movement.operationBy = m_state.session().cashierId;
     const QString number = movement.cardNumber;
-    if (outbox.findMovement(number)) {
-        co_await settleHeldMovements();
-        if (!self)
-            co_return 0.0;
-        if (outbox.findMovement(number))
-            throw MovementHeld(::tr(QStringLiteral("card_movement_unknown")).toStdString());
-    }
-    const std::optional<MembershipCard> card = co_await api.lookupMembershipCard(number);
+    if (!co_await waitOutEarlierMovement(m_state, self, number))
+        co_return 0.0;
+    std::optional<SaleOutbox::HeldMovement> held = co_await holdMovement(m_state, self, movement, topUp);
+    if (!held)
+        co_return 0.0;
+    const std::optional<Json> reply = co_await sendMovement(m_state, self, movement, topUp, *held);
     if (!self)
         co_return 0.0;
-    if (!card)
-        throw ApiError(QStringLiteral("Membership card not found"));
-    SaleOutbox::HeldMovement held;
-    held.cardNumber = number;
-    held.cardId = card->id;
-    held.transactionType = topUp ? MembershipTransactionType::topUp : MembershipTransactionType::withdraw;
-    held.amount = movement.amount;
-    held.paymentMethod = movement.paymentMethod;
-    held.referenceNo = movement.referenceNo;
-    held.notes = movement.notes;
-    held.operationBy = movement.operationBy;
-    held.balanceBefore = card->balance;
-    co_await markLedger(api, held);
-    if (!self)
-        co_return 0.0;
-    held.sentAt = DateHelper::nowUtc();
-    if (!outbox.putMovement(held)) {
-        // Nothing was sent: the next press must not be told that this one may still land.
-        outbox.removeMovement(number);
-        throw ApiError(::tr(QStringLiteral("card_movement_not_held")));
-    }
-
-    Json reply;
-    bool answered = false;
-    try {
-        if (topUp)
-            reply = co_await api.topUpMembershipCard(movement);
-        else
-            reply = co_await api.withdrawMembershipCard(movement);
-        answered = true;
-    } catch (const ApiError&) {
-        if (self)
-            outbox.removeMovement(number); // refused: nothing moved
-        throw;
-    } catch (const std::exception& error) {
-        held.lastError = QString::fromUtf8(error.what());
-    }
-    if (!self)
-        co_return 0.0;
-    if (answered) {
-        if (const std::optional<double> balance = newBalanceOf(reply)) {
+    SaleOutbox& outbox = m_state.pendingWrites().outbox();
+    if (reply) {
+        if (const std::optional<double> balance = newBalanceOf(*reply)) {
             outbox.removeMovement(number);
-            m_state.shifts().noteCardMovement(held.transactionType, held.amount, held.paymentMethod);
+            m_state.shifts().noteCardMovement(held->transactionType, held->amount, held->paymentMethod);
             emit cardSaved(number);
             co_return *balance;
         }
-        held.lastError = QStringLiteral("The back office answered without the card's new balance");
+        held->lastError = QStringLiteral("The back office answered without the card's new balance");
     }
-    qCWarning(lcState).noquote() << QStringLiteral("Card movement without an answer: ") + held.lastError;
-    outbox.putMovement(held);
+    qCWarning(lcState).noquote() << QStringLiteral("Card movement without an answer: ") + held->lastError;
+    outbox.putMovement(*held);
     const ReadBack settled = co_await readBack(number);
     if (!self)
         co_return 0.0;
     if (settled.kind == ReadBack::Kind::made) {
-        m_state.shifts().noteCardMovement(held.transactionType, held.amount, held.paymentMethod);
+        m_state.shifts().noteCardMovement(held->transactionType, held->amount, held->paymentMethod);
         emit cardSaved(number);
         co_return settled.balanceAfter;
     }
