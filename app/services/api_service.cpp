@@ -255,7 +255,7 @@ QCoro::Task<ApiReply> ApiService::_send(QByteArray verb, QString url, QHash<QStr
         co_await _exchange(std::move(verb), std::move(url), std::move(headers), std::move(body), timeoutMs);
     const QString type = raw.headers.value(QStringLiteral("content-type"));
     const bool utf8 = isUtf8Body(type);
-    if (text == ReplyText::listBytes && utf8 && raw.status == 200)
+    if (text == ReplyText::okBytes && utf8 && raw.status >= 200 && raw.status < 300)
         co_return ApiReply{raw.status, raw.headers, QString(), raw.body};
     ApiReply reply{raw.status, raw.headers, decodeBody(raw.body, type)};
     if (utf8)
@@ -278,17 +278,19 @@ QCoro::Task<ApiReply> ApiService::_get(QString url) { return _transport("GET", s
 
 QCoro::Task<ApiReply> ApiService::_getList(QString url)
 {
-    return _transport("GET", std::move(url), {}, std::nullopt, ReplyText::listBytes);
+    return _transport("GET", std::move(url), {}, std::nullopt, ReplyText::okBytes);
 }
 
-QCoro::Task<ApiReply> ApiService::_post(QString url, QHash<QString, QString> headers, std::optional<QByteArray> body)
+QCoro::Task<ApiReply> ApiService::_post(QString url, QHash<QString, QString> headers, std::optional<QByteArray> body,
+                                        ReplyText text)
 {
-    return _transport("POST", std::move(url), std::move(headers), std::move(body));
+    return _transport("POST", std::move(url), std::move(headers), std::move(body), text);
 }
 
-QCoro::Task<ApiReply> ApiService::_put(QString url, QHash<QString, QString> headers, std::optional<QByteArray> body)
+QCoro::Task<ApiReply> ApiService::_put(QString url, QHash<QString, QString> headers, std::optional<QByteArray> body,
+                                       ReplyText text)
 {
-    return _transport("PUT", std::move(url), std::move(headers), std::move(body));
+    return _transport("PUT", std::move(url), std::move(headers), std::move(body), text);
 }
 
 QCoro::Task<ApiReply> ApiService::_delete(QString url)
@@ -315,6 +317,27 @@ ApiService::Json ApiService::_parse(const QString& body)
             << QStringLiteral("The reply is not JSON (error %1, %2 bytes)").arg(e.id).arg(qulonglong(text.size()));
     }
     throw RecordError("The back office sent a reply the terminal cannot read");
+}
+
+ApiService::Json ApiService::_replyJson(const ApiReply& reply)
+{
+    if (reply.utf8.isNull())
+        return _parse(reply.body);
+    try {
+        return Json::parse(reply.utf8.cbegin(), reply.utf8.cend());
+    } catch (const nlohmann::json::exception&) {
+        // Bytes that are not sound UTF-8 read as their decoded text does (replacement characters),
+        // and a reply that is no JSON is named by the ordinary reading.
+        return _parse(reply.body.isNull() ? QString::fromUtf8(reply.utf8) : reply.body);
+    }
+}
+
+ApiService::Json ApiService::_replyObject(const ApiReply& reply)
+{
+    Json value = _replyJson(reply);
+    if (!value.is_object())
+        throw RecordError("The reply is not a JSON object");
+    return value;
 }
 
 ApiService::Json ApiService::_object(const QString& body)

@@ -269,17 +269,17 @@ signals:
     void networkFailure();
 
 private:
-    // How a reply's text is kept: decoded into `body`, or, for a list read only through
-    // _records, left in its UTF-8 bytes when it answers 200 (decoding a long menu costs as much
-    // as reading it).
-    enum class ReplyText { decoded, listBytes };
+    // How a reply's text is kept: decoded into `body`, or, for a reply read only as JSON (a list
+    // through _records, an order write's answer), left in its UTF-8 bytes when it answers 2xx:
+    // decoding a long menu costs as much as reading it, and a long order's answer comes once a tap.
+    enum class ReplyText { decoded, okBytes };
 
     QCoro::Task<ApiReply> _get(QString url);
     QCoro::Task<ApiReply> _getList(QString url);
     QCoro::Task<ApiReply> _post(QString url, QHash<QString, QString> headers = {},
-                                std::optional<QByteArray> body = std::nullopt);
+                                std::optional<QByteArray> body = std::nullopt, ReplyText text = ReplyText::decoded);
     QCoro::Task<ApiReply> _put(QString url, QHash<QString, QString> headers = {},
-                               std::optional<QByteArray> body = std::nullopt);
+                               std::optional<QByteArray> body = std::nullopt, ReplyText text = ReplyText::decoded);
     QCoro::Task<ApiReply> _delete(QString url);
     void _handleNetworkFailure(const std::exception& error) noexcept;
 
@@ -298,6 +298,9 @@ private:
     // Reading replies: parse errors and wrong shapes raise RecordError.
     static Json _parse(const QString& body);
     static Json _object(const QString& body);
+    // The same from a reply, read from its UTF-8 bytes when it kept them.
+    static Json _replyJson(const ApiReply& reply);
+    static Json _replyObject(const ApiReply& reply);
     static QList<Json> _objects(const QString& body);
     static Json _objectArray(const QString& body); // a JSON array of objects, else RecordError
     // A list keeps the records it can read: one that cannot be read (a field of the wrong kind, a

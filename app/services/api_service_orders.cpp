@@ -95,19 +95,20 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchOrderByPassCode(QS
 
 QCoro::Task<ApiService::Json> ApiService::createOrder(Json order)
 {
-    const ApiReply reply = co_await _post(_url(QStringLiteral("/orders")), _jsonHeaders(), _dump(order));
+    const ApiReply reply =
+        co_await _post(_url(QStringLiteral("/orders")), _jsonHeaders(), _dump(order), ReplyText::okBytes);
     if (reply.status != 200 && reply.status != 201)
         throw ApiError(_refusal(QStringLiteral("Failed to create order"), reply));
-    co_return _object(reply.body);
+    co_return _replyObject(reply);
 }
 
 QCoro::Task<ApiService::Json> ApiService::updateOrder(int orderId, Json order)
 {
-    const ApiReply reply =
-        co_await _put(_url(QStringLiteral("/orders/") + QString::number(orderId)), _jsonHeaders(), _dump(order));
+    const ApiReply reply = co_await _put(_url(QStringLiteral("/orders/") + QString::number(orderId)), _jsonHeaders(),
+                                         _dump(order), ReplyText::okBytes);
     if (reply.status != 200 && reply.status != 201)
         throw ApiError(_refusal(QStringLiteral("Failed to update order"), reply));
-    co_return _object(reply.body);
+    co_return _replyObject(reply);
 }
 
 QCoro::Task<void> ApiService::voidOrder(int orderId)

@@ -264,40 +264,62 @@ private slots:
         QCOMPARE(ApiService::decodeBody(bytes, contentType), expected);
     }
 
-    // List replies are read from their bytes element by element; whatever that reading cannot
-    // take must come out as the decoded text's reading always gave it.
-    void listRepliesReadAsBefore_data()
+    // List replies and an order write's answer are read from their bytes; whatever that reading
+    // cannot take must come out as the decoded text's reading always gave it.
+    void jsonRepliesReadAsBefore_data()
     {
+        QTest::addColumn<QString>("call"); // "menu" or "create"
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("expected"); // the products' names, or the failure
-        QTest::newRow("UTF-8") << QByteArray("application/json")
+        QTest::addColumn<QString>("expected"); // the products' or the customer's names, or the failure
+        const QString menu = QStringLiteral("menu"), create = QStringLiteral("create");
+        QTest::newRow("UTF-8") << menu << QByteArray("application/json")
                                << QByteArray(
                                       "[{\"id\":1,\"name\":\"Caf\xc3\xa9 \xe1\x9e\x80\"},{\"id\":2,\"name\":\"Tea\"}]")
                                << QStringLiteral("Café ក|Tea");
         QTest::newRow("bytes that are not UTF-8")
-            << QByteArray("application/json") << QByteArray("[{\"id\":1,\"name\":\"Caf\xe9\"}]")
+            << menu << QByteArray("application/json") << QByteArray("[{\"id\":1,\"name\":\"Caf\xe9\"}]")
             << QStringLiteral("Caf\uFFFD");
-        QTest::newRow("Latin-1 named") << QByteArray("application/json; charset=iso-8859-1")
+        QTest::newRow("Latin-1 named") << menu << QByteArray("application/json; charset=iso-8859-1")
                                        << QByteArray("[{\"id\":1,\"name\":\"Caf\xe9\"}]") << QStringLiteral("Café");
         // A record that cannot be read is left out, the others kept.
         QTest::newRow("a bad field and an element that is no object")
-            << QByteArray("application/json") << QByteArray(R"([{"id":"one"},5,{"id":3,"name":"Tea"}])")
+            << menu << QByteArray("application/json") << QByteArray(R"([{"id":"one"},5,{"id":3,"name":"Tea"}])")
             << QStringLiteral("Tea");
-        QTest::newRow("not a list") << QByteArray("application/json") << QByteArray(R"({"message":"no"})")
+        QTest::newRow("not a list") << menu << QByteArray("application/json") << QByteArray(R"({"message":"no"})")
                                     << QStringLiteral("RecordError: The reply is not a JSON array");
+        QTest::newRow("order, UTF-8") << create << QByteArray("application/json")
+                                      << QByteArray("{\"id\":9,\"customerName\":\"Caf\xc3\xa9 \xe1\x9e\x80\"}")
+                                      << QStringLiteral("Café ក");
+        QTest::newRow("order, bytes that are not UTF-8")
+            << create << QByteArray("application/json") << QByteArray("{\"id\":9,\"customerName\":\"Caf\xe9\"}")
+            << QStringLiteral("Caf\uFFFD");
+        QTest::newRow("order, Latin-1 named")
+            << create << QByteArray("application/json; charset=iso-8859-1")
+            << QByteArray("{\"id\":9,\"customerName\":\"Caf\xe9\"}") << QStringLiteral("Café");
+        QTest::newRow("order, not JSON") << create << QByteArray("application/json") << QByteArray("{\"id\":9,")
+                                         << QStringLiteral("RecordError: The back office sent a reply the terminal "
+                                                           "cannot read");
+        QTest::newRow("order, not an object") << create << QByteArray("application/json") << QByteArray("[1]")
+                                              << QStringLiteral("RecordError: The reply is not a JSON object");
     }
-    void listRepliesReadAsBefore()
+    void jsonRepliesReadAsBefore()
     {
+        QFETCH(QString, call);
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
         ScriptedClient c;
-        ScriptedNetwork::Answer answer = ScriptedNetwork::json(200, body);
+        ScriptedNetwork::Answer answer = ScriptedNetwork::json(call == QLatin1String("create") ? 201 : 200, body);
         answer.headers = {{"Content-Type", contentType}};
         c.network.answer(answer);
         QStringList names;
         const QString failure = failureOf([&] {
+            if (call == QLatin1String("create")) {
+                const Json order = awaitTask(c.api.createOrder(Json{{"items", Json::array()}}));
+                names << QString::fromStdString(order.value("customerName", std::string()));
+                return;
+            }
             for (const Product& p : awaitTask(c.api.fetchMenuProducts()))
                 names << p.name;
         });
