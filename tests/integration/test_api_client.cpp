@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "log_capture.h"
 #include "services/api_service.h"
@@ -22,7 +22,8 @@ using Json = nlohmann::ordered_json;
 class TestApiClient : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
     ApiService m_api;
     int m_failures = 0;
 
@@ -65,16 +66,15 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
         connect(&m_api, &ApiService::networkFailure, this, [this] { ++m_failures; });
     }
     void init()
     {
+        QVERIFY(m_env.prepare());
         m_api.setBaseUrl(m_backoffice.apiUrl());
         m_api.setBranchId(std::nullopt);
         m_api.setTimeouts({});
-        QVERIFY(m_backoffice.clearScripts());
-        QVERIFY(m_backoffice.resetJournal());
         m_failures = 0;
     }
 

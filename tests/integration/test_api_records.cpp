@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "models/card_status.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
@@ -17,7 +17,8 @@ using Json = nlohmann::ordered_json;
 class TestApiRecords : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
     ApiService m_api;
 
     template <class T>
@@ -42,13 +43,9 @@ class TestApiRecords : public QObject {
     static QString text(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-    }
     void init()
     {
+        QVERIFY(m_env.prepare());
         m_api.setBaseUrl(m_backoffice.apiUrl());
         m_api.setBranchId(QStringLiteral("1"));
     }
@@ -484,17 +481,18 @@ private slots:
     // A long demo menu: every product marked as having sizes has them in the size list.
     void everyProductWithSizesHasThem()
     {
-        BackofficeFixture longMenu;
+        IntegrationFixture longMenu{
+            {.backofficeArguments = {QStringLiteral("--menu-products"), QStringLiteral("120")}}};
         QString error;
-        QVERIFY2(longMenu.start(&error, {QStringLiteral("--menu-products"), QStringLiteral("120")}), qPrintable(error));
+        QVERIFY2(longMenu.start(&error), qPrintable(error));
         ApiService api;
-        longMenu.aim(api);
+        longMenu.backoffice().aim(api);
         QSet<int> sized;
         const QList<ProductSize> sizes = wait(api.fetchAllSizes());
         for (const ProductSize& s : sizes)
             sized.insert(s.productId);
         int marked = 0;
-        const Json data = longMenu.data();
+        const Json data = longMenu.backoffice().data();
         for (const Json& p : data["products"]) {
             if (!p.value("isMultiSize", false))
                 continue;

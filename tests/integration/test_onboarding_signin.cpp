@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
@@ -11,7 +11,6 @@
 #include "task_wait.h"
 #include "test_registry.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -24,14 +23,14 @@ using Json = nlohmann::ordered_json;
 class TestOnboardingSignIn : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
     std::unique_ptr<PosState> m_state;
 
     PosState& state() { return *m_state; }
     PreferenceStore stored() const
     {
-        PreferenceStore prefs(m_dir->path());
+        PreferenceStore prefs(m_env.storeDir());
         prefs.open();
         return prefs;
     }
@@ -57,7 +56,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
         InstallationSettings::setForTesting(
             {{QStringLiteral("environment"), QStringLiteral("prod")},
              {QStringLiteral("apiUrl"), QStringLiteral("http://127.0.0.1:1/api")},
@@ -66,11 +65,9 @@ private slots:
     }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        QVERIFY(m_env.prepare());
+        m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_state->api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
-        QVERIFY(m_backoffice.clearScripts());
-        QVERIFY(m_backoffice.resetJournal());
     }
 
     // Only the directory's own "no" makes a code unknown; a page in its place (a captive portal
@@ -186,7 +183,7 @@ private slots:
         QCOMPARE(awaitTask(state().session().verifyClientCodeOnly(QStringLiteral("DEMO"))),
                  Session::ClientCodeCheck::known);
         // The preference file cannot be replaced: nothing is bound, no load starts.
-        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("preferences.json")));
+        QVERIFY(QDir(m_env.storeDir()).mkdir(QStringLiteral("preferences.json")));
         QVERIFY(m_backoffice.resetJournal());
         const auto result =
             awaitTask(state().session().finalizeOnboarding(QStringLiteral("DEMO"), QStringLiteral("1")));
@@ -307,7 +304,7 @@ private slots:
         QVERIFY(!prefs.contains(QStringLiteral("branch_id")));
         QCOMPARE(prefs.getBool(QStringLiteral("is_logged_in")), std::optional<bool>(false));
         // A new start shows client setup.
-        PosState restarted(PosState::Options::quiet(m_dir->path()));
+        PosState restarted(PosState::Options::quiet(m_env.storeDir()));
         QVERIFY(!awaitTask(restarted.loadInitialData()));
         QVERIFY(restarted.session().clientCode.isEmpty());
     }

@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "models/money_format.h"
 #include "services/api_service.h"
 #include "shell/date_helper.h"
@@ -52,7 +52,8 @@ QCoro::Task<void> voidAndMark(Shifts& shifts, int id, bool& done)
 
 class TestSalesHistory : public QObject {
     Q_OBJECT
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
     QList<Json> requests(const QString& method, const QString& pathStart)
     {
@@ -84,17 +85,10 @@ class TestSalesHistory : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-    }
     void init()
     {
         DateHelper::setClock([] { return kNow; });
-        QVERIFY(m_backoffice.prepareOrders());
-        QVERIFY(m_backoffice.clearScripts());
-        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(m_env.prepare());
     }
     void cleanup() { DateHelper::resetClock(); }
 

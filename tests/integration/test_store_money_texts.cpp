@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "models/money_format.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
@@ -6,7 +6,6 @@
 #include "task_wait.h"
 #include "test_registry.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -22,20 +21,16 @@ using Json = nlohmann::ordered_json;
 class TestStoreMoneyTexts : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-    }
+    void init() { QVERIFY(m_env.prepare()); }
 
     // What the seed sends, as the Parts name the places.
     void theSeedNamesThePlacesAsTheBackOfficeDoes()
     {
-        QTemporaryDir dir;
-        PosState state(PosState::Options::quiet(dir.path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         const std::optional<Json> reply = awaitTask(state.api().fetchSystemSettings());
         QVERIFY(reply && reply->is_object());
@@ -81,8 +76,7 @@ private slots:
         QFETCH(QString, base);
         QFETCH(QString, dollars);
         QFETCH(QString, riel);
-        QTemporaryDir dir;
-        PosState state(PosState::Options::quiet(dir.path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         std::optional<Json> reply = awaitTask(state.api().fetchSystemSettings());
         QVERIFY(reply);

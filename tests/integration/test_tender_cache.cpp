@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "services/api_service.h"
 #include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
@@ -7,7 +7,6 @@
 #include "test_registry.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace test_tender_cache {
@@ -36,19 +35,11 @@ QByteArray fileBytes(const QString& path)
 class TestTenderCache : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-    }
-    void init()
-    {
-        QVERIFY(m_backoffice.clearScripts());
-        QVERIFY(m_backoffice.resetJournal());
-    }
+    void init() { QVERIFY(m_env.prepare()); }
 
     void refreshKeepsTheBranchTenders_data()
     {
@@ -74,7 +65,7 @@ private slots:
         QFETCH(bool, cached);
         QFETCH(Json, reply);
         QFETCH(QString, used);
-        QTemporaryDir dir;
+        const QString dir = m_env.storeDir();
         QList<PaymentMethod> branchList;
         for (const Json& tender : {Json{{"id", 41}, {"name", "Wing"}, {"type", "Custom"}},
                                    Json{{"id", 42}, {"name", "Cash"}, {"type", "Cash"}, {"openCashDrawer", true}}})
@@ -83,14 +74,13 @@ private slots:
             Json cache = Json::array();
             for (const PaymentMethod& method : branchList)
                 cache.push_back(method.toJson());
-            PreferenceStore(dir.path())
-                .apply({{QStringLiteral("pos_payment_methods_cache"),
-                         PreferenceValue(QString::fromStdString(cache.dump()))}});
+            PreferenceStore(dir).apply(
+                {{QStringLiteral("pos_payment_methods_cache"), PreferenceValue(QString::fromStdString(cache.dump()))}});
         }
-        PosState state(PosState::Options::quiet(dir.path()));
+        PosState state(PosState::Options::quiet(dir));
         m_backoffice.aim(state.api());
         const QList<PaymentMethod> offered = awaitTask(state.api().fetchPaymentMethods(1));
-        const QString file = PreferenceStore(dir.path()).filePath();
+        const QString file = PreferenceStore(dir).filePath();
         const QByteArray before = fileBytes(file);
         if (!reply.is_null())
             QVERIFY(m_backoffice.script(reply));
@@ -103,7 +93,7 @@ private slots:
         if (used == QLatin1String("answer")) {
             QCOMPARE(shown, names(offered));
             const std::optional<QString> stored =
-                PreferenceStore(dir.path()).getText(QStringLiteral("pos_payment_methods_cache"));
+                PreferenceStore(dir).getText(QStringLiteral("pos_payment_methods_cache"));
             QVERIFY(stored);
             QList<PaymentMethod> storedList;
             for (const Json& tender : Json::parse(stored->toStdString()))

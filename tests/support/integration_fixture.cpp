@@ -21,8 +21,9 @@ PrintTimings shortPrintTimings()
 
 bool IntegrationFixture::start(QString* error)
 {
+    m_startTried = true;
     if (m_options.backoffice) {
-        if (!m_backoffice.start(error))
+        if (!m_backoffice.start(error, m_options.backofficeArguments))
             return false;
     }
     for (auto& printer : m_printers)
@@ -32,8 +33,26 @@ bool IntegrationFixture::start(QString* error)
     return true;
 }
 
+void IntegrationFixture::bindStore(const QList<QPair<QString, std::optional<PreferenceValue>>>& more,
+                                   const QString& branch)
+{
+    PreferenceStore(storeDir())
+        .apply(QList<QPair<QString, std::optional<PreferenceValue>>>{
+                   {QStringLiteral("client_code"), PreferenceValue(QStringLiteral("DEMO"))},
+                   {QStringLiteral("api_base_url"), PreferenceValue(m_backoffice.apiUrl())},
+                   {QStringLiteral("branch_id"), PreferenceValue(branch)}}
+               + more);
+}
+
 bool IntegrationFixture::prepare(const QString& branch)
 {
+    if (!m_startTried) {
+        QString error;
+        if (!start(&error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+    }
     m_store = std::make_unique<QTemporaryDir>();
     if (!m_store->isValid())
         return false;
@@ -42,5 +61,6 @@ bool IntegrationFixture::prepare(const QString& branch)
             return false;
     if (!m_options.backoffice)
         return true;
-    return m_backoffice.prepareOrders(branch) && m_backoffice.resetJournal();
+    return m_backoffice.prepareOrders(branch) && (!m_options.gateway || m_backoffice.resetGateway())
+        && m_backoffice.resetJournal();
 }
