@@ -1,22 +1,16 @@
-#include "backoffice_fixture.h"
-#include "builders.h"
 #include "log_capture.h"
 #include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
-#include "shell/connectivity_service.h"
-#include "shell/installation_settings.h"
-#include "state/active_order/active_order.h"
+#include "startup_stand.h"
 #include "state/catalogue/catalogue.h"
 #include "state/load_problems/load_problems.h"
 #include "state/local_file.h"
-#include "state/notification_center/notification_center.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pending_writes/sale_outbox.h"
 #include "state/pos_state.h"
 #include "state/preference_store/preference_store.h"
 #include "state/preference_store/secret_protector.h"
-#include "state/sale_completion/sale_completion.h"
 #include "state/session/session.h"
 #include "state/settings_load/settings_load.h"
 #include "state/shifts/shifts.h"
@@ -92,24 +86,10 @@ private:
     std::thread m_thread;
 };
 
-// The start-up load against the stand-in back office: what it asks for and in which order, and
-// what it keeps; and the cashier's open shift, which the load reads and the shift screens open
-// and read again.
-class TestStartupLoad : public QObject {
+// The start-up load against the stand-in back office: what it asks for and in which order, what
+// it keeps, and how it carries on past a part it cannot read or a local file that is damaged.
+class TestStartupLoad : public QObject, private StartupStand {
     Q_OBJECT
-
-    BackofficeFixture m_backoffice;
-    std::unique_ptr<QTemporaryDir> m_dir;
-
-    // A terminal bound to the demo tenant's first branch.
-    std::unique_ptr<PosState> boundState()
-    {
-        PreferenceStore prefs(m_dir->path());
-        prefs.apply({{QStringLiteral("client_code"), PreferenceValue(QStringLiteral("DEMO"))},
-                     {QStringLiteral("api_base_url"), PreferenceValue(m_backoffice.apiUrl())},
-                     {QStringLiteral("branch_id"), PreferenceValue(QStringLiteral("1"))}});
-        return std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
-    }
 
     // The load's own requests, in order: the permission read runs beside it and is left out,
     // and every product's size request is written once as "/api/sizes/product/*".
@@ -129,48 +109,8 @@ class TestStartupLoad : public QObject {
         }
         return paths;
     }
-    // A bound store aimed at the stand-in, signed in as a cashier of its own: the stand-in keeps
-    // open shifts for the whole program, so each case opens them for a cashier of its own.
-    std::unique_ptr<PosState> cashierState(const QString& cashierId)
-    {
-        auto state = boundState();
-        m_backoffice.aim(state->api());
-        state->session().cashierId = cashierId;
-        return state;
-    }
-    QList<Json> requestsTo(const char* method, const QString& path)
-    {
-        QList<Json> found;
-        for (const Json& entry : m_backoffice.settledJournal())
-            if (entry["method"] == method && QString::fromStdString(entry["path"].get<std::string>()) == path)
-                found.append(entry);
-        return found;
-    }
-    static Shift heldShift()
-    {
-        Shift shift;
-        shift.id = 9001;
-        shift.openingBalance = 3;
-        shift.startTime = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
-        return shift;
-    }
 
     int m_rowCashier = 0;
-
-    // The open shift of `cashier` at the stand-in, with one closed before it (made once per
-    // program: the stand-in keeps its shifts).
-    Shift openShiftAfterAClosedOne(const QString& cashier)
-    {
-        ApiService& api = m_backoffice.api();
-        std::optional<Shift> open = awaitTask(api.fetchActiveShift(cashier));
-        if (awaitTask(api.fetchClosedShifts(cashier)).isEmpty()) {
-            if (!open)
-                open = awaitTask(api.openShift(cashier, 5, 0));
-            awaitTask(api.closeShift(open->id, std::nullopt, 5, 0));
-            open.reset();
-        }
-        return open ? *open : awaitTask(api.openShift(cashier, 12, 0));
-    }
 
     // The stand-in's own answer at `url`, as the terminal would get it.
     static QByteArray fetchText(const QString& url)
@@ -188,7 +128,7 @@ class TestStartupLoad : public QObject {
     // the outbox of the store folder, to be sent by the next start.
     void holdASale(const QString& reference)
     {
-        SaleOutbox outbox(m_dir->path());
+        SaleOutbox outbox(m_env.storeDir());
         SaleOutbox::Entry entry;
         entry.key = reference;
         entry.reference = reference;
@@ -224,25 +164,12 @@ class TestStartupLoad : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
-                                             {QStringLiteral("apiUrl"), m_backoffice.apiUrl()}});
-        SignalRService::instance()->setTimings({50, 50}, 100);
-    }
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_backoffice.clearScripts());
-        QVERIFY(m_backoffice.resetJournal());
-    }
+    void init() { QVERIFY(prepare()); }
 
     void withoutClientCodeNothingIsAskedFor()
     {
-        PosState state(PosState::Options::quiet(m_dir->path()));
-        PreferenceStore(m_dir->path()).setText(QStringLiteral("api_base_url"), m_backoffice.apiUrl());
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
+        PreferenceStore(m_env.storeDir()).setText(QStringLiteral("api_base_url"), m_backoffice.apiUrl());
         QVERIFY(!awaitTask(state.loadInitialData()));
         QVERIFY(!state.isLoading);
         QVERIFY(loadRequests().isEmpty());
@@ -294,7 +221,7 @@ private slots:
         QCOMPARE(state->profile().active.exchangeRate, 4100.0);
         QVERIFY(!state->settings().enableTax);
         // The reply's values are kept for the branch, so the next settings read starts from them.
-        PreferenceStore stored(m_dir->path());
+        PreferenceStore stored(m_env.storeDir());
         QCOMPARE(stored.getReal(QStringLiteral("webadmin_exchange_rate_1")), std::optional<double>(4100.0));
         QCOMPARE(stored.getBool(QStringLiteral("enable_tax")), std::optional<bool>(false));
         QCOMPARE(stored.getText(QStringLiteral("store_logo_1")), std::optional<QString>(QString()));
@@ -493,7 +420,7 @@ private slots:
         const Shift open = awaitTask(m_backoffice.api().openShift(cashier, 12, 0));
         const QString reference = QStringLiteral("HELD-") + cashier;
         holdASale(reference);
-        PreferenceStore(m_dir->path()).setText(QStringLiteral("cashier_id"), cashier); // the signed-in one
+        PreferenceStore(m_env.storeDir()).setText(QStringLiteral("cashier_id"), cashier); // the signed-in one
 
         path.replace(QStringLiteral("{cashier}"), cashier);
         qsizetype listed = -1; // records of a list answered with one bad record
@@ -602,7 +529,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, content);
         QFETCH(QString, notice);
-        const QDir dir(m_dir->path());
+        const QDir dir(m_env.storeDir());
         const QString path = dir.filePath(file);
         const bool preferences = file == QLatin1String("preferences.json");
 
@@ -729,7 +656,7 @@ private slots:
         QVERIFY(!text.contains("GATEWAY-SECRET-4242"));
 
         // A later start reads it back from its sealed form.
-        PosState later(PosState::Options::quiet(m_dir->path()));
+        PosState later(PosState::Options::quiet(m_env.storeDir()));
         awaitTask(later.settingsLoad().loadConfigSettings());
         QCOMPARE(later.settings().abaPublicKey, QStringLiteral("GATEWAY-SECRET-4242"));
     }
@@ -739,15 +666,12 @@ private slots:
     // for this session, and one notice says they were not saved.
     void unwritablePreferencesKeepWhatTheBackOfficeAnswered()
     {
-        PreferenceStore(m_dir->path())
-            .apply({{QStringLiteral("client_code"), PreferenceValue(QStringLiteral("DEMO"))},
-                    {QStringLiteral("api_base_url"), PreferenceValue(m_backoffice.apiUrl())},
-                    {QStringLiteral("branch_id"), PreferenceValue(QStringLiteral("1"))},
-                    {QStringLiteral("is_logged_in"), PreferenceValue(true)},
-                    {QStringLiteral("cashier_id"), PreferenceValue(QStringLiteral("unsaved"))},
-                    {QStringLiteral("current_user_roles"), PreferenceValue(QStringList{QStringLiteral("cashier")})}});
+        m_env.bindStore(
+            {{QStringLiteral("is_logged_in"), PreferenceValue(true)},
+             {QStringLiteral("cashier_id"), PreferenceValue(QStringLiteral("unsaved"))},
+             {QStringLiteral("current_user_roles"), PreferenceValue(QStringList{QStringLiteral("cashier")})}});
         const QByteArray before = [this] {
-            QFile file(PreferenceStore(m_dir->path()).filePath());
+            QFile file(PreferenceStore(m_env.storeDir()).filePath());
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
         Json settings = m_backoffice.data()["settings"];
@@ -767,7 +691,7 @@ private slots:
 
         const auto restore = qScopeGuard([] { LocalFile::setFreeSpaceForTesting(-1); });
         LocalFile::setFreeSpaceForTesting(0);
-        PosState state(PosState::Options::quiet(m_dir->path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         QVERIFY(awaitTask(state.loadInitialData()));
         QTRY_VERIFY(state.session().permissionsLoaded);
@@ -832,404 +756,7 @@ private slots:
         QCOMPARE(state->profile().webadmin.storeName, QString::fromStdString(settings["storeName"].get<std::string>()));
         QCOMPARE(state->profile().webadmin.exchangeRate, 4000.0);
         QVERIFY(state->settings().enableTax);
-        QVERIFY(PreferenceStore(m_dir->path()).contains(QStringLiteral("webadmin_store_name_1")));
-    }
-
-    // The catalogue reload, step by step: a failure keeps what was reloaded before it and the old
-    // data of the steps after it (the sizes are emptied just before they are asked for); failing
-    // promotions keep only themselves. Only a finished reload notifies.
-    void refreshMenuDataReloadsTheCatalogue_data()
-    {
-        QTest::addColumn<QString>("failing"); // a path, "" for none
-        QTest::addColumn<int>("status");
-        QTest::addColumn<int>("reached"); // steps reloaded: categories, products, notes, tenders, sizes, promotions
-        QTest::addColumn<bool>("sizesEmptied");
-        QTest::addColumn<int>("selected");
-        QTest::addColumn<int>("selectedAfter");
-        QTest::newRow("all answer") << "" << 0 << 6 << false << 3 << 0;
-        QTest::newRow("selection still listed") << "" << 0 << 6 << false << 4 << 4;
-        QTest::newRow("promotions fail") << "/api/promotions" << 500 << 5 << false << 3 << 0;
-        QTest::newRow("sizes unreadable") << "/api/sizes" << 200 << 4 << true << 3 << 0;
-        QTest::newRow("products fail") << "/api/products/menu" << 500 << 1 << false << 3 << 0;
-        QTest::newRow("categories fail") << "/api/categories" << 500 << 0 << false << 3 << 3;
-    }
-    void refreshMenuDataReloadsTheCatalogue()
-    {
-        QFETCH(QString, failing);
-        QFETCH(int, status);
-        QFETCH(int, reached);
-        QFETCH(bool, sizesEmptied);
-        QFETCH(int, selected);
-        QFETCH(int, selectedAfter);
-        const auto state = boundState();
-        awaitTask(state->settingsLoad().loadConfigSettings());
-        // The settings read starts the permissions fetch without waiting; its notice is not the
-        // reload's.
-        QTRY_VERIFY(state->session().permissionsLoaded);
-        Catalogue& catalogue = state->catalogue();
-        Category old;
-        old.id = 77;
-        catalogue.categories = {old};
-        catalogue.selectedCategoryId = selected;
-        catalogue.products = {kit::product(99, QStringLiteral("Old"), 1)};
-        ProductSize oldSize;
-        oldSize.id = QStringLiteral("old");
-        oldSize.productId = 99;
-        catalogue.productSizes = {oldSize};
-        catalogue.productIdsWithSizes = {99};
-        catalogue.promotions.clear();
-        catalogue.notePresets.clear();
-        catalogue.paymentMethods.clear();
-
-        // Branch 1 keeps 1, 2 and 4 (no branch list, or one holding 1), ordered 2, 4, 1.
-        const Json categories = Json::array({
-            Json{{"id", 1}, {"name", "Tea"}, {"displayOrder", 2}, {"branchIds", Json::array()}},
-            Json{{"id", 2}, {"name", "Coffee"}, {"displayOrder", 1}, {"branchIds", {1, 2}}},
-            Json{{"id", 3}, {"name", "Bakery"}, {"displayOrder", 1}, {"branchIds", {2}}},
-            Json{{"id", 4}, {"name", "Juice"}, {"displayOrder", 2}},
-        });
-        if (failing != QLatin1String("/api/categories"))
-            QVERIFY(m_backoffice.script(
-                {{"method", "GET"}, {"path", "/api/categories"}, {"status", 200}, {"body", categories.dump()}}));
-        if (!failing.isEmpty())
-            QVERIFY(m_backoffice.script({{"method", "GET"},
-                                         {"path", failing.toStdString()},
-                                         {"status", status},
-                                         {"body", status == 200 ? "not json" : "{}"}}));
-        QSignalSpy notified(state.get(), &PosState::changed);
-        const bool loading = state->isLoading;
-
-        awaitTask(state->refreshMenuData());
-
-        QList<int> ids;
-        for (const Category& c : catalogue.categories)
-            ids << c.id;
-        QCOMPARE(ids, reached >= 1 ? QList<int>({2, 4, 1}) : QList<int>({77}));
-        QCOMPARE(catalogue.selectedCategoryId, selectedAfter);
-        QCOMPARE(catalogue.products.size() == 1 && catalogue.products[0].id == 99, reached < 2);
-        QCOMPARE(catalogue.notePresets.isEmpty(), reached < 3);
-        QCOMPARE(catalogue.paymentMethods.isEmpty(), reached < 4);
-        if (sizesEmptied) {
-            QVERIFY(catalogue.productSizes.isEmpty());
-            QVERIFY(catalogue.productIdsWithSizes.isEmpty());
-        } else if (reached >= 5) {
-            QVERIFY(!catalogue.productSizes.isEmpty());
-            QVERIFY(!catalogue.productIdsWithSizes.contains(99));
-            for (const ProductSize& size : catalogue.productSizes)
-                QVERIFY(catalogue.productIdsWithSizes.contains(size.productId));
-        } else {
-            QCOMPARE(catalogue.productSizes.size(), 1);
-            QCOMPARE(catalogue.productSizes[0].id, QStringLiteral("old"));
-            QCOMPARE(catalogue.productIdsWithSizes, QSet<int>({99}));
-        }
-        QCOMPARE(catalogue.promotions.size(), reached >= 6 ? 1 : 0);
-        if (reached < 4) // the tender step notifies on its own
-            QCOMPARE(notified.count(), 0);
-        if (reached >= 5)
-            QVERIFY(notified.count() > 0);
-        QCOMPARE(state->isLoading, loading);
-    }
-
-    void soundOnlyForUnreadNotificationsNotSeenBefore()
-    {
-        const auto state = boundState();
-        awaitTask(state->settingsLoad().loadConfigSettings());
-        awaitTask(state->notifications().loadNotifications()); // the first read only learns what is there
-        QCOMPARE(state->notifications().notificationSoundsStarted(), 0);
-        QCOMPARE(state->notifications().unreadNotificationCount(), 2);
-        QVERIFY(!state->notifications().isFirstNotificationLoad);
-
-        const std::string later =
-            R"([{"id": 3, "isRead": false}, {"id": 1, "isRead": false}, {"id": 4}, {"id": 5, "isRead": true}])";
-        QVERIFY(m_backoffice.script(
-            {{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", later}, {"times", 2}}));
-        awaitTask(state->notifications().loadNotifications());
-        QCOMPARE(state->notifications().notificationSoundsStarted(), 1);
-        QCOMPARE(state->notifications().notifications.size(), 4);
-        QCOMPARE(state->notifications().unreadNotificationCount(), 2); // an entry without isRead is not counted
-        awaitTask(state->notifications().loadNotifications());
-        QCOMPARE(state->notifications().notificationSoundsStarted(), 1);
-
-        // One id of the wrong kind spoils the whole read: the list shown stays.
-        QVERIFY(m_backoffice.script(
-            {{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", R"([{"id": "6"}])"}}));
-        awaitTask(state->notifications().loadNotifications());
-        QCOMPARE(state->notifications().notifications.size(), 4);
-    }
-
-    // A null isRead is unread: the poll keeps every entry, and a new one with it rings.
-    void aNullIsReadIsUnreadAndKeepsThePoll()
-    {
-        const auto state = boundState();
-        awaitTask(state->settingsLoad().loadConfigSettings());
-        awaitTask(state->notifications().loadNotifications());
-        const std::string list =
-            R"([{"id": 1, "isRead": false}, {"id": 8, "isRead": null}, {"id": 9, "isRead": true}])";
-        QVERIFY(
-            m_backoffice.script({{"method", "GET"}, {"path", "/api/notifications"}, {"status", 200}, {"body", list}}));
-        awaitTask(state->notifications().loadNotifications());
-        QCOMPARE(state->notifications().notifications.size(), 3);
-        QVERIFY(state->notifications().notifications[1]["isRead"].is_null());
-        QCOMPARE(state->notifications().notificationSoundsStarted(), 1);
-    }
-
-    void configurationSaveRefusesAnEmptyAddressAndReloads()
-    {
-        const auto state = boundState();
-        awaitTask(state->settingsLoad().loadConfigSettings());
-        const auto refused = awaitTask(state->startupLoad().saveConfigAndReload(
-            QStringLiteral("  "), false, {}, PrinterKind::h10, {}, QStringLiteral("H10 Built-in Thermal"), 9100, {}, 58,
-            {}, QStringLiteral("Keyboard Emulation")));
-        QVERIFY(!refused.ok);
-        QVERIFY(!refused.error.isEmpty());
-        QCOMPARE(PreferenceStore(m_dir->path()).getText(QStringLiteral("api_base_url")),
-                 std::optional<QString>(m_backoffice.apiUrl()));
-
-        state->order().serviceType = ServiceType::takeaway;
-        const QString typed = QStringLiteral("127.0.0.1:%1").arg(m_backoffice.port());
-        const auto saved = awaitTask(state->startupLoad().saveConfigAndReload(
-            typed, true, {}, PrinterKind::h10, {}, QStringLiteral("H10 Built-in Thermal"), 9100, {}, 80, {},
-            QStringLiteral("Keyboard Emulation")));
-        QVERIFY2(saved.ok, qPrintable(saved.error));
-        QCOMPARE(state->api().baseUrl(), m_backoffice.apiUrl());
-        QCOMPARE(state->order().serviceType, ServiceType::dineIn);
-        QCOMPARE(state->settings().printerPaperWidth, 80);
-        PreferenceStore stored(m_dir->path());
-        QCOMPARE(stored.getText(QStringLiteral("api_base_url")), std::optional<QString>(typed));
-        QCOMPARE(stored.getText(QStringLiteral("scanner_broadcast_action")),
-                 std::optional<QString>(QStringLiteral("com.kirralo.scan")));
-    }
-    void openShiftSendsTheFloatAndHoldsTheShift()
-    {
-        const auto state = cashierState(QStringLiteral("shift_open"));
-        QSignalSpy changes(&state->shifts(), &Shifts::changed);
-        bool busyAtFirstNotice = false;
-        connect(&state->shifts(), &Shifts::changed, this,
-                [&] { busyAtFirstNotice = busyAtFirstNotice || state->shifts().isOpeningShift(); });
-        awaitTask(state->shifts().openShift(12.5, 0));
-
-        const QList<Json> posts = requestsTo("POST", QStringLiteral("/api/shifts"));
-        QCOMPARE(posts.size(), 1);
-        QCOMPARE(QString::fromStdString(posts[0]["body"].get<std::string>()),
-                 QStringLiteral(R"({"cashierId":"shift_open","openingBalance":12.5,"openingBalanceKhr":0.0})"));
-        QVERIFY(state->shifts().activeShift);
-        QVERIFY(state->shifts().activeShift->id > 0);
-        QCOMPARE(state->shifts().activeShift->openingBalance, 12.5);
-        QVERIFY(state->shifts().activeShift->isOpen());
-        QCOMPARE(changes.count(), 2); // before the request and after the answer
-        QVERIFY(busyAtFirstNotice);
-        QVERIFY(!state->shifts().isOpeningShift());
-    }
-
-    void refusedOpenKeepsTheHeldShift_data()
-    {
-        QTest::addColumn<Json>("script");
-        QTest::newRow("refused") << Json{
-            {"method", "POST"}, {"path", "/api/shifts"},           {"status", 400},
-            {"times", -1},      {"body", "cashierId is required"}, {"contentType", "text/plain"}};
-        QTest::newRow("unreadable") << Json{
-            {"method", "POST"}, {"path", "/api/shifts"}, {"status", 201}, {"body", "[1]"}, {"times", -1}};
-        QTest::newRow("connection reset")
-            << Json{{"method", "POST"}, {"path", "/api/shifts"}, {"fault", "reset"}, {"times", -1}};
-    }
-    void refusedOpenKeepsTheHeldShift()
-    {
-        QFETCH(Json, script);
-        const auto state =
-            cashierState(QStringLiteral("shift_refused_") + QString::fromLatin1(QTest::currentDataTag()));
-        QVERIFY(m_backoffice.script(script));
-        state->shifts().activeShift.reset();
-        QSignalSpy changes(&state->shifts(), &Shifts::changed);
-        awaitTask(state->shifts().openShift(5, 20000)); // raises nothing
-        QVERIFY(!state->shifts().activeShift);
-        QCOMPARE(changes.count(), 2);
-        QVERIFY(!state->shifts().isOpeningShift());
-
-        // A shift held before stays held.
-        state->shifts().activeShift = heldShift();
-        awaitTask(state->shifts().openShift(5, 20000));
-        QCOMPARE(state->shifts().activeShift, std::optional<Shift>(heldShift()));
-    }
-
-    void secondOpenWhileOneRunsSendsNothing()
-    {
-        const auto state = cashierState(QStringLiteral("shift_twice"));
-        QVERIFY(m_backoffice.script({{"method", "POST"}, {"path", "/api/shifts"}, {"delayMs", 300}}));
-        bool firstDone = false;
-        auto run = [](Shifts* shifts, bool* done) -> QCoro::Task<> {
-            co_await shifts->openShift(10, 0);
-            *done = true;
-        };
-        run(&state->shifts(), &firstDone);
-        QVERIFY(state->shifts().isOpeningShift());
-        awaitTask(state->shifts().openShift(20, 0)); // returns at once
-        QVERIFY(!firstDone);
-        QTRY_VERIFY(firstDone);
-        QCOMPARE(requestsTo("POST", QStringLiteral("/api/shifts")).size(), 1);
-        QCOMPARE(state->shifts().activeShift->openingBalance, 10.0);
-
-        // Once the first has ended, the button opens again (here refused: one is open).
-        awaitTask(state->shifts().openShift(30, 0));
-        QCOMPARE(requestsTo("POST", QStringLiteral("/api/shifts")).size(), 2);
-        QCOMPARE(state->shifts().activeShift->openingBalance, 10.0);
-    }
-
-    void refreshActiveShiftTakesTheBackOfficeAnswer()
-    {
-        const auto state = cashierState(QStringLiteral("shift_refresh"));
-        // None open on the back office: the held one goes, and the screens hear of it.
-        state->shifts().activeShift = heldShift();
-        QSignalSpy changes(&state->shifts(), &Shifts::changed);
-        awaitTask(state->shifts().refreshActiveShift());
-        QVERIFY(!state->shifts().activeShift);
-        QCOMPARE(changes.count(), 1);
-
-        // One open: it is read.
-        awaitTask(m_backoffice.api().openShift(QStringLiteral("shift_refresh"), 7.25, 0));
-        awaitTask(state->shifts().refreshActiveShift());
-        QVERIFY(state->shifts().activeShift);
-        QCOMPARE(state->shifts().activeShift->openingBalance, 7.25);
-        QCOMPARE(changes.count(), 2);
-        QCOMPARE(requestsTo("GET", QStringLiteral("/api/shifts/active/shift_refresh")).size(), 2);
-    }
-
-    void refreshActiveShiftFailureKeepsTheShiftSilently()
-    {
-        const auto state = cashierState(QStringLiteral("shift_refresh_fails"));
-        QVERIFY(m_backoffice.script({{"method", "GET"},
-                                     {"path", "/api/shifts/active/shift_refresh_fails"},
-                                     {"fault", "reset"},
-                                     {"times", -1}}));
-        state->shifts().activeShift = heldShift();
-        QSignalSpy changes(&state->shifts(), &Shifts::changed);
-        awaitTask(state->shifts().refreshActiveShift());
-        QCOMPARE(state->shifts().activeShift, std::optional<Shift>(heldShift()));
-        QCOMPARE(changes.count(), 0);
-    }
-
-    void refreshActiveShiftWithoutCashierSendsNothing()
-    {
-        const auto state = cashierState(QString());
-        state->shifts().activeShift = heldShift();
-        QSignalSpy changes(&state->shifts(), &Shifts::changed);
-        awaitTask(state->shifts().refreshActiveShift());
-        QCOMPARE(state->shifts().activeShift, std::optional<Shift>(heldShift()));
-        QCOMPARE(changes.count(), 0);
-        for (const Json& entry : m_backoffice.settledJournal())
-            QVERIFY(!QString::fromStdString(entry["path"].get<std::string>()).startsWith(QLatin1String("/api/shifts")));
-    }
-
-    // A read of one cashier's shifts that answers after that cashier signed out, row by row: the
-    // read again after a failure, or the sign-in's own load. The next cashier has no shift, and
-    // that cashier's own read fails, so whatever the late answer wrote would stay: the next
-    // cashier never holds the first one's shifts, and nothing more is asked for the first one.
-    void lateShiftReadNeverReachesTheNextCashier_data()
-    {
-        QTest::addColumn<bool>("closed");    // the closed shifts are read late; else the open one
-        QTest::addColumn<bool>("readAgain"); // the read again after a failure; else the load's own
-        QTest::newRow("open shift read again") << false << true;
-        QTest::newRow("open shift, the load's read") << false << false;
-        QTest::newRow("closed shifts read again") << true << true;
-        QTest::newRow("closed shifts, the load's read") << true << false;
-    }
-    void lateShiftReadNeverReachesTheNextCashier()
-    {
-        QFETCH(bool, closed);
-        QFETCH(bool, readAgain);
-        LoadProblems::setRetrySpacingForTesting(50);
-        const auto restore = qScopeGuard([] { LoadProblems::setRetrySpacingForTesting(30000); });
-        const QString first = QStringLiteral("sokha"), next = QStringLiteral("dara"); // PINs 1234, 9999
-        const Shift firstOpen = openShiftAfterAClosedOne(first);
-        QVERIFY(awaitTask(m_backoffice.api().fetchClosedShifts(next)).isEmpty());
-        QVERIFY(!awaitTask(m_backoffice.api().fetchActiveShift(next)));
-        QVERIFY(m_backoffice.resetJournal());
-
-        const LoadProblems::Part part = closed ? LoadProblems::Part::closedShifts : LoadProblems::Part::activeShift;
-        const auto readOf = [closed](const QString& cashier) {
-            if (closed)
-                return Json{{"method", "GET"},
-                            {"path", "/api/shifts"},
-                            {"query", ("status=Closed&cashierId=" + cashier).toStdString()}};
-            return Json{{"method", "GET"}, {"path", ("/api/shifts/active/" + cashier).toStdString()}};
-        };
-        const auto failing = [closed](Json script) {
-            script["status"] = closed ? 200 : 500;
-            script["body"] = closed ? "<html><body>502 Bad Gateway</body></html>" : "{}";
-            script["contentType"] = closed ? "text/html" : "application/json";
-            return script;
-        };
-        // The late answer, and the next cashier's failure after the same wait: the stand-in
-        // answers the first cashier's read, asked earlier, before it.
-        const auto late = [](Json script) {
-            script["delayMs"] = 400;
-            return script;
-        };
-        if (readAgain)
-            QVERIFY(m_backoffice.script(failing(readOf(first))));
-        QVERIFY(m_backoffice.script(late(readOf(first))));
-        QVERIFY(m_backoffice.script(late(failing(readOf(next)))));
-        const auto readsFor = [&](const QString& cashier) {
-            const Json wanted = readOf(cashier);
-            int n = 0;
-            for (const Json& entry : m_backoffice.journal())
-                if (entry["path"] == wanted["path"] && (!closed || entry["query"] == wanted["query"]))
-                    ++n;
-            return n;
-        };
-        const int readsForFirst = readAgain ? 2 : 1;
-
-        const auto state = boundState();
-        m_backoffice.aim(state->api());
-        int answersForFirst = 0; // replies to the first cashier's reads that reached the till
-        connect(&state->api().network(), &QNetworkAccessManager::finished, state.get(),
-                [&, path = QString::fromStdString(readOf(first)["path"].get<std::string>())](QNetworkReply* reply) {
-                    if (reply->url().path() == path && (!closed || reply->url().query().contains(first)))
-                        ++answersForFirst;
-                });
-        bool handedOver = false; // the next cashier ever held the first one's shifts
-        connect(state.get(), &PosState::changed, state.get(), [&] {
-            if (state->session().cashierId == next
-                && (!state->shifts().closedShifts.isEmpty()
-                    || (state->shifts().activeShift && state->shifts().activeShift->id == firstOpen.id)))
-                handedOver = true;
-        });
-        bool firstSignInEnded = false;
-        auto signIn = [](PosState* s, QString pin, bool* ended) -> QCoro::Task<> {
-            try {
-                co_await s->session().loginPinUser(pin);
-            } catch (const std::exception&) { }
-            *ended = true;
-        };
-        signIn(state.get(), QStringLiteral("1234"), &firstSignInEnded);
-        if (readAgain) {
-            QTRY_VERIFY(firstSignInEnded);
-            QVERIFY(state->loadProblems().hasFailed(part));
-        }
-        QTRY_COMPARE(readsFor(first), readsForFirst); // on its way, late
-        QCOMPARE(answersForFirst, readsForFirst - 1);
-
-        // Signed out: nothing of the first cashier's shifts stays, and nothing is read again.
-        awaitTask(state->session().logoutUser());
-        QVERIFY(!state->shifts().activeShift);
-        QVERIFY(state->shifts().closedShifts.isEmpty());
-        QVERIFY(!state->loadProblems().hasFailed(part));
-
-        QVERIFY(awaitTask(state->session().loginPinUser(QStringLiteral("9999"))));
-        QTRY_VERIFY(firstSignInEnded);
-        QCOMPARE(answersForFirst, readsForFirst); // the late answer came
-        QCOMPARE(state->session().cashierId, next);
-        QVERIFY(!state->shifts().activeShift);
-        QVERIFY(state->shifts().closedShifts.isEmpty());
-        QVERIFY(state->loadProblems().hasFailed(part)); // the next cashier's own, read again
-
-        QTRY_VERIFY(state->loadProblems().failedParts().isEmpty());
-        QVERIFY(!state->shifts().activeShift);
-        QVERIFY(state->shifts().closedShifts.isEmpty());
-        QVERIFY(!handedOver);
-        // The back office was asked nothing more for the first cashier, and no shift was opened.
-        QCOMPARE(readsFor(first), readsForFirst);
-        QCOMPARE(readsFor(next), 2);
-        QVERIFY(requestsTo("POST", QStringLiteral("/api/shifts")).isEmpty());
+        QVERIFY(PreferenceStore(m_env.storeDir()).contains(QStringLiteral("webadmin_store_name_1")));
     }
 };
 
