@@ -44,7 +44,7 @@ protected:
 class TestKhqrPayment : public QObject {
     Q_OBJECT
 
-    IntegrationFixture m_env;
+    IntegrationFixture m_env{{.gateway = true}};
     BackofficeFixture& m_backoffice = m_env.backoffice();
     std::unique_ptr<PosState> m_state;
     std::unique_ptr<CountingNetwork> m_network;
@@ -78,7 +78,6 @@ private slots:
     void init()
     {
         QVERIFY(m_env.prepare());
-        QVERIFY(m_backoffice.resetGateway());
         m_now = QDateTime(QDate(2026, 2, 3), QTime(7, 0), Qt::UTC);
         DateHelper::setClock([this] { return m_now; });
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));

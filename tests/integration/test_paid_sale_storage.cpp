@@ -76,7 +76,7 @@ CartItem latte() { return kit::cartLine(1, QStringLiteral("Latte"), 2.5, 1, 0, Q
 class TestPaidSaleStorage : public QObject {
     Q_OBJECT
 
-    IntegrationFixture m_env{{.printers = 2}};
+    IntegrationFixture m_env{{.printers = 2, .gateway = true}};
     BackofficeFixture& m_backoffice = m_env.backoffice();
     VirtualPrinterFixture& m_cashierPrinter = m_env.printer(0);
     VirtualPrinterFixture& m_kitchen = m_env.printer(1);
@@ -140,16 +140,9 @@ class TestPaidSaleStorage : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
-
     void init()
     {
         QVERIFY(m_env.prepare());
-        QVERIFY(m_backoffice.resetGateway());
         clearToasts();
     }
 
