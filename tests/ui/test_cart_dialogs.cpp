@@ -1,5 +1,5 @@
-#include "backoffice_fixture.h"
 #include "builders.h"
+#include "integration_fixture.h"
 #include "models/money_format.h"
 #include "screens/cart/cart_dialogs.h"
 #include "screens/cart/item_comment_dialog.h"
@@ -64,7 +64,8 @@ NotePreset preset(int id, const QString& text, const QString& category)
 
 class TestCartDialogs : public QObject {
     Q_OBJECT
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
     std::unique_ptr<PosState> m_state;
     std::unique_ptr<LayerStack> m_window;
     qint64 m_nowMs = 1000;
@@ -129,13 +130,12 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English));
         ToastService::instance()->setLeaveDurationForTesting(0);
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
     void init()
     {
         clearToasts();
-        QVERIFY(m_backoffice.clearScripts());
-        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(m_env.prepare());
         m_state = std::make_unique<PosState>();
         m_backoffice.aim(m_state->api());
         m_state->session().supervisorLockout().setClockForTesting([this] { return m_nowMs; });

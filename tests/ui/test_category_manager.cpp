@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "look_cases.h"
 #include "screens/admin/category_dialog.h"
@@ -122,7 +122,8 @@ QList<Json> requests(BackofficeFixture& backoffice, const char* method, const QS
 
 class TestCategoryManager : public QObject {
     Q_OBJECT
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
 private slots:
     void initTestCase()
@@ -130,14 +131,13 @@ private slots:
         ToastService::instance()->setLeaveDurationForTesting(0);
         QLocale::setDefault(QLocale(QLocale::English));
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
 
     void init()
     {
         clearToasts();
-        QVERIFY(m_backoffice.clearScripts());
-        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(m_env.prepare());
     }
 
     void drawerRowAsksForTheItemRight()

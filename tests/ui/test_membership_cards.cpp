@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "screens/membership/card_scan_prompts.h"
 #include "screens/membership/membership_card_dialog.h"
@@ -71,7 +71,8 @@ MembershipCard card012(std::optional<QString> chip = std::nullopt)
 
 class TestMembershipCards : public QObject {
     Q_OBJECT
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
     // The card dialog over a page, against the stand-in back office and its card MB-0001.
     MembershipCardDialog* openDialog(Shown& shown)
@@ -89,11 +90,12 @@ private slots:
         DateHelper::setClock([] { return g_now; });
         QLocale::setDefault(QLocale(QLocale::English));
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
     void cleanupTestCase() { DateHelper::resetClock(); }
     void init()
     {
+        QVERIFY(m_env.prepare());
         clearToasts();
         RfidNfcService::instance()->resetForTesting();
         advance(10000);

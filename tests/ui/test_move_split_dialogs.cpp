@@ -1,6 +1,6 @@
-#include "backoffice_fixture.h"
 #include "builders.h"
 #include "ink_pixels.h"
+#include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "look_cases.h"
 #include "screens/tables/chosen_quantity_list.h"
@@ -68,7 +68,8 @@ class TestMoveSplitDialogs : public QObject {
 
     using Json = nlohmann::ordered_json;
 
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
     std::unique_ptr<PosState> m_state;
     std::unique_ptr<LayerStack> m_window;
     QWidget* m_page = nullptr;
@@ -80,8 +81,6 @@ private slots:
     // The store on the stand-in's floors with the open order of T1 in its cart.
     int openTableOneWith(const Json& items)
     {
-        if (!m_backoffice.prepareOrders())
-            QTest::qFail("the stand-in's orders could not be cleared", __FILE__, __LINE__);
         const Json document{{"cashierId", "c1"}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"},
                             {"tableId", 1},      {"status", "Pending"},     {"items", items}};
         const int id = awaitTask(m_backoffice.api().createOrder(document))["id"].get<int>();
@@ -97,11 +96,12 @@ private slots:
         AppFonts::registerBundledFonts();
         QLocale::setDefault(QLocale(QLocale::English)); // the interface language
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
         ToastService::instance()->setLeaveDurationForTesting(1);
     }
     void init()
     {
+        QVERIFY(m_env.prepare());
         m_state = std::make_unique<PosState>();
         m_backoffice.aim(m_state->api());
         m_state->order().serviceType = ServiceType::dineIn;

@@ -1,5 +1,5 @@
-#include "backoffice_fixture.h"
 #include "ink_pixels.h"
+#include "integration_fixture.h"
 #include "models/money_format.h"
 #include "screens/tables/order_pass_list_dialog.h"
 #include "services/api_service.h"
@@ -76,7 +76,8 @@ bool near(const QColor& a, QRgb b)
 class TestOrderPassListDialog : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
     std::unique_ptr<FixedClock> m_clock;
     std::unique_ptr<PosState> m_state;
     std::unique_ptr<LayerStack> m_stack;
@@ -122,13 +123,12 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English));
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
 
     void init()
     {
-        QVERIFY(m_backoffice.clearScripts());
-        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(m_env.prepare());
         m_clock = std::make_unique<FixedClock>(kNow);
         m_state = std::make_unique<PosState>(PosState::Options::scratch());
         m_backoffice.aim(m_state->api());

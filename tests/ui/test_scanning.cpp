@@ -1,6 +1,6 @@
-#include "backoffice_fixture.h"
 #include "builders.h"
 #include "channel_names.h"
+#include "integration_fixture.h"
 #include "messenger.h"
 #include "models/scale_label.h"
 #include "models/shift.h"
@@ -117,7 +117,8 @@ public:
 class TestScanning : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
     // A store that sells, against the stand-in back office.
     void fill(PosState& state)
@@ -168,11 +169,12 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English));
         DateHelper::setClock([] { return g_now; });
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
     void cleanupTestCase() { DateHelper::resetClock(); }
     void init()
     {
+        QVERIFY(m_env.prepare());
         clearToasts();
         RfidNfcService::instance()->resetForTesting();
         advance(10000);

@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "root/my_app.h"
 #include "screens/signin/branch_picker.h"
@@ -54,7 +54,8 @@ QWidget* named(QWidget* root, const char* name) { return root->findChild<QWidget
 // The client setup and PIN sign-in pages inside the root view, against the stand-in back office.
 class TestSigninScreens : public QObject {
     Q_OBJECT
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
     QTemporaryDir m_dir;
     std::vector<std::unique_ptr<QTemporaryDir>> m_stateDirs; // one per store: no state leaks between tests
 
@@ -142,7 +143,7 @@ private slots:
         AppFonts::registerBundledFonts();
         QVERIFY(m_dir.isValid());
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
         InstallationSettings::setForTesting(
             {{QStringLiteral("environment"), QStringLiteral("prod")},
              {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")},
@@ -151,11 +152,7 @@ private slots:
              {QStringLiteral("dataDir"), m_dir.path()}});
         ToastService::instance()->setLeaveDurationForTesting(20);
     }
-    void init()
-    {
-        QVERIFY(m_backoffice.clearScripts());
-        QVERIFY(m_backoffice.resetJournal());
-    }
+    void init() { QVERIFY(m_env.prepare()); }
 
     // --- PIN sign-in ---
 

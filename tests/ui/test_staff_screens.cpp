@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "screens/common/supervisor_pin_dialog.h"
 #include "screens/membership/attendance_scanner_screen.h"
@@ -131,12 +131,12 @@ Json clockRequests(BackofficeFixture& backoffice)
 class TestStaffScreens : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
     std::unique_ptr<PosState> freshState()
     {
-        auto state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
+        auto state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state->api());
         state->settings().setLanguage(QStringLiteral("en"));
         return state;
@@ -146,8 +146,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY2(m_env.start(&error), qPrintable(error));
         QLocale::setDefault(QLocale(QLocale::English));
         DateHelper::setClock([] { return g_now; });
     }
@@ -156,8 +155,7 @@ private slots:
     {
         RfidNfcService::instance()->resetForTesting();
         AttendanceScannerScreen::setResultShownForTesting(AttendanceScannerScreen::resultShownMs);
-        QVERIFY(m_backoffice.prepareOrders());
-        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(m_env.prepare());
         clearToasts();
     }
 

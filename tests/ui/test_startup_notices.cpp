@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "look_cases.h"
 #include "root/my_app.h"
@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -48,21 +47,17 @@ const QString kCashier = QStringLiteral("E001");
 class TestStartupNotices : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
     // A terminal bound to the demo tenant's first branch, the cashier signed in,
     // in `language`.
     PosState* signedInState(const QString& language)
     {
-        PreferenceStore prefs(m_dir->path());
-        prefs.apply({{QStringLiteral("client_code"), PreferenceValue(QStringLiteral("DEMO"))},
-                     {QStringLiteral("api_base_url"), PreferenceValue(m_backoffice.apiUrl())},
-                     {QStringLiteral("branch_id"), PreferenceValue(QStringLiteral("1"))},
-                     {QStringLiteral("is_logged_in"), PreferenceValue(true)},
-                     {QStringLiteral("cashier_id"), PreferenceValue(kCashier)},
-                     {QStringLiteral("app_language"), PreferenceValue(language)}});
-        auto* state = new PosState(PosState::Options::quiet(m_dir->path()));
+        m_env.bindStore({{QStringLiteral("is_logged_in"), PreferenceValue(true)},
+                         {QStringLiteral("cashier_id"), PreferenceValue(kCashier)},
+                         {QStringLiteral("app_language"), PreferenceValue(language)}});
+        auto* state = new PosState(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state->api());
         return state;
     }
@@ -80,16 +75,14 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
+        QVERIFY2(m_env.start(&error), qPrintable(error));
         InstallationSettings::setForTesting({{QStringLiteral("environment"), QStringLiteral("prod")},
                                              {QStringLiteral("apiUrl"), m_backoffice.apiUrl()}});
         LoadProblems::setRetrySpacingForTesting(3600000); // only the cashier's Retry reads again here
     }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_backoffice.clearScripts());
-        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(m_env.prepare());
         clearToasts();
     }
 
@@ -281,7 +274,7 @@ private slots:
                                          {"status", 500},
                                          {"times", -1}}));
         {
-            QFile damaged(QDir(m_dir->path()).filePath(SaleOutbox::fileName()));
+            QFile damaged(QDir(m_env.storeDir()).filePath(SaleOutbox::fileName()));
             QVERIFY(damaged.open(QIODevice::WriteOnly));
             damaged.write("[{\"key\": \"a\", \"docu");
         }

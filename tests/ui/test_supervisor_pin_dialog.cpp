@@ -1,4 +1,4 @@
-#include "backoffice_fixture.h"
+#include "integration_fixture.h"
 #include "screens/common/supervisor_pin_dialog.h"
 #include "services/api_service.h"
 #include "state/pos_state.h"
@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace test_supervisor_pin_dialog {
@@ -20,19 +19,15 @@ namespace test_supervisor_pin_dialog {
 class TestSupervisorPinDialog : public QObject {
     Q_OBJECT
 
-    BackofficeFixture m_backoffice;
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_backoffice.start(&error), qPrintable(error));
-    }
+    void init() { QVERIFY(m_env.prepare()); }
 
     void wrongPinCountsWhenTheDialogClosesMidCheck()
     {
-        QTemporaryDir folder;
-        PosState state(PosState::Options::quiet(folder.path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         QVERIFY(m_backoffice.script(nlohmann::ordered_json{
             {"method", "POST"}, {"path", "/api/auth/login-pin"}, {"delayMs", 300}, {"times", 1}}));
@@ -52,10 +47,8 @@ private slots:
     // Esc from the PIN field cancels as Cancel does: the dialog ends with false, no PIN is sent.
     void escCancels()
     {
-        QTemporaryDir folder;
-        PosState state(PosState::Options::quiet(folder.path()));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        QVERIFY(m_backoffice.resetJournal());
         LayerStack stack;
         stack.resize(1024, 768);
         stack.setPage(new QWidget);
