@@ -3,6 +3,7 @@
 #include "builders.h"
 #include "models/payment_method.h"
 #include "screens/checkout/checkout_dialog.h"
+#include "screens/checkout/payment_success_dialog.h"
 #include "services/api_service.h"
 #include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QtTest>
 
 // A till with one coffee of `total` in the cart, in English, at 4000 riel to the dollar, whose
 // window the checkout dialog opens over; the back office's address leads nowhere until a test
@@ -52,6 +54,31 @@ struct CheckoutTill {
     }
     QString text(const QString& name) const { return named<QLabel>(stack.topModal(), name)->text(); }
     QPushButton* button(const QString& name) const { return named<QPushButton>(stack.topModal(), name); }
+    // A completed sale ends in the success dialog; Done closes it and leaves the sale screen bare.
+    bool closeSuccessDialog()
+    {
+        if (!QTest::qWaitFor([&] { return qobject_cast<PaymentSuccessDialog*>(stack.topModal()) != nullptr; }, 15000))
+            return false;
+        tap(stack.topModal(), QStringLiteral("paidDone"));
+        return QTest::qWaitFor([&] { return stack.modalCount() == 0; }, 5000);
+    }
+    // Each character as a key press to `widget`.
+    static void keys(QWidget* widget, const QString& typed)
+    {
+        for (const QChar c : typed)
+            QTest::keyClick(widget, c.toLatin1());
+    }
+    // A back-office tender that wants the slip's reference.
+    static PaymentMethod bankTransfer()
+    {
+        PaymentMethod transfer;
+        transfer.id = 9;
+        transfer.name = QStringLiteral("Bank Transfer");
+        transfer.code = QStringLiteral("BT");
+        transfer.requireReference = true;
+        transfer.accountName = QStringLiteral("Kirralo Cafe");
+        return transfer;
+    }
 
     QTemporaryDir folder;
     PosState state;

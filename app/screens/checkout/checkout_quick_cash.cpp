@@ -1,0 +1,102 @@
+#include "screens/checkout/checkout_quick_cash.h"
+
+#include "models/currency_code.h"
+#include "models/money_format.h"
+#include "state/active_order/active_order.h"
+#include "state/checkout/checkout.h"
+#include "state/checkout/checkout_entry.h"
+#include "state/pos_state.h"
+#include "state/terminal_settings/terminal_settings.h"
+#include "ui/kit/app_theme.h"
+#include "ui/kit/kinetic_scroll.h"
+#include "ui/kit/look.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
+
+namespace {
+using T = AppTheme;
+
+// A chip is as wide as its own amount needs in the bolder face of a chosen chip, as the style
+// pads and frames it on this display (font metrics differ between displays), and never narrower:
+// an amount is never cut, and a row with no room for every chip scrolls sideways.
+void fitChipToItsAmount(QPushButton* chip)
+{
+    chip->ensurePolished();
+    QFont bold = chip->font();
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics metrics(bold);
+    QStyleOptionButton option;
+    option.initFrom(chip);
+    option.text = chip->text();
+    const QSize text(metrics.horizontalAdvance(chip->text()), metrics.height());
+    const int whole = chip->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, chip).width();
+    chip->setMinimumWidth(std::max(whole, chip->sizeHint().width()));
+    chip->setSizePolicy(QSizePolicy::Minimum, chip->sizePolicy().verticalPolicy());
+}
+} // namespace
+
+CheckoutQuickCash::CheckoutQuickCash(PosState& state, CheckoutEntry& entry, QWidget* parent)
+    : QScrollArea(parent), m_state(state), m_entry(entry)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFixedHeight(T::Size::touch + T::Space::xs);
+    Look::clearScrollArea(this);
+    setFocusPolicy(Qt::NoFocus);
+    KineticScroll::enable(this);
+    m_box = new QWidget;
+    m_box->setObjectName(QStringLiteral("quickCash"));
+    auto* row = new QHBoxLayout(m_box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(T::Space::md);
+    row->addStretch();
+    setWidget(m_box);
+}
+
+void CheckoutQuickCash::refresh()
+{
+    const Checkout& checkout = m_state.checkout();
+    const bool riel = m_entry.activeField() == CheckoutEntry::Field::cashKhr;
+    const auto currency = riel ? Checkout::CashCurrency::khr : Checkout::CashCurrency::usd;
+    const double total = m_state.order().total();
+    if (m_currency != int(riel) || m_total != total) {
+        m_currency = int(riel);
+        m_total = total;
+        const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+        qDeleteAll(m_chips);
+        m_chips.clear();
+        m_values = checkout.quickCashAmounts(currency);
+        const bool inBase = riel != (m_state.money().baseCurrency == CurrencyCode::usd);
+        auto* row = static_cast<QHBoxLayout*>(m_box->layout());
+        for (int i = 0; i < m_values.size(); ++i) {
+            const double amount = m_values[i];
+            const QString text =
+                inBase ? m_state.money().formatPrice(amount) : m_state.money().formatSecondaryPrice(amount);
+            auto* button = new QPushButton(Look::buttonLabel(text), m_box);
+            button->setObjectName(QStringLiteral("quickCash_%1").arg(i));
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setCheckable(true);
+            button->setMinimumHeight(T::Size::touch);
+            Look::choiceChip(button, theme);
+            fitChipToItsAmount(button);
+            connect(button, &QPushButton::clicked, this, [this, currency, amount] {
+                m_entry.applyQuickCash(currency == Checkout::CashCurrency::khr, amount);
+                emit edited();
+            });
+            row->insertWidget(row->count() - 1, button);
+            button->show();
+            m_chips.append(button);
+        }
+    }
+    const double current = riel ? checkout.cashReceivedKhr : checkout.cashReceivedUsd;
+    for (int i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setChecked(qFuzzyCompare(m_values[i] + 1, current + 1));
+}
