@@ -232,6 +232,36 @@ private slots:
         QCOMPARE(text(m_backoffice.data()["orders"][0]["status"]), QStringLiteral("Invoice"));
     }
 
+    // A back office slow to take the invoice: the payment's wait says so once 30 % of the request
+    // limit has passed, and the word goes when the answer comes. Nothing is sent again meanwhile.
+    void slowBackOfficeIsSaidAtPayTime()
+    {
+        QVERIFY(startStandIn());
+        Till till;
+        sellThroughStandIn(till, true);
+        till.state.api().setTimeouts({.requestMs = 3000});
+        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 1800}}));
+        CheckoutDialog* dialog = till.open();
+        QTest::keyClick(dialog, Qt::Key_Enter);
+        QPointer<PaymentProgressDialog> progress = qobject_cast<PaymentProgressDialog*>(till.stack.topModal());
+        QVERIFY(progress);
+        QPointer<QLabel> slow = named<QLabel>(progress, QStringLiteral("slowWaitLine"));
+        QVERIFY(slow && slow->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!slow || slow->isVisible(), 5000);
+        QVERIFY2(slow, "the sale ended before the threshold");
+        QCOMPARE(slow->text(), QStringLiteral("Waiting for the back office"));
+        // The dialog grew to hold the line.
+        QVERIFY(progress->rect().contains(QRect(slow->mapTo(progress, QPoint()), slow->size())));
+        QVERIFY(slow->height() >= slow->fontMetrics().height());
+        QTRY_VERIFY_WITH_TIMEOUT(!slow || slow->isHidden(), 15000);
+        QVERIFY(till.closeSuccessDialog());
+        const QStringList orderWrites = saleRecords::arrivals(m_backoffice.settledJournal())
+                                            .filter(QRegularExpression(QStringLiteral("^POST /api/orders$")));
+        QCOMPARE(orderWrites.size(), 1);
+        QCOMPARE(invoices().size(), 1);
+    }
+
     // Two tills on table 3's order, the second with its checkout open, both hearing the order
     // hub. The first till pays: the update reaches the second, whose checkout closes and says why
     // in its cashier's language, with nothing written for the emptied cart. When the second pays
