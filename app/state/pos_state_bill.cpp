@@ -4,8 +4,8 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
-#include "state/devices/print_contexts.h"
 #include "state/order_json.h"
+#include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
 #include "state/terminal_settings/terminal_settings.h"
 

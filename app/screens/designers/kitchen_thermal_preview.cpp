@@ -1,8 +1,8 @@
 #include "screens/designers/kitchen_thermal_preview.h"
 
 #include "state/devices/devices.h"
-#include "state/devices/print_contexts.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 
 KitchenThermalPreview::KitchenThermalPreview(const PosState& state, QWidget* parent)
     : PaperPreview(parent), m_state(state)

@@ -1,8 +1,8 @@
 #include "screens/designers/receipt_thermal_preview.h"
 
 #include "state/devices/devices.h"
-#include "state/devices/print_contexts.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 
 ReceiptThermalPreview::ReceiptThermalPreview(const PosState& state, QWidget* parent)
     : PaperPreview(parent), m_state(state)

@@ -1,8 +1,8 @@
 #include "screens/designers/sales_history_designer_preview.h"
 
 #include "l10n/app_localizations.h"
-#include "state/devices/print_contexts.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 #include "state/session/session.h"
 #include "state/store_profile/store_profile.h"
 #include "state/terminal_settings/terminal_settings.h"

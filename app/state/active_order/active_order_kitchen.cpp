@@ -8,8 +8,8 @@
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "state/active_order/kitchen_ticket_builder.h"
-#include "state/devices/print_contexts.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 

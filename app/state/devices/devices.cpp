@@ -2,8 +2,8 @@
 
 #include "printing/cash_drawer.h"
 #include "shell/log_categories.h"
-#include "state/devices/print_contexts.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 #include "state/session/session.h"
 
 Devices::Devices(PosState& state) : QObject(&state), m_state(state) { }

@@ -5,8 +5,8 @@
 #include "printing/printer_dispatch.h"
 #include "shell/date_helper.h"
 #include "shell/log_service.h"
-#include "state/devices/print_contexts.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
 
 QCoro::Task<void> Membership::printMembershipReceipt(StoredWord<MembershipTransactionType> activityType,

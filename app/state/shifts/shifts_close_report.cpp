@@ -11,8 +11,8 @@
 #include "shell/date_helper.h"
 #include "shell/log_service.h"
 #include "state/catalogue/catalogue.h"
-#include "state/devices/print_contexts.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 #include "state/session/session.h"
 #include "state/store_profile/store_profile.h"
 

@@ -10,10 +10,10 @@
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "state/active_order/active_order.h"
-#include "state/devices/print_contexts.h"
 #include "state/order_json.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
+#include "state/print_contexts.h"
 #include "state/session/session.h"
 #include "state/store_profile/store_profile.h"
 

@@ -1,4 +1,4 @@
-#include "state/devices/print_contexts.h"
+#include "state/print_contexts.h"
 
 #include "models/money_format.h"
 #include "models/paper_width.h"
