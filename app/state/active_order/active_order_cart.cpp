@@ -9,6 +9,7 @@
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/sale_completion/sale_completion.h"
+#include "state/session/session.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 
@@ -40,6 +41,7 @@ bool sameModifierNames(const QList<CartItemModifier>& lineModifiers, const QList
 ActiveOrder::ActiveOrder(PosState& state) : QObject(&state), m_state(state)
 {
     connect(&state.pendingWrites(), &PendingWrites::orderWriteLanded, this, &ActiveOrder::adoptLandedWrite);
+    connect(&state.session(), &Session::signedOut, this, &ActiveOrder::clearCart);
 }
 
 bool ActiveOrder::stockGuardApplies(const Product& product) const

@@ -5,10 +5,7 @@
 #include "services/api_service.h"
 #include "shell/environment_config.h"
 #include "shell/log_categories.h"
-#include "state/active_order/active_order.h"
 #include "state/preference_store/preference_store.h"
-#include "state/shifts/shifts.h"
-#include "state/startup_load/startup_load.h"
 #include "state/terminal_settings/terminal_settings.h"
 
 #include <QDir>
@@ -153,11 +150,7 @@ void Session::_signOut(const QString& failure, const QList<TerminalSettings::Cha
 {
     QPointer<Session> self(this);
     forgetEmployee();
-    // Nothing of this cashier's shifts stays for the next one, nor is read again for them: a
-    // read still on its way is dropped when it lands (the sign-in it was asked in has ended).
-    m_state.shifts().activeShift.reset();
-    m_state.shifts().closedShifts.clear();
-    m_state.startupLoad().forgetCashierParts();
+    emit signedOut();
     try {
         m_state.preferences().open();
         QList<TerminalSettings::Change> changes = alsoForget;
@@ -168,7 +161,6 @@ void Session::_signOut(const QString& failure, const QList<TerminalSettings::Cha
             {Pref::currentUserRoles, PreferenceValue(QStringList())},
         };
         m_state.settings().apply(changes);
-        m_state.order().clearCart();
     } catch (const std::exception& error) {
         qCDebug(lcState).noquote() << failure + QString::fromUtf8(error.what());
     }

@@ -90,12 +90,15 @@ public:
 
 signals:
     void changed();
+    // The cashier has gone, in memory (the stored sign-out may still fail): the parts that keep
+    // something of theirs (the shifts, the failed parts of the load, the cart) forget it.
+    void signedOut();
 
 private:
     // Signed out in memory: no employee, no roles, the placeholder cashier.
     void forgetEmployee();
-    // Signs out in memory and in the stored preferences, forgetting `alsoForget` too, and empties
-    // the cart; a store that cannot be written is said in the log after `failure`.
+    // Signs out in memory and in the stored preferences, forgetting `alsoForget` too; a store that
+    // cannot be written is said in the log after `failure`.
     void _signOut(const QString& failure, const QList<TerminalSettings::Change>& alsoForget);
 
     PosState& m_state;

@@ -6,9 +6,7 @@
 #include "services/api_service.h"
 #include "shell/environment_config.h"
 #include "shell/log_categories.h"
-#include "state/active_order/active_order.h"
 #include "state/preference_store/preference_store.h"
-#include "state/shifts/shifts.h"
 #include "state/terminal_settings/terminal_settings.h"
 
 #include <QPointer>

@@ -12,7 +12,15 @@ namespace {
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 } // namespace
 
-Shifts::Shifts(PosState& state) : QObject(&state), m_state(state) { }
+Shifts::Shifts(PosState& state) : QObject(&state), m_state(state)
+{
+    // Nothing of a cashier's shifts stays for the next one, nor is read again for them: a read
+    // still on its way is dropped when it lands (the sign-in it was asked in has ended).
+    connect(&state.session(), &Session::signedOut, this, [this] {
+        activeShift.reset();
+        closedShifts.clear();
+    });
+}
 
 QCoro::Task<void> Shifts::openShift(double openingBalance, double openingBalanceKhr)
 {

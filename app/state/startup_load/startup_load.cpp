@@ -80,6 +80,7 @@ QList<Category> branchCategories(const QList<Category>& all, int branch)
 StartupLoad::StartupLoad(PosState& state) : QObject(&state), m_state(state)
 {
     connect(&state.loadProblems(), &LoadProblems::retryDue, this, [this] { _retryFailedParts(); });
+    connect(&state.session(), &Session::signedOut, this, &StartupLoad::forgetCashierParts);
     m_slowTimer.setSingleShot(true);
     m_slowTimer.setTimerType(Qt::PreciseTimer); // said before the reads' own limit, never after
     connect(&m_slowTimer, &QTimer::timeout, this, [this] {
