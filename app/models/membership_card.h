@@ -33,6 +33,8 @@ struct MembershipCard {
     bool isExpired() const;
     // Status exactly "Active", an active customer, and not expired.
     bool canTransact() const;
+    // It may transact and holds at least `total`.
+    bool canPay(double total) const { return canTransact() && balance >= total; }
 
     bool operator==(const MembershipCard&) const = default;
 };

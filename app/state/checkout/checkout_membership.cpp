@@ -2,7 +2,6 @@
 
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
-#include "state/sale_completion/sale_completion.h"
 
 QString Checkout::holderNameOf(const MembershipCard& card)
 {
@@ -22,5 +21,5 @@ void Checkout::acceptMembershipCard(const MembershipCard& card, const QString& h
 
 bool Checkout::membershipCardCannotPay() const
 {
-    return scannedMembershipCard && SaleCompletion::paymentCardRefusal(*scannedMembershipCard, m_state.order().total());
+    return scannedMembershipCard && !scannedMembershipCard->canPay(m_state.order().total());
 }

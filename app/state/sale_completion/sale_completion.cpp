@@ -92,6 +92,8 @@ QString SaleCompletion::Result::message() const
 
 std::optional<SaleCompletion::Result> SaleCompletion::paymentCardRefusal(const MembershipCard& card, double total)
 {
+    if (card.canPay(total))
+        return std::nullopt;
     Result refusal;
     if (card.isExpired()) {
         refusal.errorKey = QStringLiteral("card_expired_error");
@@ -102,11 +104,9 @@ std::optional<SaleCompletion::Result> SaleCompletion::paymentCardRefusal(const M
         refusal.errorDetail = shownCardStatus(card.status);
     } else if (!card.isCustomerActive) {
         refusal.errorKey = QStringLiteral("customer_inactive_error");
-    } else if (card.balance < total) {
+    } else {
         refusal.errorKey = QStringLiteral("amount_exceeds_balance");
         refusal.errorNote = QStringLiteral("($%1 available, $%2 required)").arg(money2(card.balance), money2(total));
-    } else {
-        return std::nullopt;
     }
     return refusal;
 }
