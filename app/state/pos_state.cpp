@@ -66,6 +66,7 @@ PosState::PosState(const Options& options, QObject* parent)
     forward(m_khqr);
     forward(m_loadProblems);
     forward(m_startupLoad);
+    m_shifts->sendHeldSalesWith([this] { return m_saleCompletion->resendHeldSales(); });
     m_settingsLoad->reportSetAsideFiles();
     if (options.startLoading)
         m_startupLoad->loadInitialData(); // not awaited: the first frame shows the spinner meanwhile

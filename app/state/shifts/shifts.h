@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcorotask.h>
@@ -57,6 +58,9 @@ public:
     // Closes the open shift on the back office with the counted cash: false when none is open.
     // A refusal or a network failure is logged, leaves the shift open and is raised again.
     QCoro::Task<bool> closeShift(QString notes, double closingBalance, double closingBalanceKhr);
+    // How the close sends the sales held while the back office refused them (the sale
+    // completion's resend, which sits above this part): given by the store that owns both.
+    void sendHeldSalesWith(std::function<QCoro::Task<bool>()> send) { m_sendHeldSales = std::move(send); }
     // The close, and only once the back office accepted it the report of `shown` (the shift as
     // the cashier saw it) in `language`: a refused close prints nothing, so a retry prints one
     // report. Raises what closeShift raises; the report itself never does.
@@ -165,4 +169,5 @@ private:
     PosState& m_state;
     bool m_openingShift = false;
     bool m_voidingOrder = false;
+    std::function<QCoro::Task<bool>()> m_sendHeldSales;
 };

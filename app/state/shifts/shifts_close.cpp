@@ -7,7 +7,6 @@
 #include "state/pending_writes/pending_writes.h"
 #include "state/pending_writes/sale_outbox.h"
 #include "state/pos_state.h"
-#include "state/sale_completion/sale_completion.h"
 #include "state/session/session.h"
 
 #include <QPointer>
@@ -53,7 +52,8 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
         // sent now, while its shift is open, since the back office files it under the shift
         // open when it lands; and before the shift is read, whose figures then count it.
         if (!m_state.pendingWrites().outbox().isEmpty()) {
-            co_await m_state.saleCompletion().resendHeldSales();
+            if (m_sendHeldSales)
+                co_await m_sendHeldSales();
             if (!self)
                 co_return uncleared;
         }

@@ -8,7 +8,6 @@
 #include "state/pending_writes/pending_writes.h"
 #include "state/pending_writes/sale_outbox.h"
 #include "state/pos_state.h"
-#include "state/sale_completion/sale_completion.h"
 #include "state/session/session.h"
 #include "state/shifts/history_order.h"
 
