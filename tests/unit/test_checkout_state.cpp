@@ -7,7 +7,7 @@
 #include "state/catalogue/catalogue.h"
 #include "state/checkout/checkout.h"
 #include "state/checkout/checkout_entry.h"
-#include "state/checkout/customer_display_snapshot.h"
+#include "state/customer_display_snapshot.h"
 #include "state/khqr_payment/khqr_payment.h"
 #include "state/pos_state.h"
 #include "state/store_profile/store_profile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/checkout/customer_display_snapshot.h"
+#include "state/customer_display_snapshot.h"
 
 #include <QObject>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "state/checkout/customer_display_snapshot.h"
+#include "state/customer_display_snapshot.h"
 
 #include "models/money_format.h"
 #include "models/payment_kind.h"
