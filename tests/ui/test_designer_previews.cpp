@@ -1,3 +1,5 @@
+#include "builders.h"
+#include "integration_fixture.h"
 #include "printing/document_renderer.h"
 #include "printing/escpos_builder.h"
 #include "printing/sales_history_report_layout.h"
@@ -12,6 +14,7 @@
 #include "state/session/session.h"
 #include "state/store_profile/store_profile.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "task_wait.h"
 #include "test_registry.h"
 
 #include <QPainter>
@@ -96,7 +99,7 @@ struct Shown {
             if (!paper.isEmpty())
                 record.paperWidth = StoredWord<PaperWidth>::fromStored(paper);
             narrow = record.paperWidth == PaperWidth::mm58;
-            const ReceiptData sample = KitchenThermalPreview::sampleDocument(state, record);
+            const ReceiptData sample = state.devices().layoutSampleKitchenTicket(record);
             DocumentRenderer::renderImage(sample, narrow, false, PrintContexts::render(state)); // the warm-up
             auto* preview = new KitchenThermalPreview(state);
             preview->setConfig(record);
@@ -111,10 +114,8 @@ struct Shown {
             if (!paper.isEmpty())
                 record.paperWidth = StoredWord<PaperWidth>::fromStored(paper);
             narrow = PrintContexts::salesHistoryOn58mm(state, record);
-            const QString language = SalesHistoryDesignerPreview::sampleLanguage(state);
-            const QString period = SalesHistoryDesignerPreview::samplePeriod(language);
-            const auto orders = SalesHistoryDesignerPreview::sampleOrders();
-            const auto context = SalesHistoryDesignerPreview::sampleContext(state);
+            const Devices::HistorySample sample = state.devices().layoutSampleHistoryReport();
+            const auto& [orders, language, period, context] = sample;
             SalesHistoryReportLayout::sections(orders, period, language, narrow, record, context); // the warm-up
             auto* preview = new SalesHistoryDesignerPreview(state);
             preview->setConfig(record);
@@ -170,8 +171,15 @@ namespace test_designer_previews {
 class TestDesignerPreviews : public QObject {
     Q_OBJECT
 
+    IntegrationFixture m_env{{.backoffice = false, .printers = 1}};
+
 private slots:
-    void initTestCase() { AppFonts::registerBundledFonts(); }
+    void initTestCase()
+    {
+        AppFonts::registerBundledFonts();
+        QString error;
+        QVERIFY2(m_env.start(&error), qPrintable(error));
+    }
 
     // What the printer is sent for the sample and the record is, dot for dot, the preview's page.
     void pageIsWhatThePrinterGets_data() { addPresetRows(); }
@@ -189,6 +197,72 @@ private slots:
         QCOMPARE(rows.size(), qsizetype((page.width() + 7) / 8) * page.height());
         QVERIFY(rows == EscPosBuilder::packRows(page));
         QVERIFY(page.convertToFormat(QImage::Format_RGB32) == shown.picture.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // The designer's Test Print puts the preview's page on paper: the job the printer decodes is
+    // the page, dot for dot, followed only by the blank feed before the cut.
+    void testPrintIsThePreview_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("paper"); // empty: the preset's own
+        QTest::addColumn<QString>("language");
+        QTest::newRow("receipt photo_style") << Kind::receipt << "photo_style" << QString() << "en";
+        QTest::newRow("receipt 58mm on an 80mm printer") << Kind::receipt << "compact_58mm" << QString() << "km";
+        QTest::newRow("kitchen photo_style") << Kind::kitchen << "photo_style" << QString() << "en";
+        QTest::newRow("kitchen standard in Chinese") << Kind::kitchen << "standard" << QString() << "zh";
+        QTest::newRow("report default") << Kind::report << "default" << QString() << "en";
+        QTest::newRow("report full in Khmer on 80mm") << Kind::report << "full"
+                                                      << "80mm"
+                                                      << "km";
+    }
+    void testPrintIsThePreview()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, preset);
+        QFETCH(QString, paper);
+        QFETCH(QString, language);
+        VirtualPrinterFixture& printer = m_env.printer();
+        Store store;
+        store.state.settings().selectedLanguage = language;
+        store.state.settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), printer.port())};
+        const Shown shown(store.state, kind, preset, paper);
+        const QImage page = shown.preview().page().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!page.isNull());
+
+        const int number = printer.settledJobCount() + 1;
+        bool printed = false;
+        switch (kind) {
+        case Kind::receipt: {
+            auto record = ReceiptTemplateConfig::preset(preset).value_or(ReceiptTemplateConfig());
+            printed = awaitTask(store.state.devices().testPrintReceiptTemplate(record));
+            break;
+        }
+        case Kind::kitchen: {
+            auto record = KitchenOrderTemplateConfig::preset(preset).value_or(KitchenOrderTemplateConfig());
+            printed = awaitTask(store.state.devices().testPrintKitchenTemplate(record));
+            break;
+        }
+        case Kind::report: {
+            auto record = SalesHistoryReportTemplateConfig::preset(preset).value_or(SalesHistoryReportTemplateConfig());
+            if (!paper.isEmpty())
+                record.paperWidth = StoredWord<PaperWidth>::fromStored(paper);
+            printed = awaitTask(store.state.devices().testPrintSalesHistoryTemplate(record));
+            break;
+        }
+        }
+        QVERIFY(printed);
+        QVERIFY(printer.waitForJobs(number));
+        const QImage paperShot = QImage(printer.picturePath(number)).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(paperShot.width(), page.width());
+        QVERIFY(paperShot.height() >= page.height());
+        QVERIFY(EscPosBuilder::packRows(paperShot.copy(0, 0, page.width(), page.height()))
+                == EscPosBuilder::packRows(page));
+        QImage feed = paperShot.copy(0, page.height(), page.width(), paperShot.height() - page.height());
+        feed.fill(Qt::white);
+        QVERIFY(EscPosBuilder::packRows(paperShot.copy(feed.rect().translated(0, page.height())))
+                == EscPosBuilder::packRows(feed));
     }
 
     // On screen the strip holds that page scaled to its inner width, on white paper with torn

@@ -418,9 +418,9 @@ private slots:
         const Json kitchen = state.devices().layoutSampleKitchenTicket(ticket);
         QVERIFY(keysOf(kitchen)
                 == (std::vector<std::string>{"storeName", "orderNumber", "waitingNumber", "printOrderWaitingNumber",
-                                             "orderDate", "paymentMethod", "serviceType", "cashierId", "receiptItems",
-                                             "isTicket", "kitchenTemplate"}));
-        QCOMPARE(kitchen["storeName"], Json(""));
+                                             "orderDate", "paymentMethod", "serviceType", "cashierId", "customerName",
+                                             "customerPhone", "receiptItems", "isTicket", "kitchenTemplate"}));
+        QCOMPARE(kitchen["storeName"], Json("KIRRALO CAFE"));
         QCOMPARE(kitchen["cashierId"], Json("sokha"));
         QCOMPARE(kitchen["serviceType"], Json("Dine-in (Floor 1 - Table 5)"));
         QCOMPARE(kitchen["kitchenTemplate"], ticket.toJson());
@@ -448,24 +448,24 @@ private slots:
         QCOMPARE(ticketDrawn, DocumentRenderer::renderImage(bareTicket, false, false, asRecord));
         QVERIFY(ticketDrawn != DocumentRenderer::renderImage(bareTicket, false, false, current));
 
+        // The report's sample: a fixed day of invoices in dollars, in the interface's language,
+        // headed by the store's lines and the signed-in user.
         state.session().loggedInUserFullName = QStringLiteral("សុខ ដារ៉ា");
-        const QList<Json> orders = state.devices().layoutSampleHistoryOrders();
-        QCOMPARE(orders.size(), 2);
-        QVERIFY(
-            keysOf(orders[0])
-            == (std::vector<std::string>{"id", "orderNumber", "orderDate", "paymentMethod", "serviceType", "subTotal",
-                                         "discountAmount", "totalAmount", "status", "cashierId", "orderItems"}));
-        QCOMPARE(orders[0]["id"], Json(991));
-        QCOMPARE(orders[1]["orderNumber"], Json("INV-TEST-002"));
-        QCOMPARE(orders[0]["cashierId"], Json("សុខ ដារ៉ា"));
-        QCOMPARE(orders[0]["orderItems"][1],
-                 (Json{{"productName", "Croissant"},
-                       {"quantity", 3.0},
-                       {"unitPrice", 2.5},
-                       {"subTotal", 7.5},
-                       {"category", {{"name", "Bakery"}}}}));
-        QCOMPARE(orders[1]["orderItems"].size(), std::size_t(1));
-        QVERIFY(orders[1]["discountAmount"].is_number_float());
+        state.settings().selectedLanguage = QStringLiteral("km");
+        state.profile().active.baseCurrency = CurrencyCode::khr;
+        const Devices::HistorySample report = state.devices().layoutSampleHistoryReport();
+        QCOMPARE(report.orders.size(), 13);
+        QVERIFY(keysOf(report.orders[0])
+                == (std::vector<std::string>{"id", "orderNumber", "orderDate", "paymentMethod", "serviceType",
+                                             "subTotal", "discountAmount", "totalAmount", "status", "orderItems"}));
+        QCOMPARE(report.orders[2]["status"], Json("Voided"));
+        QCOMPARE(report.orders[0]["orderDate"], Json("2026-11-04T01:30:00Z"));
+        QCOMPARE(report.language, QStringLiteral("km"));
+        QCOMPARE(report.period,
+                 AppLocalizations(QStringLiteral("km")).translate(QStringLiteral("today_current_shift")));
+        QCOMPARE(report.context.cashierName, QStringLiteral("សុខ ដារ៉ា"));
+        QCOMPARE(report.context.storeAddress, QStringLiteral("ផ្លូវ 51"));
+        QCOMPARE(report.context.baseCurrency, CurrencyCode::usd);
     }
 
     // The report's test print answers whether a report came out: false when the report print

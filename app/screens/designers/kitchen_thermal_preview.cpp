@@ -17,23 +17,8 @@ void KitchenThermalPreview::setConfig(const KitchenOrderTemplateConfig& config)
     showPage(pageFor(m_state, m_config));
 }
 
-ReceiptData KitchenThermalPreview::sampleDocument(const PosState& state, const KitchenOrderTemplateConfig& config)
-{
-    ReceiptData document = state.devices().layoutSampleKitchenTicket(config);
-    if (ReceiptDataReader::text(document, "storeName").isEmpty())
-        document["storeName"] = "KIRRALO CAFE";
-    document["customerName"] = "Sok Dara";
-    document["customerPhone"] = "012 345 678";
-    ReceiptData& items = document["receiptItems"];
-    if (items.is_array() && items.size() == 2) {
-        items[0]["modifiers"] = ReceiptData::array({"ពងទាចៀន (Fried Egg)"});
-        items[0]["comment"] = "មិនដាក់ខ្ទឹមបារាំង (No onion)";
-        items[1]["modifiers"] = ReceiptData::array({"បាយថែម (Extra Rice)"});
-    }
-    return document;
-}
-
 PaperPreview::Page KitchenThermalPreview::pageFor(const PosState& state, const KitchenOrderTemplateConfig& config)
 {
-    return printedDocument(sampleDocument(state, config), config.paperWidth, false, PrintContexts::render(state));
+    return printedDocument(state.devices().layoutSampleKitchenTicket(config), config.paperWidth, false,
+                           PrintContexts::render(state));
 }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "printing/kitchen_order_template_config.h"
-#include "printing/receipt_data.h"
 #include "screens/designers/paper_preview.h"
 
 class PosState;
 
-// The kitchen ticket designer's live picture: the test print's sample ticket with a modifier on
-// each line, a note on the first and a customer, so that every switch shows; laid out by the
-// record being edited and drawn by the ticket printing itself, on a strip 290 px wide for "58mm"
+// The kitchen ticket designer's live picture: the test print's sample ticket (Devices), laid out
+// by the record being edited and drawn by the ticket printing itself, on a strip 290 px wide for "58mm"
 // paper and 360 px for any other. The time is that of the last setConfig().
 class KitchenThermalPreview : public PaperPreview {
     Q_OBJECT
@@ -19,8 +17,7 @@ public:
     void setConfig(const KitchenOrderTemplateConfig& config);
     const KitchenOrderTemplateConfig& config() const { return m_config; }
 
-    // The document the strip shows and the page the printing makes of it.
-    static ReceiptData sampleDocument(const PosState& state, const KitchenOrderTemplateConfig& config);
+    // The page the printing makes of the sample.
     static Page pageFor(const PosState& state, const KitchenOrderTemplateConfig& config);
 
 private:

@@ -17,12 +17,8 @@ void ReceiptThermalPreview::setConfig(const ReceiptTemplateConfig& config)
     showPage(pageFor(m_state, m_config));
 }
 
-ReceiptData ReceiptThermalPreview::sampleDocument(const PosState& state, const ReceiptTemplateConfig& config)
-{
-    return state.devices().layoutSampleReceipt(config);
-}
-
 PaperPreview::Page ReceiptThermalPreview::pageFor(const PosState& state, const ReceiptTemplateConfig& config)
 {
-    return printedDocument(sampleDocument(state, config), config.paperWidth, true, PrintContexts::render(state));
+    return printedDocument(state.devices().layoutSampleReceipt(config), config.paperWidth, true,
+                           PrintContexts::render(state));
 }

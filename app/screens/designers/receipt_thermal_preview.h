@@ -6,7 +6,7 @@
 
 class PosState;
 
-// The receipt designer's live picture: the test print's sample receipt, laid out by the record
+// The receipt designer's live picture: the test print's sample receipt (Devices), laid out by the record
 // being edited and drawn by the receipt printing itself, on a strip 290 px wide for "58mm" paper
 // and 360 px for any other. Only the store's texts, logo and money, the signed-in cashier and
 // the time come from the store; the time is that of the last setConfig(), not a running clock.
@@ -19,8 +19,7 @@ public:
     void setConfig(const ReceiptTemplateConfig& config);
     const ReceiptTemplateConfig& config() const { return m_config; }
 
-    // The document the strip shows and the page the printing makes of it.
-    static ReceiptData sampleDocument(const PosState& state, const ReceiptTemplateConfig& config);
+    // The page the printing makes of the sample.
     static Page pageFor(const PosState& state, const ReceiptTemplateConfig& config);
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/label_language.h"
+#include "printing/sales_history_report_layout.h"
 #include "state/action_result.h"
 
 #include <QList>
@@ -81,14 +82,27 @@ public:
     QCoro::Task<bool> testPrintReceiptTemplate(ReceiptTemplateConfig config);
     QCoro::Task<bool> testPrintKitchenTemplate(KitchenOrderTemplateConfig config);
     QCoro::Task<bool> testPrintSalesHistoryTemplate(SalesHistoryReportTemplateConfig config);
-    // The test prints' sample documents, dated now by DateHelper's clock: a receipt of three
-    // items carrying `config` under "receiptTemplate", a kitchen ticket of two items carrying it
-    // under "kitchenTemplate", and two invoices for the report.
+
+    // --- The layouts' samples (devices_samples.cpp) ---
+    // What a designer's preview shows and its test print prints: one sample each, so that the
+    // paper is the picture. The receipt and the ticket are dated now by DateHelper's clock.
+    // A receipt of three items carrying `config` under "receiptTemplate".
     Json layoutSampleReceipt(const ReceiptTemplateConfig& config) const;
     // The cashier the sample receipt and its preview name while nobody is signed in.
     static QString layoutSampleCashier() { return QStringLiteral("Sokha"); }
+    // A kitchen ticket of two items carrying `config` under "kitchenTemplate", with a customer,
+    // a modifier on each line and a note on the first, so that every switch shows.
     Json layoutSampleKitchenTicket(const KitchenOrderTemplateConfig& config) const;
-    QList<Json> layoutSampleHistoryOrders() const;
+    // A report of thirteen invoices of one fixed day (one voided), in dollars at the usual rate,
+    // in the interface's language; only the store's texts and the signed-in user's name come from
+    // the store.
+    struct HistorySample {
+        QList<Json> orders;
+        QString language; // a translation table code
+        QString period;
+        SalesHistoryReportContext context;
+    };
+    HistorySample layoutSampleHistoryReport() const;
 
 signals:
     void changed();

@@ -2,6 +2,7 @@
 
 #include "models/membership_transaction_type.h"
 #include "models/shift.h"
+#include "printing/sales_history_report_layout.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -154,8 +155,10 @@ public:
     // the printer's kind; a Cashier Printer set to "None" prints on the built-in 58 mm printer.
     // Unlike the other prints it raises every failure, after logging it; nothing to print is
     // only a warning.
+    // The store's own lines, user, money and catalogue head the report unless `context` is given.
     QCoro::Task<void> printSalesHistoryReport(QString language, QList<Json> orders, QString period,
-                                              SalesHistoryReportTemplateConfig config);
+                                              SalesHistoryReportTemplateConfig config,
+                                              std::optional<SalesHistoryReportContext> context = std::nullopt);
     // The whole job as printer bytes; a layout paperWidth of "58mm" or "80mm" overrides use58mm.
     // Throws RecordError for an order holding a value of the wrong kind.
     QByteArray generateSalesHistoryReportBytes(const QList<Json>& orders, const QString& period,

@@ -17,33 +17,42 @@ namespace {
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 } // namespace
 
-QByteArray Shifts::generateSalesHistoryReportBytes(const QList<Json>& orders, const QString& period,
-                                                   const QString& language, bool use58mmLayout,
-                                                   const SalesHistoryReportTemplateConfig& config) const
+namespace {
+// The store's lines, the signed-in user, the store's money and the catalogue's category names.
+SalesHistoryReportContext storeReportContext(const PosState& state)
 {
-    use58mmLayout = isNarrowPaper(config.paperWidth, use58mmLayout);
-
     SalesHistoryReportContext context;
-    const StoreProfile::Details& store = m_state.profile().active;
+    const StoreProfile::Details& store = state.profile().active;
     context.storeName = store.storeName;
     context.storeAddress = store.storeAddress;
     context.storePhone = store.storePhone;
     context.baseCurrency = store.baseCurrency;
     context.exchangeRate = store.exchangeRate;
-    const Session& user = m_state.session();
+    const Session& user = state.session();
     context.cashierName = user.loggedInUserFullName.isEmpty() ? user.cashierId : user.loggedInUserFullName;
     context.printedAt = DateHelper::getNowInTz7();
-    for (const Category& category : m_state.catalogue().categories)
+    for (const Category& category : state.catalogue().categories)
         if (!context.catalog.categoryNames.contains(category.id))
             context.catalog.categoryNames.insert(category.id, category.name);
-    for (const Product& product : m_state.catalogue().products)
+    for (const Product& product : state.catalogue().products)
         if (!context.catalog.productCategoryIds.contains(product.id))
             context.catalog.productCategoryIds.insert(product.id, product.categoryId);
-    return SalesHistoryReportLayout::generate(orders, period, language, use58mmLayout, config, context);
+    return context;
+}
+} // namespace
+
+QByteArray Shifts::generateSalesHistoryReportBytes(const QList<Json>& orders, const QString& period,
+                                                   const QString& language, bool use58mmLayout,
+                                                   const SalesHistoryReportTemplateConfig& config) const
+{
+    use58mmLayout = isNarrowPaper(config.paperWidth, use58mmLayout);
+    return SalesHistoryReportLayout::generate(orders, period, language, use58mmLayout, config,
+                                              storeReportContext(m_state));
 }
 
 QCoro::Task<void> Shifts::printSalesHistoryReport(QString language, QList<Json> orders, QString period,
-                                                  SalesHistoryReportTemplateConfig config)
+                                                  SalesHistoryReportTemplateConfig config,
+                                                  std::optional<SalesHistoryReportContext> context)
 {
     try {
         PrinterLocationConfig cashier = PrintContexts::cashierPrinter(m_state);
@@ -53,7 +62,8 @@ QCoro::Task<void> Shifts::printSalesHistoryReport(QString language, QList<Json> 
             cashier.connectionType = PrinterKind::builtIn58mm;
         }
         const bool use58mm = PrintContexts::salesHistoryOn58mm(m_state, config);
-        const QByteArray bytes = generateSalesHistoryReportBytes(orders, period, language, use58mm, config);
+        const QByteArray bytes = SalesHistoryReportLayout::generate(orders, period, language, use58mm, config,
+                                                                    context ? *context : storeReportContext(m_state));
         if (bytes.isEmpty()) {
             LogService::warn(QStringLiteral("[SalesHistoryReport] No bytes generated for report."));
             co_return;
