@@ -4,9 +4,9 @@
 #include "state/load_problems/load_problems.h"
 #include "state/pos_state.h"
 #include "state/preference_store/preference_store.h"
-#include "state/terminal_settings/system_settings_reply.h"
 #include "state/store_profile/store_profile.h"
 #include "state/tables/tables.h"
+#include "state/terminal_settings/system_settings_reply.h"
 #include "state/terminal_settings/terminal_settings.h"
 
 #include <QPointer>
