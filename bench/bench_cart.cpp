@@ -3,6 +3,7 @@
 // under 50 µs; the same tap with the sale screen showing is in bench_sale_screen.
 #include "bench_main.h"
 #include "menu_seed.h"
+#include "order_seed.h"
 
 #include "models/product.h"
 #include "models/shift.h"
@@ -10,6 +11,7 @@
 #include "state/catalogue/catalogue.h"
 #include "state/order_json.h"
 #include "state/pending_writes/pending_writes.h"
+#include "state/pending_writes/sale_outbox.h"
 #include "state/pos_state.h"
 #include "state/shifts/shifts.h"
 
@@ -37,7 +39,7 @@ void addRepriceAndDocument(benchmark::State& run)
     ActiveOrder& order = state.order();
     // Pushes to the back office are not part of the measure: a dine-in cart without its table
     // is never pushed.
-    order.serviceType = ServiceType::dineIn;
+    order.presetServiceType(ServiceType::dineIn);
     const int lines = int(run.range(0));
     const QList<Product>& products = state.catalogue().products;
     for (int i = 0; i < lines; ++i)
@@ -53,9 +55,9 @@ void addRepriceAndDocument(benchmark::State& run)
         benchmark::DoNotOptimize(amounts.total);
         const ActiveOrder::Json& document = order.buildOrderDocument();
         benchmark::DoNotOptimize(document.size());
-        if (order.items.size() >= lines + 50) {
+        if (order.items().size() >= lines + 50) {
             run.PauseTiming();
-            order.items.resize(lines);
+            kit::seed(order).items.resize(lines);
             next = lines;
             run.ResumeTiming();
         }
@@ -72,10 +74,12 @@ void recordBeforeAPush(benchmark::State& run)
     PosState state(PosState::Options::quiet(folder.path()));
     loadMenu(state);
     ActiveOrder& order = state.order();
-    order.serviceType = ServiceType::dineIn;
+    order.presetServiceType(ServiceType::dineIn);
     for (int i = 0; i < int(run.range(0)); ++i)
         order.addToCart(state.catalogue().products.at(i), DiscountType::percentage, {}, 0);
-    PendingWrites& writes = state.pendingWrites();
+    // The same file the pending writes keep, in a folder of its own.
+    QTemporaryDir recordFolder;
+    SaleOutbox records(recordFolder.path());
     int sent = 0;
     for (auto _ : run) {
         PendingWrites::OrderWrite write;
@@ -84,12 +88,12 @@ void recordBeforeAPush(benchmark::State& run)
         write.reference = PendingWrites::newReference();
         write.sentAt = QDateTime::currentDateTimeUtc();
         write.shape = OrderJson::shapeOf(order.buildOrderDocument());
-        if (!writes.outbox().putOrderWrite(write)) {
+        if (!records.putOrderWrite(write)) {
             run.SkipWithError("the record could not be written");
             break;
         }
         run.PauseTiming();
-        writes.outbox().removeOrderWrite(write.reference);
+        records.removeOrderWrite(write.reference);
         ++sent;
         run.ResumeTiming();
     }

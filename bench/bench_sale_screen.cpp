@@ -73,7 +73,7 @@ struct SaleScreen {
         QLocale::setDefault(QLocale(AppFrame::resolveLocale(AppLocalizations::normalizeLanguageCode(language))));
         window.setPalette(Look::palette(AppTheme::forMode(false)));
         state.shifts().activeShift = Shift{};
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         Category category;
         category.id = 1;
         category.name = QStringLiteral("Menu");
@@ -187,11 +187,11 @@ void tapToRepaintedCart(benchmark::State& run)
         while (flight && clock.paintedAtNs.isEmpty())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         run.PauseTiming();
-        grew = grew || sale.state.order().items.size() > lines;
+        grew = grew || sale.state.order().items().size() > lines;
         const qsizetype flights = sale.flights().size();
         qDeleteAll(sale.flights()); // each flight is measured on its own below
         if (next % taps.size() == 0) {
-            sale.state.order().items.resize(lines);
+            sale.state.order().items().resize(lines);
             sale.state.order().notify();
         }
         QApplication::processEvents();
@@ -212,7 +212,7 @@ void tapToRepaintedCart(benchmark::State& run)
             ++written;
     }
     run.counters["order_writes"] = written;
-    if (written == 0 || !sale.state.order().activeOrderId)
+    if (written == 0 || !sale.state.order().activeOrderId())
         run.SkipWithError("the back office made no order of the cart's pushes");
 }
 BENCHMARK(tapToRepaintedCart)->Arg(20)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -246,7 +246,7 @@ void wholeFlight(benchmark::State& run)
         frames += clock.paintedAtNs.size();
         for (qsizetype i = 1; i < clock.paintedAtNs.size(); ++i)
             gapsMs << (clock.paintedAtNs[i] - clock.paintedAtNs[i - 1]) / 1e6;
-        sale.state.order().items.resize(200);
+        sale.state.order().items().resize(200);
         sale.state.order().notify();
         QApplication::processEvents();
         run.ResumeTiming();

@@ -49,8 +49,8 @@ Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->t
 
 double orderDiscountValue(const PosState& state)
 {
-    return state.order().discountKind() == DiscountType::percentage ? state.order().discountPercentage
-                                                                    : state.order().fixedDiscountAmount;
+    return state.order().discountKind() == DiscountType::percentage ? state.order().discountPercentage()
+                                                                    : state.order().fixedDiscountAmount();
 }
 
 // Stored orders: a key that is absent or null takes the fallback; a value of another type raises.
@@ -101,7 +101,7 @@ Json ReceiptDocumentBuilder::billReceiptItems(const PosState& state)
 {
     Json items = Json::array();
     const MoneyFormat money = state.money();
-    for (const CartItem& line : state.order().items) {
+    for (const CartItem& line : state.order().items()) {
         Json modifiers = Json::array();
         for (const CartItemModifier& modifier : line.selectedModifiers)
             modifiers.push_back(money.modifierText(modifier).toStdString());
@@ -127,17 +127,17 @@ Json ReceiptDocumentBuilder::billReceiptItems(const PosState& state)
 Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptItems,
                                           const std::optional<QString>& waitingNumber, const QDateTime& now)
 {
-    const bool customer = state.order().selectedCustomer.has_value();
+    const bool customer = state.order().selectedCustomer().has_value();
     Json document;
-    document["orderNumber"] = state.order().activeOrderId
-        ? QStringLiteral("#%1").arg(*state.order().activeOrderId).toStdString()
+    document["orderNumber"] = state.order().activeOrderId()
+        ? QStringLiteral("#%1").arg(*state.order().activeOrderId()).toStdString()
         : std::string("DRAFT");
     document["waitingNumber"] = textOrNull(waitingNumber);
     document["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
     document["orderDate"] = isoUtc(now);
     document["paymentMethod"] = "UNPAID BILL";
     document["serviceType"] = state.order().serviceTypeLabel().toStdString();
-    document["passCode"] = textOrNull(state.order().passCode);
+    document["passCode"] = textOrNull(state.order().passCode());
     document["cashierId"] = state.session().cashierId.toStdString();
     document["storeName"] = state.profile().active.storeName.toStdString();
     document["storeAddress"] = state.profile().active.storeAddress.toStdString();
@@ -147,18 +147,18 @@ Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptIte
     document["subTotal"] = sums.subtotal;
     document["discountAmount"] = state.order().orderDiscountAmount();
     document["totalDiscountAmount"] = sums.discount;
-    document["discountType"] = state.order().discountType.toStdString();
+    document["discountType"] = state.order().discountType().toStdString();
     document["discountValue"] = orderDiscountValue(state);
     document["taxAmount"] = sums.tax;
     document["taxPercentage"] = state.settings().taxPercentage;
     document["taxType"] = state.settings().taxType.text().toStdString();
     document["totalAmount"] = sums.total;
-    document["customerId"] = customer ? Json(state.order().selectedCustomer->id) : Json();
-    document["customerName"] = customer ? Json(state.order().selectedCustomer->name.toStdString()) : Json();
-    document["customerPhone"] = customer ? Json(state.order().selectedCustomer->phone.toStdString()) : Json();
+    document["customerId"] = customer ? Json(state.order().selectedCustomer()->id) : Json();
+    document["customerName"] = customer ? Json(state.order().selectedCustomer()->name.toStdString()) : Json();
+    document["customerPhone"] = customer ? Json(state.order().selectedCustomer()->phone.toStdString()) : Json();
     document["loyaltyPointsEarned"] = state.order().estimatedPointsEarned();
-    document["loyaltyPointsRedeemed"] = state.order().loyaltyPointsRedeemed;
-    document["loyaltyPointsDiscountAmount"] = state.order().loyaltyDiscountAmount;
+    document["loyaltyPointsRedeemed"] = state.order().loyaltyPointsRedeemed();
+    document["loyaltyPointsDiscountAmount"] = state.order().loyaltyDiscountAmount();
     document["receiptItems"] = std::move(receiptItems);
     return document;
 }
@@ -204,7 +204,7 @@ Json ReceiptDocumentBuilder::saleDocument(const PosState& state, const Json& sav
     const std::optional<QString> orderDate = OrderJson::textOf(reply, "orderDate");
     std::optional<QString> passCode = OrderJson::textOf(reply, "passCode");
     if (!passCode)
-        passCode = state.order().passCode;
+        passCode = state.order().passCode();
 
     Json document = billDocument(state, std::move(receiptItems), waitingNumber, now);
     const Json common = document;

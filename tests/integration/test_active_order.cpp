@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "order_seed.h"
 #include "services/api_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
@@ -73,7 +74,7 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 600}}));
 
         for (int i = 0; i < 10; ++i)
@@ -81,22 +82,22 @@ private slots:
         QCOMPARE(state.order().syncRequestCount(), 10);
         waitForPushes(state);
 
-        QVERIFY(state.order().activeOrderId.has_value());
+        QVERIFY(state.order().activeOrderId().has_value());
         const QStringList expected{QStringLiteral("POST /api/orders"),
-                                   QStringLiteral("PUT /api/orders/%1").arg(*state.order().activeOrderId)};
+                                   QStringLiteral("PUT /api/orders/%1").arg(*state.order().activeOrderId())};
         QCOMPARE(orderRequests(), expected);
         QCOMPARE(bodyOf(0)["items"][0]["quantity"].get<double>(), 1.0);
         QCOMPARE(bodyOf(1)["items"][0]["quantity"].get<double>(), 10.0);
         QCOMPARE(state.order().syncRequestCount(), 0);
         QVERIFY(!state.order().syncRequestedAgain());
-        QVERIFY(state.order().activeOrderStatus == OrderStatus::pending);
+        QVERIFY(state.order().activeOrderStatus() == OrderStatus::pending);
     }
 
     void dineInWithoutATablePushesNothing()
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = ServiceType::dineIn;
+        state.order().presetServiceType(ServiceType::dineIn);
         state.order().addToCart(latte(), DiscountType::percentage, {}, 0);
         QCOMPARE(state.order().syncRequestCount(), 0);
         QVERIFY(!state.order().isSyncingOrder());
@@ -108,7 +109,7 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = ServiceType::walkIn;
+        state.order().presetServiceType(ServiceType::walkIn);
         QVERIFY(m_backoffice.script(Json{{"method", "POST"},
                                          {"path", "/api/orders"},
                                          {"status", 500},
@@ -118,16 +119,16 @@ private slots:
         state.order().addToCart(latte(), DiscountType::percentage, {},
                                 0); // asked for during the failing pass: dropped with it
         waitForPushes(state);
-        QVERIFY(!state.order().activeOrderId);
-        QCOMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items[0].quantity, 2.0);
+        QVERIFY(!state.order().activeOrderId());
+        QCOMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items()[0].quantity, 2.0);
         QCOMPARE(state.order().syncRequestCount(), 0);
         QVERIFY(!state.order().syncRequestedAgain());
         QCOMPARE(orderRequests().size(), 1);
 
-        state.order().increaseQuantity(state.order().items[0]);
+        state.order().increaseQuantity(state.order().items()[0]);
         waitForPushes(state);
-        QVERIFY(state.order().activeOrderId.has_value());
+        QVERIFY(state.order().activeOrderId().has_value());
         QCOMPARE(orderRequests(),
                  (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("POST /api/orders")}));
         QCOMPARE(bodyOf(1)["items"][0]["quantity"].get<double>(), 3.0);
@@ -137,13 +138,13 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = ServiceType::dineIn;
+        state.order().presetServiceType(ServiceType::dineIn);
         state.tables().selectedTable = table(1, QStringLiteral("T1"));
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 400}}));
         state.order().addToCart(latte(), DiscountType::percentage, {}, 0);
         state.tables().selectedTable = table(2, QStringLiteral("T2"));
         waitForPushes(state);
-        QVERIFY(!state.order().activeOrderId);
+        QVERIFY(!state.order().activeOrderId());
         QCOMPARE(bodyOf(0)["tableId"].get<int>(), 1);
     }
 
@@ -160,18 +161,18 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.tables().orderWaitingNumbers.insert(id, QStringLiteral("007"));
-        state.order().waitingNumber = QStringLiteral("099");
+        kit::seed(state.order()).waitingNumber = QStringLiteral("099");
         awaitTask(state.tables().selectTable(table(3, QStringLiteral("T3"))));
 
-        QCOMPARE(state.order().activeOrderId, std::optional<int>(id));
-        QVERIFY(state.order().activeOrderStatus == OrderStatus::billing);
-        QCOMPARE(state.order().waitingNumber, std::optional<QString>(QStringLiteral("007")));
-        QCOMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items[0].printedQuantity, 2.0);
-        QCOMPARE(state.order().items[0].selectedModifiers.size(), 1);
-        QCOMPARE(state.order().items[0].selectedModifiers[0].name, QStringLiteral("Milk - Oat"));
-        QVERIFY(state.order().discountType == DiscountType::fixedAmount);
-        QCOMPARE(state.order().fixedDiscountAmount, 1.5);
+        QCOMPARE(state.order().activeOrderId(), std::optional<int>(id));
+        QVERIFY(state.order().activeOrderStatus() == OrderStatus::billing);
+        QCOMPARE(state.order().waitingNumber(), std::optional<QString>(QStringLiteral("007")));
+        QCOMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items()[0].printedQuantity, 2.0);
+        QCOMPARE(state.order().items()[0].selectedModifiers.size(), 1);
+        QCOMPARE(state.order().items()[0].selectedModifiers[0].name, QStringLiteral("Milk - Oat"));
+        QVERIFY(state.order().discountType() == DiscountType::fixedAmount);
+        QCOMPARE(state.order().fixedDiscountAmount(), 1.5);
         QVERIFY(!state.order().orderLoadError());
         QVERIFY(!state.order().isLoadingOrder());
         QVERIFY(!state.tables().isChangingTable);
@@ -198,7 +199,7 @@ private slots:
         awaitTask(state.tables().selectTable(table(5, QStringLiteral("T5"))));
         QCOMPARE(state.order().orderLoadError().has_value(), failed);
         QVERIFY(state.order().canRetryOrderLoad());
-        QVERIFY(!state.order().activeOrderId);
+        QVERIFY(!state.order().activeOrderId());
         QVERIFY(!state.order().isLoadingOrder());
         if (failed)
             QVERIFY(!state.order().orderLoadError()->contains(QLatin1String("Exception: ")));
@@ -268,16 +269,16 @@ private slots:
         m_backoffice.aim(state.api());
         CustomerModel walkIn;
         walkIn.id = 77;
-        state.order().selectedCustomer = walkIn;
+        kit::seed(state.order()).selectedCustomer = walkIn;
         awaitTask(state.order().loadPendingOrderForServiceType(ServiceType::takeaway));
-        QCOMPARE(state.order().items.size(), 1);
-        QVERIFY(state.order().activeOrderId.has_value());
-        QCOMPARE(state.order().selectedCustomer->id, 77);
+        QCOMPARE(state.order().items().size(), 1);
+        QVERIFY(state.order().activeOrderId().has_value());
+        QCOMPARE(state.order().selectedCustomer()->id, 77);
 
         awaitTask(state.order().loadPendingOrderForServiceType(ServiceType::delivery));
-        QVERIFY(!state.order().activeOrderId);
-        QVERIFY(state.order().items.isEmpty());
-        QVERIFY(!state.order().selectedCustomer);
+        QVERIFY(!state.order().activeOrderId());
+        QVERIFY(state.order().items().isEmpty());
+        QVERIFY(!state.order().selectedCustomer());
     }
 
     // As for a table: a server error is a failed load with a retry, and the cart and its order
@@ -297,15 +298,15 @@ private slots:
         QVERIFY(m_backoffice.script(Json{{"path", "/api/orders/service-type/Takeaway/pending"}, {"status", status}}));
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = ServiceType::takeaway;
-        state.order().items = {line(latte(), 2)};
-        state.order().activeOrderId = 41;
+        state.order().presetServiceType(ServiceType::takeaway);
+        kit::seed(state.order()).items = {line(latte(), 2)};
+        kit::seed(state.order()).activeOrderId = 41;
         awaitTask(state.order().reloadCurrentOrder());
         QCOMPARE(state.order().orderLoadError().has_value(), failed);
         QVERIFY(state.order().canRetryOrderLoad());
         QVERIFY(!state.order().isLoadingOrder());
-        QCOMPARE(state.order().items.size(), failed ? 1 : 0);
-        QCOMPARE(state.order().activeOrderId, failed ? std::optional<int>(41) : std::nullopt);
+        QCOMPARE(state.order().items().size(), failed ? 1 : 0);
+        QCOMPARE(state.order().activeOrderId(), failed ? std::optional<int>(41) : std::nullopt);
         if (failed)
             QVERIFY(!state.order().orderLoadError()->contains(QLatin1String("Exception: ")));
     }
@@ -335,28 +336,28 @@ private slots:
                                              {"status", scriptedStatus}}));
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = ServiceType::walkIn;
-        state.order().items = {line(latte(), 1)};
-        state.order().activeOrderId = created["id"].get<int>() + 100;
-        state.order().activeOrderStatus = OrderStatus::billing;
-        state.order().passCode = QStringLiteral("P-1");
+        state.order().presetServiceType(ServiceType::walkIn);
+        kit::seed(state.order()).items = {line(latte(), 1)};
+        kit::seed(state.order()).activeOrderId = created["id"].get<int>() + 100;
+        kit::seed(state.order()).activeOrderStatus = OrderStatus::billing;
+        kit::seed(state.order()).passCode = QStringLiteral("P-1");
         state.tables().selectedTable = table(2, QStringLiteral("T2"));
 
         const ServiceType kind = *fromText<ServiceType>(type);
         awaitTask(state.order().setServiceType(kind));
-        QCOMPARE(state.order().serviceType, kind);
+        QCOMPARE(state.order().serviceType(), kind);
         QVERIFY(!state.tables().selectedTable);
-        QVERIFY(!state.order().passCode);
+        QVERIFY(!state.order().passCode());
         QCOMPARE(state.order().orderLoadError().has_value(), scriptedStatus != 0);
         if (hasOrder) {
-            QCOMPARE(state.order().activeOrderId, std::optional<int>(created["id"].get<int>()));
-            QVERIFY(state.order().activeOrderStatus == OrderStatus::pending);
-            QCOMPARE(state.order().items.size(), 1);
-            QCOMPARE(state.order().items[0].quantity, 3.0);
+            QCOMPARE(state.order().activeOrderId(), std::optional<int>(created["id"].get<int>()));
+            QVERIFY(state.order().activeOrderStatus() == OrderStatus::pending);
+            QCOMPARE(state.order().items().size(), 1);
+            QCOMPARE(state.order().items()[0].quantity, 3.0);
         } else {
-            QVERIFY(!state.order().activeOrderId);
-            QVERIFY(!state.order().activeOrderStatus);
-            QVERIFY(state.order().items.isEmpty());
+            QVERIFY(!state.order().activeOrderId());
+            QVERIFY(!state.order().activeOrderStatus());
+            QVERIFY(state.order().items().isEmpty());
         }
         if (kind == ServiceType::dineIn) {
             QVERIFY(state.tables().isChangingTable);
@@ -386,19 +387,19 @@ private slots:
         const int id = createOrder(document)["id"].get<int>();
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = *fromText<ServiceType>(type);
+        state.order().presetServiceType(*fromText<ServiceType>(type));
         if (tableId)
             state.tables().selectedTable = table(tableId, QStringLiteral("T%1").arg(tableId));
-        state.order().items = {line(latte(), 1)};
-        state.order().activeOrderId = id;
-        state.order().activeOrderStatus = OrderStatus::pending;
+        kit::seed(state.order()).items = {line(latte(), 1)};
+        kit::seed(state.order()).activeOrderId = id;
+        kit::seed(state.order()).activeOrderStatus = OrderStatus::pending;
 
         awaitTask(state.order().reloadCurrentOrder());
-        QCOMPARE(state.order().activeOrderId, std::optional<int>(id));
-        QVERIFY(state.order().activeOrderStatus == OrderStatus::billing);
-        QCOMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items[0].quantity, 4.0);
-        QCOMPARE(state.order().items[0].printedQuantity, 4.0);
+        QCOMPARE(state.order().activeOrderId(), std::optional<int>(id));
+        QVERIFY(state.order().activeOrderStatus() == OrderStatus::billing);
+        QCOMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items()[0].quantity, 4.0);
+        QCOMPARE(state.order().items()[0].printedQuantity, 4.0);
         QVERIFY(!state.order().orderLoadError());
     }
 
@@ -406,16 +407,16 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         state.order().addToCart(latte(), DiscountType::percentage, {}, 0);
         waitForPushes(state);
-        const int id = *state.order().activeOrderId;
-        state.order().activeOrderStatus = OrderStatus::billing;
+        const int id = *state.order().activeOrderId();
+        kit::seed(state.order()).activeOrderStatus = OrderStatus::billing;
 
         awaitTask(state.order().clearOrderItems());
-        QCOMPARE(state.order().activeOrderId, std::optional<int>(id));
-        QVERIFY(state.order().activeOrderStatus == OrderStatus::pending);
-        QVERIFY(state.order().items.isEmpty());
+        QCOMPARE(state.order().activeOrderId(), std::optional<int>(id));
+        QVERIFY(state.order().activeOrderStatus() == OrderStatus::pending);
+        QVERIFY(state.order().items().isEmpty());
         QVERIFY(orderRequests().contains(QStringLiteral("POST /api/orders/%1/clear-items").arg(id)));
     }
 
@@ -437,15 +438,15 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Kitchen"), m_kitchen.port())};
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         Product soup = latte();
         soup.name = QStringLiteral("Soup");
         soup.printerLocation = QStringLiteral("Kitchen");
-        state.order().items = {line(soup, 2, printed)};
+        kit::seed(state.order()).items = {line(soup, 2, printed)};
         awaitTask(state.order().syncActiveOrder());
         if (removedBefore)
-            state.order().removeCartItem(state.order().items.first());
-        const int id = *state.order().activeOrderId;
+            state.order().removeCartItem(state.order().items().first());
+        const int id = *state.order().activeOrderId();
         const int jobsBefore = m_kitchen.settledJobCount();
         QVERIFY(m_backoffice.resetJournal());
 
@@ -457,9 +458,9 @@ private slots:
         if (tickets > 0
             && !removedBefore) // marked printed (pushed) only after the ticket went out, and before the void
             QCOMPARE(requests.count(QStringLiteral("PUT /api/orders/%1").arg(id)), 2);
-        QVERIFY(!state.order().activeOrderId);
-        QVERIFY(state.order().items.isEmpty());
-        QVERIFY(state.order().pendingCancellations.isEmpty());
+        QVERIFY(!state.order().activeOrderId());
+        QVERIFY(state.order().items().isEmpty());
+        QVERIFY(state.order().pendingCancellations().isEmpty());
         const Json data = m_backoffice.data(); // the loop below reads into it: keep it alive
         for (const Json& order : data["orders"])
             if (order["id"].get<int>() == id)
@@ -470,13 +471,13 @@ private slots:
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = ServiceType::dineIn;
-        state.order().items.append(line(latte(), 1));
+        state.order().presetServiceType(ServiceType::dineIn);
+        kit::seed(state.order()).items.append(line(latte(), 1));
         awaitTask(state.order().voidOrder());
-        QVERIFY(state.order().items.isEmpty());
-        state.order().items.append(line(latte(), 1));
+        QVERIFY(state.order().items().isEmpty());
+        kit::seed(state.order()).items.append(line(latte(), 1));
         awaitTask(state.order().deleteOrder());
-        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(state.order().items().isEmpty());
         for (const QString& request : orderRequests())
             QVERIFY2(request == QLatin1String("GET /api/orders"), qPrintable(request)); // table refreshes only
     }

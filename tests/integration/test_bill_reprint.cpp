@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "order_seed.h"
 #include "sale_records.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
@@ -115,7 +116,7 @@ class TestBillReprint : public QObject {
     {
         awaitTask(m_state->tables().refreshTables());
         QVERIFY(!m_state->tables().floors.isEmpty());
-        m_state->order().serviceType = ServiceType::dineIn;
+        m_state->order().presetServiceType(ServiceType::dineIn);
         m_state->tables().selectedFloor = m_state->tables().floors.first();
         m_state->tables().selectedTable = m_state->tables().floors.first().tables.at(2);
     }
@@ -145,7 +146,7 @@ private slots:
         const FixedClock clock(m_now);
         sitAtTable();
         const int tableId = m_state->tables().selectedTable->id;
-        m_state->order().items = {latte(2, QStringLiteral("Kitchen"))};
+        kit::seed(m_state->order()).items = {latte(2, QStringLiteral("Kitchen"))};
         Json expectedBody = ReceiptDocumentBuilder::billOrderDocument(*m_state);
         const Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(*m_state);
         const int jobs = m_printer.jobCount();
@@ -158,15 +159,15 @@ private slots:
         QVERIFY(sentReference.is_string() && sentReference.get<std::string>().rfind("POS-", 0) == 0);
         expectedBody["transactionNumber"] = sentReference;
         QCOMPARE(QString::fromStdString(lastOrderBody().dump()), QString::fromStdString(expectedBody.dump()));
-        QVERIFY(m_state->order().activeOrderId.has_value());
-        QVERIFY(m_state->order().activeOrderStatus == OrderStatus::billing);
+        QVERIFY(m_state->order().activeOrderId().has_value());
+        QVERIFY(m_state->order().activeOrderStatus() == OrderStatus::billing);
         QCOMPARE(m_state->tables().selectedTable->status, TableStatus::billing);
         QCOMPARE(m_state->tables().tableOrders.value(tableId).size(), 1);
         QVERIFY(!m_state->order().isPrintingBill());
 
         // The bill, then the kitchen ticket; no drawer for a bill by default.
         expectJobs(jobs + 2);
-        QCOMPARE(m_state->order().items[0].printedQuantity, 2.0);
+        QCOMPARE(m_state->order().items()[0].printedQuantity, 2.0);
         compareJob(jobs + 1, ReceiptDocumentBuilder::billDocument(*m_state, receiptItems, std::nullopt, m_now));
     }
 
@@ -179,11 +180,11 @@ private slots:
         QVERIFY(m_state->order().isSyncingOrder());
 
         awaitTask(m_state->order().printBill());
-        QVERIFY(m_state->order().activeOrderId.has_value());
+        QVERIFY(m_state->order().activeOrderId().has_value());
         QCOMPARE(orderRequests(),
                  (QStringList{QStringLiteral("POST /api/orders"),
-                              QStringLiteral("PUT /api/orders/%1").arg(*m_state->order().activeOrderId)}));
-        QVERIFY(m_state->order().activeOrderStatus == OrderStatus::billing);
+                              QStringLiteral("PUT /api/orders/%1").arg(*m_state->order().activeOrderId())}));
+        QVERIFY(m_state->order().activeOrderStatus() == OrderStatus::billing);
     }
 
     // A pass gets its code from the create; a second bill updates the order and keeps the one
@@ -191,16 +192,16 @@ private slots:
     void passBillsShareOneWaitingNumber()
     {
         const FixedClock clock(m_now);
-        m_state->order().serviceType = ServiceType::orderPass;
+        m_state->order().presetServiceType(ServiceType::orderPass);
         m_state->settings().printOrderWaitingNumber = true;
-        m_state->order().items = {latte(1, std::nullopt)};
+        kit::seed(m_state->order()).items = {latte(1, std::nullopt)};
         const int jobs = m_printer.jobCount();
 
         awaitTask(m_state->order().printBill());
-        QVERIFY(m_state->order().activeOrderId.has_value());
-        const int orderId = *m_state->order().activeOrderId;
-        QVERIFY(m_state->order().passCode && !m_state->order().passCode->isEmpty());
-        QCOMPARE(m_state->order().waitingNumber, std::optional<QString>(QStringLiteral("001")));
+        QVERIFY(m_state->order().activeOrderId().has_value());
+        const int orderId = *m_state->order().activeOrderId();
+        QVERIFY(m_state->order().passCode() && !m_state->order().passCode()->isEmpty());
+        QCOMPARE(m_state->order().waitingNumber(), std::optional<QString>(QStringLiteral("001")));
         QCOMPARE(m_state->tables().orderWaitingNumbers.value(orderId), std::optional<QString>(QStringLiteral("001")));
 
         awaitTask(m_state->order().printBill());
@@ -211,7 +212,7 @@ private slots:
         expectJobs(jobs + 2);
         const Json expected = ReceiptDocumentBuilder::billDocument(
             *m_state, ReceiptDocumentBuilder::billReceiptItems(*m_state), QStringLiteral("001"), m_now);
-        QCOMPARE(expected["passCode"], Json(m_state->order().passCode->toStdString()));
+        QCOMPARE(expected["passCode"], Json(m_state->order().passCode()->toStdString()));
         compareJob(jobs + 1, expected);
         compareJob(jobs + 2, expected);
     }
@@ -221,7 +222,7 @@ private slots:
     {
         const FixedClock clock(m_now);
         sitAtTable();
-        m_state->order().items = {latte(1, std::nullopt)};
+        kit::seed(m_state->order()).items = {latte(1, std::nullopt)};
         QVERIFY(m_backoffice.script(Json{{"method", "POST"},
                                          {"path", "/api/orders"},
                                          {"status", 500},
@@ -230,7 +231,7 @@ private slots:
 
         awaitTask(m_state->order().printBill());
 
-        QVERIFY(!m_state->order().activeOrderId);
+        QVERIFY(!m_state->order().activeOrderId());
         QVERIFY(!m_state->order().isPrintingBill());
         expectJobs(jobs + 1);
         const Json expected = ReceiptDocumentBuilder::billDocument(
@@ -257,10 +258,10 @@ private slots:
         QFETCH(int, newJobs);
         QFETCH(double, printed);
         const FixedClock clock(m_now);
-        m_state->order().serviceType = ServiceType::takeaway;
+        m_state->order().presetServiceType(ServiceType::takeaway);
         m_state->settings().printerLocationConfigs[0].connectionType = StoredWord<PrinterKind>::fromStored(kind);
         m_state->settings().printerLocationConfigs[0].autoPrintOrderItemsOnPrintBill = kitchenAfterBill;
-        m_state->order().items = {latte(1, QStringLiteral("Kitchen"))};
+        kit::seed(m_state->order()).items = {latte(1, QStringLiteral("Kitchen"))};
         const Json expected = ReceiptDocumentBuilder::billDocument(
             *m_state, ReceiptDocumentBuilder::billReceiptItems(*m_state), std::nullopt, m_now);
         const int jobs = m_printer.jobCount();
@@ -269,7 +270,7 @@ private slots:
 
         QVERIFY(orderRequests().isEmpty());
         expectJobs(jobs + newJobs);
-        QCOMPARE(m_state->order().items[0].printedQuantity, printed);
+        QCOMPARE(m_state->order().items()[0].printedQuantity, printed);
         if (kind != QLatin1String("None"))
             compareJob(jobs + 1, expected);
     }
@@ -281,16 +282,16 @@ private slots:
         QTemporaryFile blocker;
         QVERIFY(blocker.open());
         makeStore(blocker.fileName() + QStringLiteral("/prefs"));
-        m_state->order().serviceType = ServiceType::takeaway;
+        m_state->order().presetServiceType(ServiceType::takeaway);
         m_state->settings().printOrderWaitingNumber = true;
-        m_state->order().items = {latte(1, QStringLiteral("Kitchen"))};
+        kit::seed(m_state->order()).items = {latte(1, QStringLiteral("Kitchen"))};
         const int jobs = m_printer.jobCount();
         clearToasts();
 
         QVERIFY(awaitTask(m_state->order().printBill()));
 
         QVERIFY(!m_state->order().isPrintingBill());
-        QCOMPARE(m_state->order().waitingNumber, std::optional<QString>(QStringLiteral("001")));
+        QCOMPARE(m_state->order().waitingNumber(), std::optional<QString>(QStringLiteral("001")));
         QVERIFY(m_printer.waitForJobs(jobs + 1));
         QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("waiting_number_not_stored"))});
     }
@@ -319,7 +320,7 @@ private slots:
     void reprintLinesEqualTheSale()
     {
         const FixedClock clock(m_now);
-        m_state->order().serviceType = ServiceType::takeaway;
+        m_state->order().presetServiceType(ServiceType::takeaway);
         CartItem tea = kit::addedLine(8, QStringLiteral("Jasmine Green Tea"), 1.5, 2);
         // Named as the customisation names them: the group's name, " - ", the option's.
         const QString toppings = QStringLiteral("Toppings គ្រឿងបន្ថែម - ");
@@ -328,12 +329,12 @@ private slots:
         CartItem milkTea = kit::addedLine(9, QStringLiteral("Thai Milk Tea"), 2.0, 1);
         milkTea.discountValue = 10;
         milkTea.selectedModifiers = {{33, toppings + QStringLiteral("Cheese Foam"), 0.75}};
-        m_state->order().items = {tea, milkTea};
+        kit::seed(m_state->order()).items = {tea, milkTea};
         const Json sold = ReceiptDocumentBuilder::billReceiptItems(*m_state);
         const double total = m_state->order().total();
         awaitTask(m_state->order().syncActiveOrder());
-        QVERIFY(m_state->order().activeOrderId.has_value());
-        const std::optional<Json> order = awaitTask(m_state->api().fetchOrderById(*m_state->order().activeOrderId));
+        QVERIFY(m_state->order().activeOrderId().has_value());
+        const std::optional<Json> order = awaitTask(m_state->api().fetchOrderById(*m_state->order().activeOrderId()));
         QVERIFY(order.has_value());
 
         const Json reprint = ReceiptDocumentBuilder::reprintDocument(*m_state, *order, m_now);

@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "models/membership_transaction.h"
+#include "order_seed.h"
 #include "printing/close_shift_report_figures.h"
 #include "printing/close_shift_report_layout.h"
 #include "printing/raw_tcp_sender.h"
@@ -381,9 +382,9 @@ private slots:
         QVERIFY(opened.id > 0);
         m_state->profile().active.baseCurrency = CurrencyCode::usd;
         m_state->profile().active.exchangeRate = 4000;
-        m_state->order().serviceType = ServiceType::takeaway;
+        m_state->order().presetServiceType(ServiceType::takeaway);
         m_state->settings().enableTax = false;
-        m_state->order().items = {kit::addedLine(1, QStringLiteral("Iced Tea"), 3.3, 1)};
+        kit::seed(m_state->order()).items = {kit::addedLine(1, QStringLiteral("Iced Tea"), 3.3, 1)};
         m_state->checkout().cashReceived = 5;
         QVERIFY(awaitTask(m_state->saleCompletion().finalizePayment()).completed);
 
@@ -455,7 +456,7 @@ private slots:
         const auto prepareTill = [&](PosState& till) {
             till.profile().active.baseCurrency = CurrencyCode::usd;
             till.profile().active.exchangeRate = 4000;
-            till.order().serviceType = ServiceType::dineIn;
+            till.order().presetServiceType(ServiceType::dineIn);
             till.tables().selectedTable = tableThree;
             till.settings().enableTax = false;
         };
@@ -468,7 +469,7 @@ private slots:
         const Shift openerShift = openShift();
         QVERIFY(openerShift.id > 0);
         QVERIFY(saleRecords::pushCart(opener, {kit::addedLine(7, QStringLiteral("Mocha"), 2.75, 1)}));
-        const int orderId = *opener.order().activeOrderId;
+        const int orderId = *opener.order().activeOrderId();
 
         // Till 1: another cashier with a shift of their own takes the table's order and the cash.
         QTemporaryDir payerFolder;
@@ -482,7 +483,7 @@ private slots:
         const Shift payerShift = payer.shifts().activeShift.value_or(Shift{});
         QVERIFY(payerShift.id > 0 && payerShift.id != openerShift.id);
         awaitTask(payer.order().loadTableOrder(tableThree, std::nullopt));
-        QCOMPARE(payer.order().activeOrderId, std::optional<int>(orderId));
+        QCOMPARE(payer.order().activeOrderId(), std::optional<int>(orderId));
         saleRecords::chooseTender(payer.checkout(), QStringLiteral("Cash"));
         const SaleCompletion::Result paid = awaitTask(payer.saleCompletion().finalizePayment());
         QVERIFY2(paid.completed, qPrintable(paid.message()));

@@ -2,6 +2,7 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/membership_card.h"
+#include "order_seed.h"
 #include "sale_records.h"
 #include "services/api_service.h"
 #include "state/active_order/active_order.h"
@@ -55,7 +56,7 @@ class TestHeldSales : public QObject {
     }
 
     SaleCompletion& sales() { return m_state->saleCompletion(); }
-    SaleOutbox& outbox() { return m_state->pendingWrites().outbox(); }
+    PendingWrites& pending() { return m_state->pendingWrites(); }
     Json orders() { return m_backoffice.data()["orders"]; }
     QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
     double cardBalance() { return saleRecords::cardBalance(m_backoffice, QStringLiteral("MB-0001")); }
@@ -99,11 +100,11 @@ class TestHeldSales : public QObject {
         awaitTask(m_state->shifts().openShift(20, 0));
         const int shiftId = m_state->shifts().activeShift.value_or(Shift{}).id;
         if (firstPost)
-            m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
+            kit::seed(m_state->order()).items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
         else
             pushCart();
         chooseTender(QStringLiteral("Cash"));
-        const std::optional<int> orderId = m_state->order().activeOrderId;
+        const std::optional<int> orderId = m_state->order().activeOrderId();
         if (!firstPost && !orderId)
             return 0;
         const QString path = firstPost ? QStringLiteral("/api/orders") : QStringLiteral("/api/orders/%1").arg(*orderId);
@@ -158,7 +159,7 @@ private slots:
         QFETCH(QString, fault);
         setCardBalance(25.0);
         if (step == QLatin1String("first POST"))
-            m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
+            kit::seed(m_state->order()).items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
         else
             pushCart();
         chooseTender(tender);
@@ -167,7 +168,7 @@ private slots:
             script = saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), fault);
         else if (step == QLatin1String("final save"))
             script = saleRecords::faultScript(
-                QStringLiteral("PUT"), QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId), fault);
+                QStringLiteral("PUT"), QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId()), fault);
         else
             script =
                 saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/membership-cards/pay"), fault);
@@ -180,8 +181,8 @@ private slots:
             QCOMPARE(invoices().size(), 1);
         if (first.held) {
             QVERIFY(sales().saleIsHeld());
-            QVERIFY(!outbox().isEmpty());
-            QCOMPARE(m_state->order().items.size(), 1);
+            QVERIFY(!pending().heldSales().isEmpty());
+            QCOMPARE(m_state->order().items().size(), 1);
             QVERIFY(invoices().size() <= 1);
             // A second press while held sends nothing.
             QVERIFY(m_backoffice.resetJournal());
@@ -191,7 +192,7 @@ private slots:
             QVERIFY(m_backoffice.clearScripts());
             QVERIFY(awaitTask(sales().resendHeldSales()));
             QVERIFY(!sales().saleIsHeld());
-            QCOMPARE(m_state->order().items.size(), 0); // the cart's sale ended with the resend
+            QCOMPARE(m_state->order().items().size(), 0); // the cart's sale ended with the resend
         } else if (!first.completed) {
             // Only the card can refuse after the save: the order is unpaid again and the card
             // untouched, and another tender ends the sale.
@@ -205,7 +206,7 @@ private slots:
             const SaleResult second = awaitTask(sales().finalizePayment());
             QVERIFY2(second.completed, qPrintable(second.message()));
         }
-        QVERIFY(outbox().isEmpty());
+        QVERIFY(pending().heldSales().isEmpty());
         checkBackOffice(tender, 25.0);
     }
 
@@ -213,7 +214,7 @@ private slots:
     // dollar amounts in cents, and no change of -1.78e-15.
     void storedCashHasTheBaseDecimals()
     {
-        m_state->order().items = {kit::addedLine(1, QStringLiteral("Platter"), 12.3, 1)};
+        kit::seed(m_state->order()).items = {kit::addedLine(1, QStringLiteral("Platter"), 12.3, 1)};
         chooseTender(QStringLiteral("Cash"));
         m_state->checkout().cashReceived = 0.10 + 48800.0 / 4000.0;
         const SaleResult result = awaitTask(sales().finalizePayment());
@@ -228,7 +229,7 @@ private slots:
     // stock guard do not keep the stock from before it.
     void menuIsReadAgainAfterTheSale()
     {
-        m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
+        kit::seed(m_state->order()).items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
         m_state->catalogue().products.clear();
         chooseTender(QStringLiteral("Cash"));
         QVERIFY(m_backoffice.resetJournal());
@@ -423,7 +424,7 @@ private slots:
             awaitTask(m_state->shifts().openShift(20, 0)); // the next shift is open when it lands
         }
         awaitTask(sales().resendHeldSales());
-        QVERIFY(outbox().isEmpty());
+        QVERIFY(pending().heldSales().isEmpty());
         const QList<Json> paid = invoices();
         QCOMPARE(paid.size(), 1);
         QCOMPARE(QString::fromStdString(paid.first()["shiftId"].dump()), QString::number(shiftId));
@@ -474,7 +475,7 @@ private slots:
         QFETCH(int, lateMs);
         m_state->pendingWrites().setWindow(60000);
         pushCart();
-        const int orderId = *m_state->order().activeOrderId;
+        const int orderId = *m_state->order().activeOrderId();
         chooseTender(QStringLiteral("Cash"));
         Json fault{{"method", "PUT"}, {"path", QStringLiteral("/api/orders/%1").arg(orderId).toStdString()}};
         if (lateMs > 0) {
@@ -498,7 +499,7 @@ private slots:
         QVERIFY(m_backoffice.clearScripts());
         awaitTask(sales().resendHeldSales());
 
-        QVERIFY(outbox().isEmpty());
+        QVERIFY(pending().heldSales().isEmpty());
         QCOMPARE(orders().size(), size_t(1));
         QCOMPARE(text(orders()[0]["status"]), refusal.isEmpty() ? QStringLiteral("Voided") : QStringLiteral("Invoice"));
     }
@@ -518,7 +519,7 @@ private slots:
     {
         QFETCH(QString, action);
         pushCart();
-        const int orderId = *m_state->order().activeOrderId;
+        const int orderId = *m_state->order().activeOrderId();
         chooseTender(QStringLiteral("Cash"));
         QVERIFY(m_backoffice.script(Json{{"method", "PUT"},
                                          {"path", QStringLiteral("/api/orders/%1").arg(orderId).toStdString()},
@@ -536,8 +537,8 @@ private slots:
             awaitTask(m_state->order().clearOrderItems());
             expected = QStringLiteral("Pending");
         } else if (action == QLatin1String("edit")) {
-            m_state->order().increaseQuantity(m_state->order().items.first());
-            QCOMPARE(m_state->order().items.first().quantity, 1.0);
+            m_state->order().increaseQuantity(m_state->order().items().first());
+            QCOMPARE(m_state->order().items().first().quantity, 1.0);
             Json elsewhere{{"status", "Pending"},
                            {"items", Json::array({Json{{"productId", 2}, {"productName", "Tea"}, {"quantity", 3}}})}};
             awaitTask(m_backoffice.api().updateOrder(orderId, elsewhere));
@@ -549,13 +550,13 @@ private slots:
             m_state.reset();
             makeStore();
             awaitTask(m_state->order().loadPendingOrderForServiceType(ServiceType::takeaway));
-            QCOMPARE(m_state->order().activeOrderId, std::optional<int>(orderId));
+            QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(orderId));
             QVERIFY(sales().saleIsHeld());
         }
         QVERIFY(m_backoffice.clearScripts());
         awaitTask(sales().resendHeldSales());
 
-        QVERIFY(outbox().isEmpty());
+        QVERIFY(pending().heldSales().isEmpty());
         QCOMPARE(orders().size(), size_t(1));
         const Json order = orders()[0];
         QCOMPARE(text(order["status"]), expected);

@@ -2,6 +2,7 @@
 #include "channel_names.h"
 #include "integration_fixture.h"
 #include "messenger.h"
+#include "order_seed.h"
 #include "printing/document_renderer.h"
 #include "printing/print_transport.h"
 #include "sale_records.h"
@@ -43,7 +44,7 @@ PrinterLocationConfig networkLocation(const char* name, int port)
 QList<double> printed(const PosState& state)
 {
     QList<double> list;
-    for (const CartItem& item : state.order().items)
+    for (const CartItem& item : state.order().items())
         list.append(item.printedQuantity);
     return list;
 }
@@ -123,7 +124,7 @@ private slots:
         m_backoffice.aim(m_state->api());
         // Dine-in without a table: the order push has nothing to send, so the back office holds
         // only what a test puts there.
-        m_state->order().serviceType = ServiceType::dineIn;
+        m_state->order().presetServiceType(ServiceType::dineIn);
         m_state->profile().active.storeName = QStringLiteral("Mekong Café");
         m_state->profile().active.storeAddress = QStringLiteral("12 Riverside");
         m_state->profile().active.storePhone = QStringLiteral("012 345 678");
@@ -150,10 +151,10 @@ private slots:
         const FixedClock clock(m_now);
         CartItem burger = line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 1);
         burger.selectedModifiers = {{0, QStringLiteral("Extra - Cheese"), 0.5}};
-        m_state->order().items = {burger, line(2, "Beer", 2.5, QStringLiteral("Bar"), 1, 3),
-                                  line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0),
-                                  line(4, "Water", 1, std::nullopt, 2, 0),
-                                  line(5, "Cake", 2, QStringLiteral("Cashier Printer"), 1, 0)};
+        kit::seed(m_state->order()).items = {burger, line(2, "Beer", 2.5, QStringLiteral("Bar"), 1, 3),
+                                             line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0),
+                                             line(4, "Water", 1, std::nullopt, 2, 0),
+                                             line(5, "Cake", 2, QStringLiteral("Cashier Printer"), 1, 0)};
         m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
         const int kitchenJobs = m_kitchen.jobCount();
         const int barJobs = m_bar.jobCount();
@@ -166,7 +167,7 @@ private slots:
         QCOMPARE(m_bar.settledJobCount(), barJobs + 1);
         // Every line is in step now, also those that print nowhere; the cancellation is gone.
         QCOMPARE(printed(*m_state), QList<double>({3, 1, 1, 2, 1}));
-        QVERIFY(m_state->order().pendingCancellations.isEmpty());
+        QVERIFY(m_state->order().pendingCancellations().isEmpty());
         QVERIFY(!m_state->order().hasKitchenChanges());
         QVERIFY(!m_state->order().isSendingToKitchen());
 
@@ -254,7 +255,7 @@ private slots:
         station.ipAddress = QStringLiteral("127.0.0.1");
         station.port = m_kitchen.port();
         m_state->settings().printerLocationConfigs[0] = station;
-        m_state->order().items = {line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
+        kit::seed(m_state->order()).items = {line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
         const int kitchenJobs = m_kitchen.jobCount();
 
         QCOMPARE(awaitTask(m_state->order().sendToKitchen()), sent);
@@ -294,9 +295,9 @@ private slots:
         const int down = downPort();
         QVERIFY(down > 0);
         m_state->settings().printerLocationConfigs[0] = networkLocation("Kitchen", down);
-        m_state->order().items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 1),
-                                  line(2, "Beer", 2.5, QStringLiteral("Bar"), 2, 0),
-                                  line(4, "Water", 1, std::nullopt, 2, 0)};
+        kit::seed(m_state->order()).items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 1),
+                                             line(2, "Beer", 2.5, QStringLiteral("Bar"), 2, 0),
+                                             line(4, "Water", 1, std::nullopt, 2, 0)};
         m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
         const int kitchenJobs = m_kitchen.jobCount();
         const int barJobs = m_bar.jobCount();
@@ -307,7 +308,7 @@ private slots:
         QVERIFY(m_bar.waitForJobs(barJobs + 1));
         QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs);
         QCOMPARE(printed(*m_state), QList<double>({1, 0, 0}));
-        QCOMPARE(m_state->order().pendingCancellations.size(), 1);
+        QCOMPARE(m_state->order().pendingCancellations().size(), 1);
         QVERIFY(m_state->order().hasKitchenChanges());
         QVERIFY(!m_state->order().isSendingToKitchen());
     }
@@ -326,8 +327,8 @@ private slots:
         if (configured)
             m_state->settings().printerLocationConfigs.append(
                 kit::printerLocation(QStringLiteral("Patio"), QStringLiteral("None")));
-        m_state->order().items = {line(6, "Salad", 5, QStringLiteral("Patio"), 1, 0),
-                                  line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
+        kit::seed(m_state->order()).items = {line(6, "Salad", 5, QStringLiteral("Patio"), 1, 0),
+                                             line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
         m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Patio"), 1, 1), 1);
         const int kitchenJobs = m_kitchen.jobCount();
 
@@ -335,21 +336,21 @@ private slots:
 
         QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
         QCOMPARE(printed(*m_state), QList<double>({0, 1}));
-        QCOMPARE(m_state->order().pendingCancellations.size(), 1);
-        QCOMPARE(m_state->order().lastKitchenSend.stationsWithoutPrinter, QStringList{QStringLiteral("Patio")});
-        QVERIFY(!m_state->order().lastKitchenSend.printFailed);
+        QCOMPARE(m_state->order().pendingCancellations().size(), 1);
+        QCOMPARE(m_state->order().lastKitchenSend().stationsWithoutPrinter, QStringList{QStringLiteral("Patio")});
+        QVERIFY(!m_state->order().lastKitchenSend().printFailed);
         QVERIFY(m_state->order().hasKitchenChanges());
     }
 
     void nothingToSend()
     {
         m_state->settings().printOrderWaitingNumber = true;
-        m_state->order().items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 2, 2)};
+        kit::seed(m_state->order()).items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 2, 2)};
         const int kitchenJobs = m_kitchen.jobCount();
 
         QVERIFY(awaitTask(m_state->order().sendToKitchen()));
 
-        QVERIFY(!m_state->order().waitingNumber);
+        QVERIFY(!m_state->order().waitingNumber());
         QVERIFY(!m_state->order().isSendingToKitchen());
         QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs);
     }
@@ -372,19 +373,19 @@ private slots:
                   Json{{"productId", 3}, {"productName", "Soup"}, {"quantity", 1.0}, {"printedQuantity", 0.0}}})}};
         const Json created = awaitTask(m_backoffice.api().createOrder(document));
         const int orderId = created["id"].get<int>();
-        m_state->order().activeOrderId = orderId;
+        kit::seed(m_state->order()).activeOrderId = orderId;
         m_state->settings().printOrderWaitingNumber = true;
         CartItem burger = line(1, "Burger", 4, QStringLiteral("Kitchen"), 3, 0);
         burger.selectedModifiers = {{0, QStringLiteral("Extra - Cheese"), 0}};
-        m_state->order().items = {burger, line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
+        kit::seed(m_state->order()).items = {burger, line(3, "Soup", 3, QStringLiteral("Kitchen"), 1, 0)};
         const int kitchenJobs = m_kitchen.jobCount();
 
         QVERIFY(awaitTask(m_state->order().sendToKitchen()));
 
         QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
         QCOMPARE(printed(*m_state), QList<double>({3, 1}));
-        QVERIFY(m_state->order().waitingNumber && !m_state->order().waitingNumber->isEmpty());
-        QCOMPARE(m_state->tables().orderWaitingNumbers.value(orderId), m_state->order().waitingNumber);
+        QVERIFY(m_state->order().waitingNumber() && !m_state->order().waitingNumber()->isEmpty());
+        QCOMPARE(m_state->tables().orderWaitingNumbers.value(orderId), m_state->order().waitingNumber());
         const Json lines = Json::array({{{"name", "Burger"},
                                          {"qty", 1.0},
                                          {"unitPrice", 4.0},
@@ -406,7 +407,7 @@ private slots:
                                          {"discountValue", 0.0},
                                          {"itemDeductUnit", "pcs"}}});
         compareLastJob(m_kitchen,
-                       ticket("Kitchen", "#" + std::to_string(orderId), m_state->order().waitingNumber->toStdString(),
+                       ticket("Kitchen", "#" + std::to_string(orderId), m_state->order().waitingNumber()->toStdString(),
                               15.0, lines));
     }
 
@@ -421,7 +422,7 @@ private slots:
     void aSecondSendWhileOneRunsPrintsNothingTwice()
     {
         QFETCH(bool, finalizing);
-        m_state->order().items = {line(3, "Soup", 3, QStringLiteral("Kitchen"), 2, 0)};
+        kit::seed(m_state->order()).items = {line(3, "Soup", 3, QStringLiteral("Kitchen"), 2, 0)};
         m_state->order().recordCancellation(line(7, "Fries", 3, QStringLiteral("Kitchen"), 1, 1), 1);
         const int kitchenJobs = m_kitchen.jobCount();
 
@@ -455,12 +456,12 @@ private slots:
         QFETCH(bool, voidedAtOnce);
         ActiveOrder& order = m_state->order();
         m_state->pendingWrites().setWindow(300);
-        order.serviceType = ServiceType::takeaway;
-        order.items = {line(3, "Soup", 3, QStringLiteral("Kitchen"), 2, 2),
-                       line(2, "Beer", 2.5, QStringLiteral("Bar"), 1, 1)};
+        order.presetServiceType(ServiceType::takeaway);
+        kit::seed(order).items = {line(3, "Soup", 3, QStringLiteral("Kitchen"), 2, 2),
+                                  line(2, "Beer", 2.5, QStringLiteral("Bar"), 1, 1)};
         awaitTask(order.syncActiveOrder());
-        QVERIFY(order.activeOrderId.has_value());
-        const int orderId = *order.activeOrderId;
+        QVERIFY(order.activeOrderId().has_value());
+        const int orderId = *order.activeOrderId();
         const QString path = QStringLiteral("/api/orders/%1").arg(orderId);
         const int kitchenJobs = m_kitchen.jobCount();
         const int barJobs = m_bar.jobCount();
@@ -479,13 +480,13 @@ private slots:
             saleRecords::faultScript(QStringLiteral("POST"), path + QStringLiteral("/void"), fault)));
         awaitTask(order.voidOrder());
         QVERIFY(m_backoffice.clearScripts());
-        QCOMPARE(order.activeOrderId.has_value(), !voidedAtOnce);
+        QCOMPARE(order.activeOrderId().has_value(), !voidedAtOnce);
         if (!voidedAtOnce) {
             QCOMPARE(saleRecords::text(stored()["status"]), QStringLiteral("Pending"));
             QVERIFY(m_bar.waitForJobs(barJobs + 1));
             QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs + (kitchenDown ? 0 : 1));
             QCOMPARE(printed(*m_state), kitchenDown ? QList<double>({2, 1}) : QList<double>({0, 0}));
-            QVERIFY(order.pendingCancellations.isEmpty());
+            QVERIFY(order.pendingCancellations().isEmpty());
             if (fault == QLatin1String("500")) {
                 QVERIFY(awaitTask(order.settleOrderWrites()));
                 const Json rows = stored()["orderItems"];
@@ -495,12 +496,12 @@ private slots:
             }
             m_state->settings().printerLocationConfigs[0] = networkLocation("Kitchen", m_kitchen.port());
             // Once the back office can tell what landed, the cashier's void goes through.
-            for (int tries = 0; tries < 100 && order.activeOrderId; ++tries) {
+            for (int tries = 0; tries < 100 && order.activeOrderId(); ++tries) {
                 awaitTask(order.voidOrder());
-                if (order.activeOrderId)
+                if (order.activeOrderId())
                     QTest::qWait(50);
             }
-            QVERIFY(!order.activeOrderId);
+            QVERIFY(!order.activeOrderId());
         }
 
         QCOMPARE(saleRecords::text(stored()["status"]), QStringLiteral("Voided"));
@@ -509,14 +510,14 @@ private slots:
         QVERIFY(m_bar.waitForJobs(barJobs + (kitchenDown ? 2 : 1)));
         QCOMPARE(m_kitchen.settledJobCount(), kitchenJobs + 1);
         QCOMPARE(m_bar.settledJobCount(), barJobs + (kitchenDown ? 2 : 1));
-        QVERIFY(order.items.isEmpty() && order.pendingCancellations.isEmpty());
+        QVERIFY(order.items().isEmpty() && order.pendingCancellations().isEmpty());
     }
 
     void failedReadBackStillSends()
     {
-        m_state->order().activeOrderId = 4242;
+        kit::seed(m_state->order()).activeOrderId = 4242;
         QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders/4242"}, {"status", 500}}));
-        m_state->order().items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 1, 0)};
+        kit::seed(m_state->order()).items = {line(1, "Burger", 4, QStringLiteral("Kitchen"), 1, 0)};
         const int kitchenJobs = m_kitchen.jobCount();
 
         QVERIFY(awaitTask(m_state->order().sendToKitchen()));

@@ -62,7 +62,7 @@ class TestLateInvoiceLines : public QObject {
     std::unique_ptr<PosState> openTill(const QString& dir, const QString& cashier, int requestMs)
     {
         auto till = saleRecords::makeTill(m_backoffice, {.dataDir = dir, .cashier = cashier, .requestMs = requestMs});
-        till->order().serviceType = ServiceType::dineIn;
+        till->order().presetServiceType(ServiceType::dineIn);
         till->settings().enableTax = false;
         till->saleCompletion().setHeldSaleRetryInterval(3600000);
         // As the start-up load wires it: the process's one hub link feeds each store's tables.
@@ -127,9 +127,9 @@ private slots:
         m_till2 = openTill(m_secondDir->path(), QStringLiteral("E002"), 3000);
         atTable(*m_till1);
         QVERIFY(saleRecords::pushCart(*m_till1, {latte()}));
-        const int orderId = *m_till1->order().activeOrderId;
+        const int orderId = *m_till1->order().activeOrderId();
         atTable(*m_till2);
-        QCOMPARE(m_till2->order().activeOrderId, orderId);
+        QCOMPARE(m_till2->order().activeOrderId(), orderId);
         QSignalSpy endedOnTill2(&m_till2->order(), &ActiveOrder::orderEndedElsewhere);
 
         const QString orderPath = QStringLiteral("/api/orders/%1").arg(orderId);
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(m_backoffice.lateBarrier(delayMs));
         // Till 2 has read the order paid elsewhere, and said so at once.
         QTRY_COMPARE(endedOnTill2.count(), 1);
-        QVERIFY(m_till2->order().activeOrderId != orderId);
+        QVERIFY(m_till2->order().activeOrderId() != orderId);
 
         const QList<Json> invoices = saleRecords::invoices(m_backoffice);
         QCOMPARE(invoices.size(), 1);

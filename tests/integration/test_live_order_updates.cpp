@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "order_seed.h"
 #include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
@@ -35,23 +36,23 @@ class TestLiveOrderUpdates : public QObject {
     bool aimWithOpenTakeaway(PosState& state)
     {
         m_backoffice.aim(state.api());
-        state.order().serviceType = ServiceType::takeaway;
-        state.order().activeOrderId = 42;
+        state.order().presetServiceType(ServiceType::takeaway);
+        kit::seed(state.order()).activeOrderId = 42;
         return m_backoffice.resetJournal();
     }
     // A takeaway cart of one latte pushed to the stand-in; its order's id (0 when it did not go).
     int openTakeawayLatte(PosState& state)
     {
         m_backoffice.aim(state.api());
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), DiscountType::percentage, {}, 0);
         const auto pushed = [&state] {
-            return state.order().activeOrderId && !state.order().isSyncingOrder()
+            return state.order().activeOrderId() && !state.order().isSyncingOrder()
                 && state.order().syncRequestCount() == 0;
         };
         if (!QTest::qWaitFor(pushed, 10000))
             return 0;
-        return *state.order().activeOrderId;
+        return *state.order().activeOrderId();
     }
     // Another terminal makes order `id` two lattes.
     void twoLattesElsewhere(int id)
@@ -156,7 +157,7 @@ private slots:
         PosState state(PosState::Options::quiet(dir.path()));
         state.api().setBaseUrl(m_backoffice.apiUrl());
         state.api().setBranchId(branch.isEmpty() ? std::nullopt : std::optional<QString>(branch));
-        state.order().serviceType = *fromText<ServiceType>(serviceType);
+        state.order().presetServiceType(*fromText<ServiceType>(serviceType));
         if (table) {
             TableModel t;
             t.id = table;
@@ -164,9 +165,9 @@ private slots:
             state.tables().selectedTable = t;
         }
         if (activeOrder)
-            state.order().activeOrderId = activeOrder;
+            kit::seed(state.order()).activeOrderId = activeOrder;
         if (!passCode.isEmpty())
-            state.order().passCode = passCode;
+            kit::seed(state.order()).passCode = passCode;
         QVERIFY(m_backoffice.resetJournal());
         // The cart's own push, still in flight when the update arrives (not awaited).
         if (pushing)
@@ -289,7 +290,7 @@ private slots:
         QCOMPARE(m_backoffice.control("POST", QStringLiteral("hub/send"), Json{{"frame", frame}}).value("sent", Json()),
                  Json(1));
         QTRY_COMPARE(seen, 1 + burst);
-        QTRY_COMPARE_WITH_TIMEOUT(state.order().items.value(0).quantity, 2.0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state.order().items().value(0).quantity, 2.0, 10000);
 
         // The first of each runs, the other 99 queue one more: two refreshes (the floors, then
         // every order) and two reads of the open order at most, each followed by a reload at
@@ -304,8 +305,8 @@ private slots:
         QVERIFY2(settled.count(read) >= 1 && settled.count(read) <= 2, qPrintable(seenRequests));
         QVERIFY2(settled.count(reload) >= 1 && settled.count(reload) <= 2, qPrintable(seenRequests));
         QVERIFY2(settled.size() <= 8, qPrintable(seenRequests));
-        QCOMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items.at(0).quantity, 2.0);
+        QCOMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items().at(0).quantity, 2.0);
     }
 
     // Updates that keep naming the open order, about a hundred a second: its passes start the
@@ -333,7 +334,7 @@ private slots:
                 twoLattesElsewhere(id);
                 changedAt = clock.elapsed();
             }
-            if (shownAt < 0 && state.order().items.value(0).quantity == 2.0)
+            if (shownAt < 0 && state.order().items().value(0).quantity == 2.0)
                 shownAt = clock.elapsed();
             QTest::qWait(10);
         }
@@ -345,7 +346,7 @@ private slots:
         const qsizetype reads = requestsIn(m_backoffice.settledJournal()).count(read);
         QVERIFY2(reads >= 3 && reads <= elapsed / spacingMs + 2,
                  qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads).arg(elapsed)));
-        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items().size(), 1);
     }
 
     // The back office announces this terminal's own push too. Its echo finds the order as the
@@ -356,13 +357,13 @@ private slots:
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
         m_backoffice.aim(state.api());
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), DiscountType::percentage, {}, 0);
         state.order().addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), DiscountType::percentage, {}, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(state.order().activeOrderId && !state.order().isSyncingOrder()
+        QTRY_VERIFY_WITH_TIMEOUT(state.order().activeOrderId() && !state.order().isSyncingOrder()
                                      && state.order().syncRequestCount() == 0,
                                  10000);
-        const int id = *state.order().activeOrderId;
+        const int id = *state.order().activeOrderId();
         bool loading = false;
         QObject watch;
         QObject::connect(&state, &PosState::changed, &watch,
@@ -371,8 +372,8 @@ private slots:
 
         awaitTask(state.tables().handleRemoteOrderUpdate(Json{{"orderId", id}, {"serviceType", "Takeaway"}}));
         QVERIFY(!loading);
-        QCOMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items[0].quantity, 2.0);
+        QCOMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items()[0].quantity, 2.0);
         QVERIFY(!requests().contains(QStringLiteral("GET /api/orders/service-type/Takeaway/pending")));
 
         // Another terminal adds a line: the same kind of message now reloads the cart.
@@ -388,8 +389,8 @@ private slots:
         awaitTask(m_backoffice.api().updateOrder(id, document));
         awaitTask(state.tables().handleRemoteOrderUpdate(Json{{"orderId", id}, {"serviceType", "Takeaway"}}));
         QVERIFY(loading);
-        QTRY_COMPARE(state.order().items.size(), 1);
-        QTRY_COMPARE(state.order().items[0].quantity, 3.0);
+        QTRY_COMPARE(state.order().items().size(), 1);
+        QTRY_COMPARE(state.order().items()[0].quantity, 3.0);
     }
 
     // Another till opens a second order on the cart's table. The reload that update asks for
@@ -428,9 +429,9 @@ private slots:
         TableModel table;
         table.id = 5;
         table.name = QStringLiteral("T5");
-        state.order().serviceType = ServiceType::dineIn;
+        state.order().presetServiceType(ServiceType::dineIn);
         awaitTask(state.tables().selectTable(table, party));
-        QCOMPARE(state.order().activeOrderId, party);
+        QCOMPARE(state.order().activeOrderId(), party);
         QSignalSpy ended(&state.order(), &ActiveOrder::orderEndedElsewhere);
         if (!readOut) // a pass a moment ago: the next one waits for the spacing
             awaitTask(state.tables().handleRemoteOrderUpdate(Json{{"orderId", party}, {"tableId", 5}}));
@@ -447,8 +448,8 @@ private slots:
             awaitTask(state.tables().selectTable(table, party));
         awaitTask(std::move(update)); // the update's pass has ended
 
-        QCOMPARE(state.order().serviceType, takeaway ? ServiceType::takeaway : ServiceType::dineIn);
-        QCOMPARE(state.order().activeOrderId, takeaway ? std::optional<int>() : std::optional<int>(party));
+        QCOMPARE(state.order().serviceType(), takeaway ? ServiceType::takeaway : ServiceType::dineIn);
+        QCOMPARE(state.order().activeOrderId(), takeaway ? std::optional<int>() : std::optional<int>(party));
         QCOMPARE(state.tables().selectedTable.has_value(), !takeaway);
         QVERIFY(!state.order().isLoadingOrder());
         QVERIFY(ended.isEmpty());

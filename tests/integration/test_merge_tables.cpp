@@ -168,7 +168,7 @@ private slots:
         QVERIFY(state.tables().selectedTable);
         QCOMPARE(state.tables().selectedTable->id, 3);
         QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder(), 10000);
-        QCOMPARE(state.order().activeOrderId, std::optional<int>(target));
+        QCOMPARE(state.order().activeOrderId(), std::optional<int>(target));
 
         const QStringList sent = requests();
         const QString put = QStringLiteral("PUT /api/orders/%1").arg(target);
@@ -216,9 +216,9 @@ private slots:
         QCOMPARE(text(storedOrder(target)["status"]), QStringLiteral("Billing"));
 
         // The cart holds the merged lines, all printed: nothing goes to the kitchen again.
-        QCOMPARE(state.order().items.size(), 4);
-        QCOMPARE(state.order().items[1].quantity, 5.0);
-        QCOMPARE(state.order().items[2].selectedModifiers.size(), 1);
+        QCOMPARE(state.order().items().size(), 4);
+        QCOMPARE(state.order().items()[1].quantity, 5.0);
+        QCOMPARE(state.order().items()[2].selectedModifiers.size(), 1);
         QVERIFY(!state.order().hasKitchenChanges());
         QTRY_COMPARE_WITH_TIMEOUT(tableOf(state, 1).status, TableStatus::available, 10000);
         QCOMPARE(tableOf(state, 2).status, TableStatus::available);
@@ -256,8 +256,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder(), 10000);
         // Read once by the merge, once by the cart's load.
         QCOMPARE(requests().count(QStringLiteral("GET /api/orders/table/8/pending")), 2);
-        QCOMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items[0].quantity, 2.0);
+        QCOMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items()[0].quantity, 2.0);
     }
 
     // A source whose order was closed elsewhere is skipped; an order whose first row is named

@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "order_seed.h"
 #include "services/api_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
@@ -137,7 +138,7 @@ private slots:
         QVERIFY(m_env.prepare());
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(m_state->api());
-        m_state->order().serviceType = ServiceType::dineIn;
+        m_state->order().presetServiceType(ServiceType::dineIn);
         m_state->session().cashierId = QStringLiteral("cashier-7");
     }
     void cleanup() { m_state.reset(); }
@@ -159,7 +160,7 @@ private slots:
         const int id = createOrder(1, Json::array({row(1, "Iced Latte", 2, 2), row(17, "Banana Cake", 1, 1)}),
                                    "Billing", Json{{"discountType", "Percentage"}, {"discountValue", 10.0}});
         openTable(1);
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
+        QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(id));
         const TableModel to = tableById(target);
 
         awaitTask(m_state->tables().moveTable(m_state->tables().wholeOrderLines(), true, to));
@@ -180,9 +181,9 @@ private slots:
 
         // The cart followed the order to its new table.
         QCOMPARE(m_state->tables().selectedTable->id, target);
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
-        QCOMPARE(m_state->order().items.size(), 2);
-        QCOMPARE(m_state->order().discountPercentage, 10.0);
+        QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(id));
+        QCOMPARE(m_state->order().items().size(), 2);
+        QCOMPARE(m_state->order().discountPercentage(), 10.0);
         QVERIFY(!m_state->tables().tableOrders.contains(1));
         QCOMPARE(storedOrder(id)["tableId"].get<int>(), target);
     }
@@ -230,8 +231,8 @@ private slots:
         QCOMPARE(emptied, emptiedExpected);
 
         QCOMPARE(m_state->tables().selectedTable->id, 2);
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(target));
-        QCOMPARE(m_state->order().items.size(), 2);
+        QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(target));
+        QCOMPARE(m_state->order().items().size(), 2);
         QCOMPARE(tableById(1).status, TableStatus::available);
         QCOMPARE(tableById(2).status, TableStatus::billing);
     }
@@ -241,8 +242,8 @@ private slots:
         const int id = createOrder(1, Json::array({row(1, "Iced Latte", 2, 2), row(4, "Americano", 1, 1)}));
         openTable(1);
         QList<Tables::MovedLine> lines;
-        for (int i = 0; i < m_state->order().items.size(); ++i)
-            lines << Tables::movedLine(m_state->order().items[i], i, m_state->order().items[i].quantity);
+        for (int i = 0; i < m_state->order().items().size(); ++i)
+            lines << Tables::movedLine(m_state->order().items()[i], i, m_state->order().items()[i].quantity);
 
         awaitTask(m_state->tables().moveTable(lines, false, tableById(5)));
 
@@ -255,7 +256,7 @@ private slots:
     {
         const int id = createOrder(1, Json::array({row(1, "Iced Latte", 5, 5), row(4, "Americano", 1, 1)}), "Billing");
         openTable(1);
-        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[0], 0, 2)};
+        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items()[0], 0, 2)};
 
         awaitTask(m_state->tables().moveTable(lines, false, tableById(7)));
 
@@ -280,10 +281,10 @@ private slots:
         QVERIFY(floorsReadAfterLastWrite());
 
         QCOMPARE(m_state->tables().selectedTable->id, 1);
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
-        QCOMPARE(m_state->order().items.size(), 2);
-        QCOMPARE(m_state->order().items[0].quantity, 3.0);
-        QCOMPARE(m_state->order().items[0].printedQuantity, 3.0);
+        QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(id));
+        QCOMPARE(m_state->order().items().size(), 2);
+        QCOMPARE(m_state->order().items()[0].quantity, 3.0);
+        QCOMPARE(m_state->order().items()[0].printedQuantity, 3.0);
         QCOMPARE(m_state->tables().tableOrders.value(7).size(), 1);
         QCOMPARE(tableById(1).status, TableStatus::billing);
     }
@@ -298,13 +299,13 @@ private slots:
             {"method", "PUT"}, {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()}, {"delayMs", 400}}));
         m_state->order().syncActiveOrder(); // not awaited: its PUT is on its way
         QVERIFY(m_state->order().isSyncingOrder());
-        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[0], 0, 2)};
+        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items()[0], 0, 2)};
 
         awaitTask(m_state->tables().moveTable(lines, false, tableById(7)));
 
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
-        QCOMPARE(m_state->order().items.size(), 1);
-        QCOMPARE(m_state->order().items[0].quantity, 3.0);
+        QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(id));
+        QCOMPARE(m_state->order().items().size(), 1);
+        QCOMPARE(m_state->order().items()[0].quantity, 3.0);
         QCOMPARE(storedOrder(id)["orderItems"][0]["quantity"].get<double>(), 3.0);
     }
 
@@ -315,8 +316,8 @@ private slots:
                                    Json::array({row(9, "Thai Milk Tea", 2, 2, Json{{"comment", "less ice"}}),
                                                 row(9, "Thai Milk Tea", 3, 3, Json{{"comment", " less ice "}})}));
         openTable(1);
-        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[0], 0, 2),
-                                             Tables::movedLine(m_state->order().items[1], 1, 1)};
+        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items()[0], 0, 2),
+                                             Tables::movedLine(m_state->order().items()[1], 1, 1)};
 
         awaitTask(m_state->tables().moveTable(lines, false, tableById(4)));
 
@@ -327,7 +328,7 @@ private slots:
         QCOMPARE(writes[1].first, QStringLiteral("PUT /api/orders/%1").arg(id));
         QCOMPARE(writes[1].second["items"].size(), size_t(1));
         QCOMPARE(writes[1].second["items"][0]["quantity"].get<double>(), 2.0);
-        QCOMPARE(m_state->order().items.size(), 1);
+        QCOMPARE(m_state->order().items().size(), 1);
     }
 
     void partialMoveTakesFromTheLineItWasMadeFrom()
@@ -336,7 +337,7 @@ private slots:
                     Json::array({row(4, "Americano", 2, 2), row(4, "Americano", 3, 3, Json{{"discountValue", 10.0}})}));
         const int target = createOrder(2, Json::array({row(4, "Americano", 1, 1, Json{{"discountValue", 10.0}})}));
         openTable(1);
-        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items[1], 1, 1)};
+        const QList<Tables::MovedLine> lines{Tables::movedLine(m_state->order().items()[1], 1, 1)};
 
         awaitTask(m_state->tables().moveTable(lines, false, tableById(2)));
 
@@ -344,10 +345,10 @@ private slots:
         QCOMPARE(writes[0].first, QStringLiteral("PUT /api/orders/%1").arg(target));
         QCOMPARE(writes[0].second["items"].size(), size_t(1));
         QCOMPARE(writes[0].second["items"][0]["quantity"].get<double>(), 2.0);
-        QCOMPARE(m_state->order().items.size(), 2);
-        QCOMPARE(m_state->order().items[0].quantity, 2.0);
-        QCOMPARE(m_state->order().items[1].quantity, 2.0);
-        QCOMPARE(m_state->order().items[1].discountValue, 10.0);
+        QCOMPARE(m_state->order().items().size(), 2);
+        QCOMPARE(m_state->order().items()[0].quantity, 2.0);
+        QCOMPARE(m_state->order().items()[1].quantity, 2.0);
+        QCOMPARE(m_state->order().items()[1].discountValue, 10.0);
     }
 
     void moveChangesNothingWithoutAnOrderOrToTheSameTable()
@@ -356,9 +357,9 @@ private slots:
         openTable(1);
         awaitTask(m_state->tables().moveTable(m_state->tables().wholeOrderLines(), true, tableById(1)));
         QVERIFY(m_backoffice.journal().empty());
-        QCOMPARE(m_state->order().items.size(), 1);
+        QCOMPARE(m_state->order().items().size(), 1);
 
-        m_state->order().activeOrderId.reset(); // never pushed
+        kit::seed(m_state->order()).activeOrderId.reset(); // never pushed
         awaitTask(m_state->tables().moveTable(m_state->tables().wholeOrderLines(), true, tableById(3)));
         QVERIFY(m_backoffice.journal().empty());
         QCOMPARE(m_state->tables().selectedTable->id, 1);
@@ -380,8 +381,8 @@ private slots:
         }
         QVERIFY2(error.startsWith(QLatin1String("Exception: Failed to update order: ")), qPrintable(error));
         // The cart was emptied before the write; the final refresh did not run.
-        QVERIFY(m_state->order().items.isEmpty());
-        QVERIFY(!m_state->order().activeOrderId);
+        QVERIFY(m_state->order().items().isEmpty());
+        QVERIFY(!m_state->order().activeOrderId());
         QVERIFY(!floorsReadAfterLastWrite());
         QCOMPARE(storedOrder(id)["tableId"].get<int>(), 1);
     }
@@ -395,7 +396,7 @@ private slots:
         openTable(1);
         QList<CartItem> split;
         QList<CartItem> remaining;
-        Tables::divideForSplit(m_state->order().items, {1, 0}, &split, &remaining);
+        Tables::divideForSplit(m_state->order().items(), {1, 0}, &split, &remaining);
 
         QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
@@ -428,8 +429,8 @@ private slots:
         QVERIFY(floorsReadAfterLastWrite());
 
         QCOMPARE(m_state->tables().selectedTable->id, 1);
-        QVERIFY(!m_state->order().activeOrderId);
-        QVERIFY(m_state->order().items.isEmpty());
+        QVERIFY(!m_state->order().activeOrderId());
+        QVERIFY(m_state->order().items().isEmpty());
         QCOMPARE(m_state->tables().tableOrders.value(1).size(), 2);
     }
 
@@ -439,7 +440,7 @@ private slots:
         openTable(1);
         QList<CartItem> split;
         QList<CartItem> remaining;
-        Tables::divideForSplit(m_state->order().items, {2}, &split, &remaining);
+        Tables::divideForSplit(m_state->order().items(), {2}, &split, &remaining);
         QVERIFY(remaining.isEmpty());
 
         QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
@@ -459,10 +460,10 @@ private slots:
                     Json{{"discountType", "FixedAmount"}, {"discountValue", 2.0}});
         openTable(1);
         m_state->settings().enableTax = false;
-        QCOMPARE(m_state->order().fixedDiscountAmount, 2.0);
+        QCOMPARE(m_state->order().fixedDiscountAmount(), 2.0);
         QList<CartItem> split;
         QList<CartItem> remaining;
-        Tables::divideForSplit(m_state->order().items, {2, 0}, &split, &remaining); // 5.00 and 3.00
+        Tables::divideForSplit(m_state->order().items(), {2, 0}, &split, &remaining); // 5.00 and 3.00
 
         QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
@@ -487,25 +488,25 @@ private slots:
                                          {"body", R"({"message":"database busy"})"}}));
         QList<CartItem> split;
         QList<CartItem> remaining;
-        Tables::divideForSplit(m_state->order().items, {1}, &split, &remaining);
+        Tables::divideForSplit(m_state->order().items(), {1}, &split, &remaining);
 
         QVERIFY(!awaitTask(m_state->tables().splitOrder(split, remaining)));
 
         QCOMPARE(writeLines(), QStringList{QStringLiteral("PUT /api/orders/%1").arg(id)});
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
-        QCOMPARE(m_state->order().items.size(), 1);
-        QCOMPARE(m_state->order().items[0].quantity, 3.0);
+        QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(id));
+        QCOMPARE(m_state->order().items().size(), 1);
+        QCOMPARE(m_state->order().items()[0].quantity, 3.0);
     }
 
     void anOrderNeverPushedKeepsWhatStaysOnAnOrderOfItsOwn()
     {
         awaitTask(m_state->tables().refreshTables());
         m_state->tables().selectedTable = tableById(2);
-        m_state->order().items = {cartLine(1, QStringLiteral("Iced Latte"), 2.5, 2, 2)};
+        kit::seed(m_state->order()).items = {cartLine(1, QStringLiteral("Iced Latte"), 2.5, 2, 2)};
         QVERIFY(m_backoffice.resetJournal());
         QList<CartItem> split;
         QList<CartItem> remaining;
-        Tables::divideForSplit(m_state->order().items, {1}, &split, &remaining);
+        Tables::divideForSplit(m_state->order().items(), {1}, &split, &remaining);
 
         QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
@@ -515,11 +516,11 @@ private slots:
 
     void splitWithoutATableDoesNothing()
     {
-        m_state->order().items = {cartLine(1, QStringLiteral("Iced Latte"), 2.5, 1, 1)};
+        kit::seed(m_state->order()).items = {cartLine(1, QStringLiteral("Iced Latte"), 2.5, 1, 1)};
         QVERIFY(m_backoffice.resetJournal());
-        QVERIFY(!awaitTask(m_state->tables().splitOrder(m_state->order().items, {})));
+        QVERIFY(!awaitTask(m_state->tables().splitOrder(m_state->order().items(), {})));
         QVERIFY(writeLines().isEmpty());
-        QCOMPARE(m_state->order().items.size(), 1);
+        QCOMPARE(m_state->order().items().size(), 1);
     }
 
     // ---- the split's arithmetic --------------------------------------------------------

@@ -297,7 +297,7 @@ private slots:
         awaitTask(state().session().resetClientCode());
         QVERIFY(state().session().clientCode.isEmpty());
         QVERIFY(!state().session().isLoggedIn);
-        QVERIFY(state().order().items.isEmpty());
+        QVERIFY(state().order().items().isEmpty());
         const PreferenceStore prefs = stored();
         QVERIFY(!prefs.contains(QStringLiteral("client_code")));
         QVERIFY(!prefs.contains(QStringLiteral("api_base_url")));

@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "order_seed.h"
 #include "printing/cash_drawer.h"
 #include "services/api_service.h"
 #include "shell/installation_settings.h"
@@ -74,15 +75,15 @@ class TestOrderPasses : public QObject {
     // A cart that belongs to another order, so that a test sees what issuing or loading changes.
     void fillCartOfAnotherOrder()
     {
-        m_state->order().serviceType = ServiceType::dineIn;
+        m_state->order().presetServiceType(ServiceType::dineIn);
         m_state->tables().selectedTable = table(3, QStringLiteral("T3"));
-        m_state->order().activeOrderId = 4242;
-        m_state->order().activeOrderStatus = OrderStatus::billing;
-        m_state->order().passCode.reset();
-        m_state->order().items = {line(1, "Latte", 2.5)};
-        m_state->order().discountPercentage = 10;
-        m_state->order().selectedCustomer = walkIn();
-        m_state->order().waitingNumber = QStringLiteral("007"); // its bill was printed with this number
+        kit::seed(m_state->order()).activeOrderId = 4242;
+        kit::seed(m_state->order()).activeOrderStatus = OrderStatus::billing;
+        kit::seed(m_state->order()).passCode.reset();
+        kit::seed(m_state->order()).items = {line(1, "Latte", 2.5)};
+        kit::seed(m_state->order()).discountPercentage = 10;
+        kit::seed(m_state->order()).selectedCustomer = walkIn();
+        kit::seed(m_state->order()).waitingNumber = QStringLiteral("007"); // its bill was printed with this number
     }
 
 private slots:
@@ -145,7 +146,7 @@ private slots:
     void ticketWithoutOrderHasNoNumber()
     {
         const FixedClock clock(m_now);
-        m_state->order().activeOrderId.reset();
+        kit::seed(m_state->order()).activeOrderId.reset();
         const Json ticket = m_state->tables().orderPassTicketDocument(QStringLiteral("K7M2QX"));
         QCOMPARE(ticket["orderNumber"], Json(""));
         QCOMPARE(ticket["orderDate"], Json("2026-03-09T14:05:30.250Z"));
@@ -189,15 +190,15 @@ private slots:
         const Json& created = stored.last();
         const QString code = text(created["passCode"]);
         QVERIFY(!code.isEmpty());
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(created["id"].get<int>()));
-        QCOMPARE(m_state->order().passCode, std::optional<QString>(code));
-        QCOMPARE(m_state->order().serviceType, ServiceType::orderPass);
+        QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(created["id"].get<int>()));
+        QCOMPARE(m_state->order().passCode(), std::optional<QString>(code));
+        QCOMPARE(m_state->order().serviceType(), ServiceType::orderPass);
         QVERIFY(!m_state->tables().selectedTable);
-        QVERIFY(m_state->order().items.isEmpty());
-        QCOMPARE(m_state->order().discountPercentage, 0.0);
-        QVERIFY(!m_state->order().selectedCustomer);
-        QVERIFY(m_state->order().activeOrderStatus == OrderStatus::billing);
-        QCOMPARE(m_state->order().waitingNumber, std::optional<QString>(QStringLiteral("007")));
+        QVERIFY(m_state->order().items().isEmpty());
+        QCOMPARE(m_state->order().discountPercentage(), 0.0);
+        QVERIFY(!m_state->order().selectedCustomer());
+        QVERIFY(m_state->order().activeOrderStatus() == OrderStatus::billing);
+        QCOMPARE(m_state->order().waitingNumber(), std::optional<QString>(QStringLiteral("007")));
         QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 2);
         QCOMPARE(m_state->tables().activeOrderPassOrders[0]["id"], older["id"]);
         QCOMPARE(m_state->tables().activeOrderPassOrders[1]["id"], created["id"]);
@@ -246,7 +247,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, body);
         fillCartOfAnotherOrder();
-        m_state->order().passCode = QStringLiteral("OLD123"); // must not be printed again
+        kit::seed(m_state->order()).passCode = QStringLiteral("OLD123"); // must not be printed again
         m_state->tables().activeOrderPassOrders = {Json{{"id", 1}, {"passCode", "OLD123"}}};
         QVERIFY(m_backoffice.script(
             Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", status}, {"body", body.toStdString()}}));
@@ -257,12 +258,12 @@ private slots:
 
         QCOMPARE(orderRequests(), QStringList({"POST /api/orders"}));
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(m_state->order().serviceType, ServiceType::dineIn);
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(4242));
-        QCOMPARE(m_state->order().passCode, std::optional<QString>(QStringLiteral("OLD123")));
+        QCOMPARE(m_state->order().serviceType(), ServiceType::dineIn);
+        QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(4242));
+        QCOMPARE(m_state->order().passCode(), std::optional<QString>(QStringLiteral("OLD123")));
         QVERIFY(m_state->tables().selectedTable);
-        QCOMPARE(m_state->order().items.size(), 1);
-        QVERIFY(m_state->order().selectedCustomer);
+        QCOMPARE(m_state->order().items().size(), 1);
+        QVERIFY(m_state->order().selectedCustomer());
         QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 1);
         QCOMPARE(m_cashier.settledJobCount(), jobs);
     }
@@ -289,32 +290,32 @@ private slots:
 
         QVERIFY(awaitTask(m_state->order().loadOrderByPassCode(code)));
 
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(pass["id"].get<int>()));
-        QVERIFY(m_state->order().activeOrderStatus == OrderStatus::pending);
-        QCOMPARE(m_state->order().passCode, std::optional<QString>(code));
-        QCOMPARE(m_state->order().serviceType, ServiceType::orderPass);
+        QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(pass["id"].get<int>()));
+        QVERIFY(m_state->order().activeOrderStatus() == OrderStatus::pending);
+        QCOMPARE(m_state->order().passCode(), std::optional<QString>(code));
+        QCOMPARE(m_state->order().serviceType(), ServiceType::orderPass);
         QVERIFY(!m_state->tables().selectedTable);
-        QCOMPARE(m_state->order().items.size(), 2);
-        QCOMPARE(m_state->order().items[0].product.name, QStringLiteral("└ Lost")); // no line before it
-        QCOMPARE(m_state->order().items[1].product.name, QStringLiteral("Iced Tea"));
-        QCOMPARE(m_state->order().items[1].quantity, 2.0);
-        QCOMPARE(m_state->order().items[1].selectedModifiers.size(), 1);
-        QCOMPARE(m_state->order().items[1].selectedModifiers[0].name, QStringLiteral("Extra - Lemon"));
-        QCOMPARE(m_state->order().items[1].selectedModifiers[0].price, 0.5);
-        QCOMPARE(m_state->order().discountType.text(), QStringLiteral("Amount")); // kept as it came
-        QCOMPARE(m_state->order().fixedDiscountAmount, 1.5);
-        QCOMPARE(m_state->order().discountPercentage, 0.0);
+        QCOMPARE(m_state->order().items().size(), 2);
+        QCOMPARE(m_state->order().items()[0].product.name, QStringLiteral("└ Lost")); // no line before it
+        QCOMPARE(m_state->order().items()[1].product.name, QStringLiteral("Iced Tea"));
+        QCOMPARE(m_state->order().items()[1].quantity, 2.0);
+        QCOMPARE(m_state->order().items()[1].selectedModifiers.size(), 1);
+        QCOMPARE(m_state->order().items()[1].selectedModifiers[0].name, QStringLiteral("Extra - Lemon"));
+        QCOMPARE(m_state->order().items()[1].selectedModifiers[0].price, 0.5);
+        QCOMPARE(m_state->order().discountType().text(), QStringLiteral("Amount")); // kept as it came
+        QCOMPARE(m_state->order().fixedDiscountAmount(), 1.5);
+        QCOMPARE(m_state->order().discountPercentage(), 0.0);
         // No customer on the pass: the one attached stays, as does the waiting number.
-        QVERIFY(m_state->order().selectedCustomer);
-        QCOMPARE(m_state->order().selectedCustomer->id, 77);
-        QCOMPARE(m_state->order().waitingNumber, std::optional<QString>(QStringLiteral("007")));
+        QVERIFY(m_state->order().selectedCustomer());
+        QCOMPARE(m_state->order().selectedCustomer()->id, 77);
+        QCOMPARE(m_state->order().waitingNumber(), std::optional<QString>(QStringLiteral("007")));
         QVERIFY(!m_state->order().isLoadingOrder());
         QVERIFY(!m_state->order().orderLoadError());
 
         // A line's discount type this terminal does not know gives no discount and goes back to
         // the back office as it came, as does the order's.
-        QCOMPARE(m_state->order().items[1].discountTypeText(), std::optional<QString>(QStringLiteral("Bundle")));
-        QCOMPARE(m_state->order().items[1].discountAmount(2), 0.0);
+        QCOMPARE(m_state->order().items()[1].discountTypeText(), std::optional<QString>(QStringLiteral("Bundle")));
+        QCOMPARE(m_state->order().items()[1].discountAmount(2), 0.0);
         QVERIFY(m_backoffice.resetJournal());
         awaitTask(m_state->order().syncActiveOrder());
         const QString path = QStringLiteral("/api/orders/%1").arg(pass["id"].get<int>());
@@ -332,9 +333,9 @@ private slots:
     {
         fillCartOfAnotherOrder();
         QVERIFY(!awaitTask(m_state->order().loadOrderByPassCode(QStringLiteral("NOPE42"))));
-        QCOMPARE(m_state->order().serviceType, ServiceType::dineIn);
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(4242));
-        QCOMPARE(m_state->order().items.size(), 1);
+        QCOMPARE(m_state->order().serviceType(), ServiceType::dineIn);
+        QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(4242));
+        QCOMPARE(m_state->order().items().size(), 1);
         QVERIFY(!m_state->order().isLoadingOrder());
         QVERIFY(!m_state->order().orderLoadError());
         QVERIFY(m_state->order().canRetryOrderLoad()); // a retry loads the same code again

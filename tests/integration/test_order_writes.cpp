@@ -61,10 +61,10 @@ struct Till {
     }
     ActiveOrder& order() { return state->order(); }
     SaleCompletion& sales() { return state->saleCompletion(); }
-    SaleOutbox& outbox() { return state->pendingWrites().outbox(); }
+    PendingWrites& pending() { return state->pendingWrites(); }
     void atTableThree()
     {
-        order().serviceType = ServiceType::dineIn;
+        order().presetServiceType(ServiceType::dineIn);
         state->tables().selectedTable = tableThree();
     }
     SaleResult pay(const QString& tender)
@@ -174,12 +174,12 @@ private slots:
             QVERIFY(m_backoffice.script(faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), fault)));
             pushLatte(till);
             // Shown as made only when it was.
-            if (order.activeOrderId)
+            if (order.activeOrderId())
                 QCOMPARE(orders().size(), size_t(1));
         } else {
             pushLatte(till);
-            QVERIFY(order.activeOrderId.has_value());
-            const QString path = QStringLiteral("/api/orders/%1").arg(*order.activeOrderId);
+            QVERIFY(order.activeOrderId().has_value());
+            const QString path = QStringLiteral("/api/orders/%1").arg(*order.activeOrderId());
             if (write == QLatin1String("update")) {
                 QVERIFY(m_backoffice.script(faultScript(QStringLiteral("PUT"), path, fault)));
                 pushLatte(till, 2);
@@ -187,22 +187,22 @@ private slots:
                 QVERIFY(
                     m_backoffice.script(faultScript(QStringLiteral("POST"), path + QStringLiteral("/void"), fault)));
                 awaitTask(order.voidOrder());
-                if (!order.activeOrderId) // shown as voided
+                if (!order.activeOrderId()) // shown as voided
                     QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Voided"));
                 else
-                    QCOMPARE(order.items.size(), 1);
+                    QCOMPARE(order.items().size(), 1);
                 if (fault == QLatin1String("500")) {
-                    QVERIFY(order.activeOrderId.has_value()); // refused: said, and the cart stays
+                    QVERIFY(order.activeOrderId().has_value()); // refused: said, and the cart stays
                     QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Pending"));
                 }
             } else {
                 QVERIFY(m_backoffice.script(
                     faultScript(QStringLiteral("POST"), path + QStringLiteral("/clear-items"), fault)));
                 awaitTask(order.clearOrderItems());
-                if (order.items.isEmpty()) // shown as cleared
+                if (order.items().isEmpty()) // shown as cleared
                     QVERIFY(onlyOrder()["orderItems"].empty());
                 if (fault == QLatin1String("500"))
-                    QCOMPARE(order.items.size(), 1);
+                    QCOMPARE(order.items().size(), 1);
             }
         }
         QVERIFY(m_backoffice.clearScripts());
@@ -211,20 +211,20 @@ private slots:
         if (write == QLatin1String("void")) {
             QVERIFY(retryUntil([&] {
                 awaitTask(order.voidOrder());
-                return !order.activeOrderId;
+                return !order.activeOrderId();
             }));
             QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Voided"));
             QVERIFY(invoices().isEmpty());
-            QVERIFY(order.items.isEmpty());
+            QVERIFY(order.items().isEmpty());
         } else if (write == QLatin1String("clear")) {
             QVERIFY(retryUntil([&] {
                 awaitTask(order.clearOrderItems());
-                return order.items.isEmpty();
+                return order.items().isEmpty();
             }));
             const Json kept = onlyOrder();
             QCOMPARE(text(kept["status"]), QStringLiteral("Pending"));
             QVERIFY(kept["orderItems"].empty());
-            QCOMPARE(order.activeOrderId, std::optional<int>(kept["id"].get<int>()));
+            QCOMPARE(order.activeOrderId(), std::optional<int>(kept["id"].get<int>()));
         } else {
             SaleResult paid;
             QVERIFY2(retryUntil([&] {
@@ -264,7 +264,7 @@ private slots:
         saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), 25.0);
         Till& till = *m_till;
         pushLatte(till);
-        const int id = *till.order().activeOrderId;
+        const int id = *till.order().activeOrderId();
         const QString path = QStringLiteral("/api/orders/%1").arg(id);
         QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path.toStdString()}, {"status", 500}}));
         const SaleResult held = till.pay(QStringLiteral("MembershipCard"));
@@ -292,7 +292,7 @@ private slots:
         const Json before = onlyOrder();
 
         awaitTask(till.sales().resendHeldSales());
-        QVERIFY(till.outbox().isEmpty());
+        QVERIFY(till.pending().heldSales().isEmpty());
         QVERIFY(!till.sales().saleIsHeld());
         const Json after = onlyOrder();
         for (const char* key : {"status", "discountValue", "tableId", "serviceType", "paymentMethod", "paidAmount"})
@@ -320,11 +320,11 @@ private slots:
         Till b(m_backoffice, QStringLiteral("E002"));
         a.atTableThree();
         pushLatte(a);
-        QVERIFY(a.order().activeOrderId.has_value());
+        QVERIFY(a.order().activeOrderId().has_value());
         b.atTableThree();
         awaitTask(b.order().loadTableOrder(tableThree(), std::nullopt));
-        QCOMPARE(b.order().activeOrderId, a.order().activeOrderId);
-        QCOMPARE(b.order().items.size(), 1);
+        QCOMPARE(b.order().activeOrderId(), a.order().activeOrderId());
+        QCOMPARE(b.order().items().size(), 1);
 
         const SaleResult paidHere = a.pay(first);
         QVERIFY2(paidHere.completed, qPrintable(paidHere.message()));
@@ -332,7 +332,7 @@ private slots:
         const SaleResult paidThere = b.pay(second);
         QVERIFY(!paidThere.completed && !paidThere.saved && !paidThere.held);
         QCOMPARE(paidThere.errorKey, QStringLiteral("order_changed_elsewhere"));
-        QCOMPARE(b.order().items.size(), 1); // the cart stays for the cashier to look at
+        QCOMPARE(b.order().items().size(), 1); // the cart stays for the cashier to look at
         QCOMPARE(requests(QStringLiteral("PUT"), QRegularExpression(QStringLiteral("^/api/orders/"))), 0);
 
         const QList<Json> paid = invoices();
@@ -351,7 +351,7 @@ private slots:
         saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), 25.0);
         Till& till = *m_till;
         pushLatte(till);
-        const int id = *till.order().activeOrderId;
+        const int id = *till.order().activeOrderId();
         const std::string path = QStringLiteral("/api/orders/%1").arg(id).toStdString();
         // The order is read before the invoice; the invoice lands and its answer is cut; every
         // later read of the order fails for now.
@@ -366,11 +366,11 @@ private slots:
 
         // While its own invoice may still land over the void, the sale is not ended.
         awaitTask(till.sales().resendHeldSales());
-        QVERIFY(!till.outbox().isEmpty());
+        QVERIFY(!till.pending().heldSales().isEmpty());
         QVERIFY(cardPayments().isEmpty());
         QTest::qWait(kWindowMs);
         awaitTask(till.sales().resendHeldSales());
-        QVERIFY(till.outbox().isEmpty());
+        QVERIFY(till.pending().heldSales().isEmpty());
         QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Voided"));
         QVERIFY(cardPayments().isEmpty());
         QCOMPARE(saleRecords::cardBalance(m_backoffice, QStringLiteral("MB-0001")), 25.0);
@@ -393,7 +393,7 @@ private slots:
         saleRecords::setCardBalance(m_backoffice, QStringLiteral("MB-0001"), 25.0);
         Till& till = *m_till;
         pushLatte(till);
-        const std::string path = QStringLiteral("/api/orders/%1").arg(*till.order().activeOrderId).toStdString();
+        const std::string path = QStringLiteral("/api/orders/%1").arg(*till.order().activeOrderId()).toStdString();
         // Later than the other rows' late requests: the checks below run before it lands.
         QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"delayMs", kLateMs + 300}, {"times", 1}}));
         QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"status", 500}, {"times", 1}}));
@@ -402,16 +402,16 @@ private slots:
         QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Pending"));
         if (then == QLatin1String("void")) {
             awaitTask(till.order().voidOrder()); // the first invoice may still land: not now
-            QCOMPARE(till.order().items.size(), 1);
+            QCOMPARE(till.order().items().size(), 1);
             QVERIFY(retryUntil([&] {
                 awaitTask(till.order().voidOrder());
-                return till.order().items.isEmpty();
+                return till.order().items().isEmpty();
             }));
         } else {
             QVERIFY(retryUntil([&] { return awaitTask(till.sales().resendHeldSales()); }));
         }
-        QVERIFY(till.outbox().isEmpty());
-        QVERIFY(till.order().items.isEmpty());
+        QVERIFY(till.pending().heldSales().isEmpty());
+        QVERIFY(till.order().items().isEmpty());
         const QList<Json> paid = invoices();
         QCOMPARE(paid.size(), 1);
         QCOMPARE(text(paid.first()["paymentMethod"]), tender);
@@ -434,7 +434,7 @@ private slots:
         QFETCH(QString, body);
         Till& till = *m_till;
         pushLatte(till);
-        const int id = *till.order().activeOrderId;
+        const int id = *till.order().activeOrderId();
         const std::string path = QStringLiteral("/api/orders/%1").arg(id).toStdString();
         QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"status", 500}}));
         const SaleResult held = till.pay(QStringLiteral("Cash"));
@@ -449,13 +449,13 @@ private slots:
 
         QVERIFY(!awaitTask(till.sales().resendHeldSales()));
         QVERIFY(till.sales().saleIsHeld());
-        QCOMPARE(till.order().items.size(), 1);
+        QCOMPARE(till.order().items().size(), 1);
         QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Pending"));
 
         QVERIFY(m_backoffice.clearScripts());
         QVERIFY(awaitTask(till.sales().resendHeldSales()));
         QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Invoice"));
-        QVERIFY(till.order().items.isEmpty());
+        QVERIFY(till.order().items().isEmpty());
         checkInvariants();
     }
 
@@ -465,14 +465,14 @@ private slots:
         Till& till = *m_till;
         pushLatte(till);
         // Once the outbox is open, a folder takes the place of its file: it cannot be replaced.
-        QVERIFY(till.outbox().isEmpty());
+        QVERIFY(till.pending().heldSales().isEmpty());
         QFile::remove(QDir(till.dir.path()).filePath(SaleOutbox::fileName()));
         QVERIFY(QDir(till.dir.path()).mkdir(SaleOutbox::fileName()));
         QVERIFY(m_backoffice.resetJournal());
         const SaleResult result = till.pay(QStringLiteral("Cash"));
         QVERIFY(!result.completed && !result.saved && !result.held);
         QCOMPARE(result.errorKey, QStringLiteral("sale_outbox_write_failed"));
-        QCOMPARE(till.order().items.size(), 1);
+        QCOMPARE(till.order().items().size(), 1);
         QVERIFY(!till.sales().saleIsHeld());
         QCOMPARE(requests(QStringLiteral("PUT"), QRegularExpression(QStringLiteral("^/api/orders"))), 0);
         QCOMPARE(requests(QStringLiteral("POST"), QRegularExpression(QStringLiteral("^/api/orders"))), 0);
@@ -510,7 +510,7 @@ private slots:
         const auto fillDisk = [&] { return tmpfs ? disk->fill() : (LocalFile::setFreeSpaceForTesting(16), true); };
         const auto freeDisk = [&] { tmpfs ? disk->free() : LocalFile::setFreeSpaceForTesting(-1); };
         pushLatte(till);
-        const int orderId = *till.order().activeOrderId;
+        const int orderId = *till.order().activeOrderId();
         const std::string orderPath = QStringLiteral("/api/orders/%1").arg(orderId).toStdString();
 
         if (!heldBefore) {
@@ -519,7 +519,7 @@ private slots:
             const SaleResult refused = till.pay(QStringLiteral("Cash"));
             QVERIFY(!refused.completed && !refused.saved && !refused.held);
             QCOMPARE(refused.errorKey, QStringLiteral("sale_outbox_write_failed"));
-            QCOMPARE(till.order().items.size(), 1);
+            QCOMPARE(till.order().items().size(), 1);
             // A card movement is money too: refused before it goes.
             CardMovement topUp;
             topUp.cardNumber = QStringLiteral("MB-0001");
@@ -561,12 +561,12 @@ private slots:
             till.state = saleRecords::makeTill(
                 m_backoffice, {.dataDir = till.dir.path(), .cashier = QStringLiteral("E001"), .requestMs = kRequestMs});
             till.sales().setHeldSaleRetryInterval(3600000);
-            QCOMPARE(till.outbox().entries().size(), 1);
-            QCOMPARE(till.outbox().takeSetAside(), QString());
+            QCOMPARE(till.pending().heldSales().size(), 1);
+            QCOMPARE(till.pending().takeSetAside(), QString());
             freeDisk();
             QVERIFY(m_backoffice.clearScripts());
             QVERIFY(awaitTask(till.sales().resendHeldSales()));
-            QVERIFY(till.outbox().isEmpty());
+            QVERIFY(till.pending().heldSales().isEmpty());
         }
         QCOMPARE(invoices().size(), 1);
         QCOMPARE(invoices().first()["paidAmount"].get<double>(), 5.0);
@@ -578,12 +578,12 @@ private slots:
     {
         Till& till = *m_till;
         pushLatte(till);
-        const std::string path = QStringLiteral("/api/orders/%1").arg(*till.order().activeOrderId).toStdString();
+        const std::string path = QStringLiteral("/api/orders/%1").arg(*till.order().activeOrderId()).toStdString();
         QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"status", 500}}));
         QVERIFY(till.pay(QStringLiteral("Cash")).held);
         QVERIFY(m_backoffice.clearScripts());
         QVERIFY(awaitTask(till.sales().resendHeldSales()));
-        QVERIFY(till.order().items.isEmpty());
+        QVERIFY(till.order().items().isEmpty());
         QVERIFY(m_backoffice.resetJournal());
 
         const SaleResult again = till.pay(QStringLiteral("Cash"));

@@ -2,6 +2,7 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/currency_code.h"
+#include "order_seed.h"
 #include "sale_records.h"
 #include "services/api_service.h"
 #include "small_disk.h"
@@ -96,7 +97,7 @@ class TestPaidSaleStorage : public QObject {
         m_state->saleCompletion().setHeldSaleRetryInterval(3600000); // resends only when a case asks
     }
     SaleCompletion& sales() { return m_state->saleCompletion(); }
-    SaleOutbox& outbox() { return m_state->pendingWrites().outbox(); }
+    PendingWrites& pending() { return m_state->pendingWrites(); }
     QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
     int writes()
     {
@@ -121,14 +122,14 @@ class TestPaidSaleStorage : public QObject {
     // or failed.
     std::optional<SaleResult> payStriking(const std::function<bool()>& strike)
     {
-        const std::string path = QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId).toStdString();
+        const std::string path = QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId()).toStdString();
         if (!m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"delayMs", 400}, {"times", 1}}))
             return std::nullopt;
         std::optional<bool> struck;
         QTimer watch;
         watch.setInterval(1);
         connect(&watch, &QTimer::timeout, this, [&] {
-            const QList<SaleOutbox::Entry>& held = outbox().entries();
+            const QList<SaleOutbox::Entry>& held = pending().heldSales();
             if (!struck && !held.isEmpty() && held.first().saveSent)
                 struck = strike();
         });
@@ -177,8 +178,8 @@ private slots:
         ActiveOrder& order = m_state->order();
         m_state->settings().requireKitchenBeforeBillCheckout = kitchenFirst;
         QVERIFY(saleRecords::pushCart(*m_state, {latte()}));
-        const int orderId = *order.activeOrderId;
-        const QList<CartItem> lines = order.items;
+        const int orderId = *order.activeOrderId();
+        const QList<CartItem> lines = order.items();
         if (!diskFull)
             blockPreferences();
 
@@ -203,7 +204,7 @@ private slots:
         QVERIFY2(paid.errorKey.isEmpty(), qPrintable(paid.message()));
         QVERIFY(!text(paid.receipt["waitingNumber"]).isEmpty());
         QVERIFY(toldOnce("waiting_number_not_stored"));
-        QVERIFY(order.items.isEmpty());
+        QVERIFY(order.items().isEmpty());
         QVERIFY(m_cashierPrinter.waitForJobs(receipts + 1));
         if (!kitchenFirst)
             QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
@@ -219,8 +220,8 @@ private slots:
         // nothing and asks nothing.
         if (m_disk)
             m_disk->free();
-        order.activeOrderId = orderId;
-        order.items = lines;
+        kit::seed(order).activeOrderId = orderId;
+        kit::seed(order).items = lines;
         saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
         QVERIFY(m_backoffice.resetJournal());
         const SaleResult again = awaitTask(sales().finalizePayment());
@@ -290,7 +291,7 @@ private slots:
         QCOMPARE(refused.errorKey, key);
         QCOMPARE(refused.message().contains(::tr(QStringLiteral("sale_outbox_write_failed"))),
                  key == QLatin1String("sale_outbox_write_failed"));
-        QCOMPARE(order.items.size(), 1);
+        QCOMPARE(order.items().size(), 1);
         QCOMPARE(saleRecords::cardPayments(m_backoffice).size(), cardPaymentsBefore);
         // Only the membership card's invoice was saved; nothing else reached the back office.
         QCOMPARE(invoices().size(), byMembership ? 1 : 0);
@@ -308,7 +309,7 @@ private slots:
             const SaleResult paid = awaitTask(sales().finalizePayment());
             QVERIFY2(paid.completed, qPrintable(paid.message()));
         }
-        QVERIFY(order.items.isEmpty());
+        QVERIFY(order.items().isEmpty());
         const QList<Json> stored = invoices();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()["paidAmount"].get<double>(), 2.5);

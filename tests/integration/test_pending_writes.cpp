@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "order_seed.h"
 #include "sale_records.h"
 #include "services/api_service.h"
 #include "state/active_order/active_order.h"
@@ -146,7 +147,7 @@ class TestPendingWrites : public QObject {
 
     ActiveOrder& order() { return m_state->order(); }
     SaleCompletion& sales() { return m_state->saleCompletion(); }
-    SaleOutbox& outbox() { return m_state->pendingWrites().outbox(); }
+    PendingWrites& pending() { return m_state->pendingWrites(); }
     Tables& tables() { return m_state->tables(); }
     QString cartPath() const { return QStringLiteral("/api/orders/%1").arg(m_cartOrder); }
 
@@ -156,7 +157,7 @@ class TestPendingWrites : public QObject {
     {
         m_state = saleRecords::makeTill(
             m_backoffice, {.dataDir = m_env.storeDir(), .cashier = QStringLiteral("E001"), .requestMs = requestMs});
-        order().serviceType = ServiceType::dineIn;
+        order().presetServiceType(ServiceType::dineIn);
         m_state->settings().enableTax = false;
         m_state->pendingWrites().setWindow(kWindowMs);
         sales().setHeldSaleRetryInterval(3600000);
@@ -184,7 +185,7 @@ class TestPendingWrites : public QObject {
         m_otherOrder = awaitTask(m_backoffice.api().createOrder(other))["id"].get<int>();
         atTable(1);
         QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
-        m_cartOrder = *order().activeOrderId;
+        m_cartOrder = *order().activeOrderId();
     }
     // Every order the stand-in holds (a copy: a loop over a part of a temporary would dangle).
     Json orders() { return m_backoffice.data()["orders"]; }
@@ -249,17 +250,17 @@ class TestPendingWrites : public QObject {
     // The cashier confirms the operation; what it raised, if anything (the screens show it).
     QString runOperation(const QString& operation)
     {
-        if (order().items.isEmpty())
+        if (order().items().isEmpty())
             return QStringLiteral("the cart is empty");
         try {
             if (operation == QLatin1String("move whole")) {
                 awaitTask(tables().moveTable(tables().wholeOrderLines(), true, tableById(3)));
             } else if (operation == QLatin1String("move lines")) {
-                awaitTask(tables().moveTable({Tables::movedLine(order().items[0], 0, 1)}, false, tableById(3)));
+                awaitTask(tables().moveTable({Tables::movedLine(order().items()[0], 0, 1)}, false, tableById(3)));
             } else if (operation == QLatin1String("split")) {
                 QList<CartItem> split;
                 QList<CartItem> remaining;
-                Tables::divideForSplit(order().items, {1}, &split, &remaining);
+                Tables::divideForSplit(order().items(), {1}, &split, &remaining);
                 awaitTask(tables().splitOrder(split, remaining));
             } else {
                 awaitTask(tables().mergeSelectedTablesAndCheckout());
@@ -291,7 +292,7 @@ class TestPendingWrites : public QObject {
     bool payOrResend()
     {
         if (sales().saleIsHeld())
-            return awaitTask(sales().resendHeldSales()) && order().items.isEmpty();
+            return awaitTask(sales().resendHeldSales()) && order().items().isEmpty();
         saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
         return awaitTask(sales().finalizePayment()).completed;
     }
@@ -514,7 +515,7 @@ private slots:
             saleRecords::pushCart(*m_state, lines);
         } else {
             QVERIFY(saleRecords::pushCart(*m_state, lines));
-            m_cartOrder = *order().activeOrderId;
+            m_cartOrder = *order().activeOrderId();
             QVERIFY(m_backoffice.script(saleRecords::faultScript(QStringLiteral("PUT"), cartPath(), fault)));
             lines << teaLine();
             saleRecords::pushCart(*m_state, lines);
@@ -523,7 +524,7 @@ private slots:
         m_state.reset();
         openTill();
         atTable(1);
-        order().items = lines;
+        kit::seed(order()).items = lines;
         awaitTask(order().syncActiveOrder());
         bool paid = false;
         QTRY_VERIFY_WITH_TIMEOUT(paid || (paid = payOrResend()), 10000);
@@ -568,7 +569,7 @@ private slots:
         QList<CartItem> lines = cartLines();
         if (!create) {
             QVERIFY(saleRecords::pushCart(*m_state, lines));
-            m_cartOrder = *order().activeOrderId;
+            m_cartOrder = *order().activeOrderId();
             lines << teaLine();
         }
         faultCartWrite(create, fault, lines);
@@ -584,7 +585,7 @@ private slots:
                 awaitTask(m_state->pendingWrites().settled());
                 clearToasts();
             }
-            if (order().items.isEmpty() && !order().activeOrderId)
+            if (order().items().isEmpty() && !order().activeOrderId())
                 continue; // a create in doubt: the table shows nothing until it is read back
             // A create in doubt: the cart's order is the one its write made at T1, once it landed.
             for (const Json& stored : orders()) {
@@ -617,7 +618,7 @@ private slots:
             checkPaidOnce(all, totalOf(lines));
         else
             QVERIFY(saleRecords::invoices(m_backoffice).isEmpty());
-        QVERIFY(outbox().orderWrites().isEmpty());
+        QVERIFY(pending().unsettledWrites().isEmpty());
     }
 
     // A create at one table whose answer is late, then the cashier sells at another: the second
@@ -630,12 +631,12 @@ private slots:
         QVERIFY(m_backoffice.script(
             saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), QStringLiteral("late"))));
         saleRecords::pushCart(*m_state, cartLines());
-        QCOMPARE(outbox().orderWrites().size(), 1);
+        QCOMPARE(pending().unsettledWrites().size(), 1);
         atTable(3);
         QVERIFY(saleRecords::pushCart(*m_state, {teaLine()}));
         QVERIFY(m_backoffice.lateBarrier(kLateMs));
         awaitTask(m_state->pendingWrites().settled());
-        QVERIFY(outbox().orderWrites().isEmpty());
+        QVERIFY(pending().unsettledWrites().isEmpty());
         QSet<QString> references;
         for (const Json& stored : orders())
             references.insert(saleRecords::text(stored["transactionNumber"]));
@@ -651,7 +652,7 @@ private slots:
         openTill();
         atTable(1);
         QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
-        m_cartOrder = *order().activeOrderId;
+        m_cartOrder = *order().activeOrderId();
         QVERIFY(m_backoffice.script(
             Json{{"method", "PUT"}, {"path", cartPath().toStdString()}, {"delayMs", kLateMs}, {"times", 1}}));
         saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
@@ -684,7 +685,7 @@ private slots:
         }
 
         QVERIFY(m_backoffice.lateBarrier(kLateMs));
-        QVERIFY(outbox().isEmpty());
+        QVERIFY(pending().heldSales().isEmpty());
         double recorded = 0;
         for (const Json& invoice : saleRecords::invoices(m_backoffice))
             recorded += numberOr(invoice, "paidAmount");
@@ -705,7 +706,7 @@ private slots:
         openTill();
         atTable(1);
         QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
-        m_cartOrder = *order().activeOrderId;
+        m_cartOrder = *order().activeOrderId();
         QVERIFY(m_backoffice.script(
             Json{{"method", "PUT"}, {"path", cartPath().toStdString()}, {"status", 500}, {"times", 1}}));
         saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
@@ -737,7 +738,7 @@ private slots:
         QVERIFY(sales().saleIsHeld());
         QCOMPARE(stopped.count(), 0);
         QVERIFY(!toldToPayAgain(SaleResult{}));
-        QCOMPARE(order().items.size(), 2);
+        QCOMPARE(order().items().size(), 2);
         QCOMPARE(text(storedOrder(m_cartOrder)["status"]), QStringLiteral("Pending"));
 
         QVERIFY(m_backoffice.clearScripts());

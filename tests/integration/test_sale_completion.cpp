@@ -4,6 +4,7 @@
 #include "models/membership_card.h"
 #include "models/money_rounding.h"
 #include "models/payment_kind.h"
+#include "order_seed.h"
 #include "printing/cash_drawer.h"
 #include "printing/close_shift_report_figures.h"
 #include "sale_records.h"
@@ -66,7 +67,7 @@ class TestSaleCompletion : public QObject {
     }
 
     SaleCompletion& sales() { return m_state->saleCompletion(); }
-    SaleOutbox& outbox() { return m_state->pendingWrites().outbox(); }
+    PendingWrites& pending() { return m_state->pendingWrites(); }
     QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
 
     QStringList writes()
@@ -119,7 +120,7 @@ private slots:
     // receipt and then the drawer pulse, and an empty cart.
     void cashSaleIsStoredPrintedAndCleared()
     {
-        m_state->order().items = {latteWithShot()};
+        kit::seed(m_state->order()).items = {latteWithShot()};
         m_state->checkout().cashReceived = 10;
         const int jobs = m_printer.jobCount();
 
@@ -168,10 +169,10 @@ private slots:
         QCOMPARE(m_printer.summary(jobs + 1)["drawerPulses"].get<int>(), 0);
         QCOMPARE(m_printer.bytes(jobs + 2), CashDrawer::pulseSequence());
 
-        QVERIFY(m_state->order().items.isEmpty());
-        QVERIFY(!m_state->order().activeOrderId.has_value());
+        QVERIFY(m_state->order().items().isEmpty());
+        QVERIFY(!m_state->order().activeOrderId().has_value());
         QCOMPARE(m_state->checkout().cashReceived, 0.0);
-        QVERIFY(outbox().isEmpty());
+        QVERIFY(pending().heldSales().isEmpty());
     }
 
     // One bill, several means: dollars and riel, an order discount, points, tax. What the back
@@ -251,17 +252,17 @@ private slots:
         setCardBalance(25.0);
 
         ActiveOrder& order = m_state->order();
-        order.items = {kit::addedLine(1, QStringLiteral("Latte"), price, 1),
-                       kit::addedLine(2, QStringLiteral("Mocha"), price, 1)};
-        order.discountPercentage = percentOff;
+        kit::seed(order).items = {kit::addedLine(1, QStringLiteral("Latte"), price, 1),
+                                  kit::addedLine(2, QStringLiteral("Mocha"), price, 1)};
+        kit::seed(order).discountPercentage = percentOff;
         if (points > 0) {
             CustomerModel customer;
             customer.id = 1;
             customer.name = QStringLiteral("Sophea Lim");
             customer.loyaltyPoints = 1000;
-            order.selectedCustomer = customer;
-            order.loyaltyPointsRedeemed = points;
-            order.loyaltyDiscountAmount = pointsOff;
+            kit::seed(order).selectedCustomer = customer;
+            kit::seed(order).loyaltyPointsRedeemed = points;
+            kit::seed(order).loyaltyDiscountAmount = pointsOff;
         }
         QCOMPARE(order.total(), total);
         Checkout& checkout = m_state->checkout();
@@ -317,7 +318,7 @@ private slots:
     // A card sale sends only the digits the cashier typed, the rest masked.
     void cardNumberIsTheMaskedSuffix()
     {
-        m_state->order().items = {latteWithShot()};
+        kit::seed(m_state->order()).items = {latteWithShot()};
         m_state->checkout().paymentMethod = PaymentKind::card;
         m_state->checkout().cardName = QStringLiteral("DARA KEO");
         m_state->checkout().cardSuffix = QStringLiteral("4242");
@@ -341,7 +342,7 @@ private slots:
     {
         setCardBalance(5.0);
         pushCart({kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)});
-        const int orderId = *m_state->order().activeOrderId;
+        const int orderId = *m_state->order().activeOrderId();
         payByCard(QStringLiteral("mb-0001"));
         QVERIFY(m_backoffice.resetJournal());
 
@@ -418,7 +419,7 @@ private slots:
         QFETCH(QString, errorKey);
         QFETCH(QString, note);
         setCardBalance(balance);
-        m_state->order().items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
+        kit::seed(m_state->order()).items = {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)};
         payByCard(code);
         QVERIFY(m_backoffice.resetJournal());
 
@@ -428,7 +429,7 @@ private slots:
         QCOMPARE(result.errorKey, errorKey);
         QCOMPARE(result.errorNote, note);
         QCOMPARE(writes(), QStringList());
-        QCOMPARE(m_state->order().items.size(), 1);
+        QCOMPARE(m_state->order().items().size(), 1);
     }
 
     // The charge refused after the save: the cashier is told, the invoice goes back to unpaid so
@@ -455,7 +456,7 @@ private slots:
         QVERIFY(result.errorDetail.endsWith(QLatin1String("Card locked")));
         QVERIFY(result.receipt.is_null());
         QCOMPARE(m_printer.settledJobCount(), jobs);
-        QCOMPARE(m_state->order().items.size(), 1);
+        QCOMPARE(m_state->order().items().size(), 1);
         QVERIFY(!m_state->checkout().membershipCardNumber.has_value());
         QVERIFY(m_state->checkout().scannedMembershipCard.has_value());
     }
@@ -474,8 +475,8 @@ private slots:
         if (pushedFirst)
             pushCart({latteWithShot()});
         else
-            m_state->order().items = {latteWithShot()};
-        const std::optional<int> orderId = m_state->order().activeOrderId;
+            kit::seed(m_state->order()).items = {latteWithShot()};
+        const std::optional<int> orderId = m_state->order().activeOrderId();
         const QString path = orderId ? QStringLiteral("/api/orders/%1").arg(*orderId) : QStringLiteral("/api/orders");
         QVERIFY(m_backoffice.script(
             Json{{"method", orderId ? "PUT" : "POST"}, {"path", path.toStdString()}, {"status", 500}, {"times", -1}}));
@@ -488,31 +489,32 @@ private slots:
         QCOMPARE(result.errorKey, QStringLiteral("sale_not_saved_error"));
         QVERIFY(!result.message().isEmpty());
         QCOMPARE(m_printer.settledJobCount(), jobs);
-        QCOMPARE(m_state->order().items.size(), 1);
-        QCOMPARE(outbox().entries().size(), 1);
+        QCOMPARE(m_state->order().items().size(), 1);
+        QCOMPARE(pending().heldSales().size(), 1);
         QVERIFY(invoices().isEmpty());
 
         // Restart: a new store on the same data folder finds the held sale and sends it.
         m_state.reset();
         QVERIFY(m_backoffice.clearScripts());
         makeStore();
-        QCOMPARE(outbox().entries().size(), 1);
+        QCOMPARE(pending().heldSales().size(), 1);
         QVERIFY(awaitTask(sales().resendHeldSales()));
-        QVERIFY(outbox().isEmpty());
+        QVERIFY(pending().heldSales().isEmpty());
         const QList<Json> stored = invoices();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()["cashReceived"].get<double>(), 10.0);
         if (orderId)
             QCOMPARE(stored.first()["id"].get<int>(), *orderId);
         QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
-        QVERIFY(!QFile::exists(m_env.storeDir() + QLatin1Char('/') + SaleOutbox::fileName()) || outbox().isEmpty());
+        QVERIFY(!QFile::exists(m_env.storeDir() + QLatin1Char('/') + SaleOutbox::fileName())
+                || pending().heldSales().isEmpty());
     }
 
     // The retry timer sends the held invoice once the back office answers; the cart that still
     // shows the sale then ends it: its receipt prints and the cart empties, one invoice.
     void retryTimerSavesTheHeldSaleOnce()
     {
-        m_state->order().items = {latteWithShot()};
+        kit::seed(m_state->order()).items = {latteWithShot()};
         sales().setHeldSaleRetryInterval(50);
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}, {"times", 1}}));
         m_state->checkout().cashReceived = 10;
@@ -523,11 +525,11 @@ private slots:
         QVERIFY(!first.saved && first.held);
         QVERIFY(sales().saleIsHeld());
         QTRY_COMPARE(saved.size(), 1);
-        QVERIFY(outbox().isEmpty());
+        QVERIFY(pending().heldSales().isEmpty());
         QCOMPARE(invoices().size(), 1);
         QCOMPARE(invoices().first()["id"].get<int>(), saved.first().first().toInt());
-        QTRY_VERIFY(m_state->order().items.isEmpty());
-        QVERIFY(!m_state->order().activeOrderId.has_value());
+        QTRY_VERIFY(m_state->order().items().isEmpty());
+        QVERIFY(!m_state->order().activeOrderId().has_value());
         QVERIFY(m_printer.waitForJobs(jobs + 1));
         QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
     }

@@ -477,7 +477,7 @@ private slots:
         QVERIFY(state->startupLoad().signalRListenerStarted);
         QTRY_VERIFY(SignalRService::instance()->connection()
                     && SignalRService::instance()->connection()->state() == HubConnection::State::Connected);
-        QTRY_VERIFY(state->pendingWrites().outbox().isEmpty());
+        QTRY_VERIFY(state->pendingWrites().heldSales().isEmpty());
         QVERIFY(heldSaleReached(reference));
     }
 
@@ -630,7 +630,7 @@ private slots:
             SaleOutbox::Entry entry;
             entry.key = QStringLiteral("after");
             entry.document = Json::object();
-            QVERIFY(state.pendingWrites().outbox().put(entry));
+            QVERIFY(state.pendingWrites().holdSale(entry));
             PosState later(PosState::Options::quiet(dir.path()));
             awaitTask(later.settingsLoad().loadConfigSettings());
             QCOMPARE(later.settings().abaPublicKey, QStringLiteral("GATEWAY-NEW"));

@@ -34,7 +34,7 @@ struct CheckoutTill {
         state.settings().setLanguage(QStringLiteral("en"));
         state.settings().enableTax = false;
         state.catalogue().paymentMethods = PaymentMethod::builtInMethods();
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         StoreProfile& profile = state.profile();
         profile.overrideStoreProfile = false;
         profile.webadmin.baseCurrency = baseCurrencyOf(base);

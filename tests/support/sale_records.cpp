@@ -4,6 +4,7 @@
 
 #include "backoffice_fixture.h"
 #include "builders.h"
+#include "order_seed.h"
 #include "services/api_service.h"
 #include "state/active_order/active_order.h"
 #include "state/checkout/checkout.h"
@@ -37,7 +38,7 @@ std::unique_ptr<PosState> makeTill(BackofficeFixture& backoffice, const Till& ti
         state->settings().printerLocationConfigs = {
             kit::networkPrinter(QStringLiteral("Cashier Printer"), till.cashierPrinterPort)};
     if (till.takeawayNoTax) {
-        state->order().serviceType = ServiceType::takeaway;
+        state->order().presetServiceType(ServiceType::takeaway);
         state->settings().enableTax = false;
     }
     return state;
@@ -83,9 +84,9 @@ void chooseTender(Checkout& checkout, const QString& tender)
 
 bool pushCart(PosState& state, const QList<CartItem>& lines)
 {
-    state.order().items = lines;
+    kit::seed(state.order()).items = lines;
     awaitTask(state.order().syncActiveOrder());
-    return state.order().activeOrderId.has_value();
+    return state.order().activeOrderId().has_value();
 }
 
 Json faultScript(const QString& method, const QString& path, const QString& fault)

@@ -300,10 +300,10 @@ private slots:
         SaleCompletion& sales = m_state->saleCompletion();
         m_state->pendingWrites().setWindow(0);
         sales.setHeldSaleRetryInterval(3600000);
-        m_state->order().serviceType = ServiceType::takeaway;
+        m_state->order().presetServiceType(ServiceType::takeaway);
         m_state->settings().enableTax = false;
         QVERIFY(saleRecords::pushCart(*m_state, {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)}));
-        const QString order = QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId);
+        const QString order = QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId());
         m_state->checkout().paymentMethod = PaymentKind::membershipCard;
         m_state->checkout().scannedMembershipCard = seededCard(25);
         Json script{{"method", "POST"}, {"path", path.toStdString()}, {"fault", "reset"}, {"times", 1}};

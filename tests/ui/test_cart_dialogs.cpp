@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "models/money_format.h"
+#include "order_seed.h"
 #include "screens/cart/cart_dialogs.h"
 #include "screens/cart/item_comment_dialog.h"
 #include "screens/cart/keypad_dialog.h"
@@ -75,7 +76,7 @@ class TestCartDialogs : public QObject {
     KeypadDialog* keypad() const { return qobject_cast<KeypadDialog*>(top()); }
     QString entryShown() const { return named<QLabel>(top(), QStringLiteral("keypadEntry"))->text(); }
     QString errorShown() const { return named<QLabel>(top(), QStringLiteral("supervisorError"))->text(); }
-    CartItem& line() { return m_state->order().items[0]; }
+    CartItem& line() { return kit::seed(m_state->order()).items[0]; }
 
     void showWindow(QSize size)
     {
@@ -144,8 +145,8 @@ private slots:
         m_state->session().cashierId = QStringLiteral("1");
         m_state->session().roles = {QStringLiteral("cashier")};
         // Take-away needs no table, so the pushes the edits start are harmless.
-        m_state->order().serviceType = ServiceType::takeaway;
-        m_state->order().items = {kit::cartLine(kit::product(1, QStringLiteral("Iced Latte"), 12.5), 1)};
+        m_state->order().presetServiceType(ServiceType::takeaway);
+        kit::seed(m_state->order()).items = {kit::cartLine(kit::product(1, QStringLiteral("Iced Latte"), 12.5), 1)};
         m_window = std::make_unique<LayerStack>();
         m_window->setPage(new QWidget);
         showWindow(QSize(1366, 768));
@@ -214,8 +215,8 @@ private slots:
 
     void openingShowsTheStoredDiscount()
     {
-        m_state->order().discountType = DiscountType::fixedAmount;
-        m_state->order().fixedDiscountAmount = 12.5;
+        kit::seed(m_state->order()).discountType = DiscountType::fixedAmount;
+        kit::seed(m_state->order()).fixedDiscountAmount = 12.5;
         m_state->settings().enableTax = true;
         m_state->settings().taxPercentage = 10;
         m_state->settings().taxType = TaxType::exclusive;
@@ -238,9 +239,9 @@ private slots:
         QCOMPARE(named<QLabel>(top(), QStringLiteral("keypadPreview3"))->text(), QStringLiteral("$12.38"));
         tap(top(), QStringLiteral("keypadApply"));
         QTRY_COMPARE(m_window->modalCount(), 0);
-        QVERIFY(m_state->order().discountType == DiscountType::percentage);
-        QCOMPARE(m_state->order().discountPercentage, 10.0);
-        QCOMPARE(m_state->order().fixedDiscountAmount, 0.0);
+        QVERIFY(m_state->order().discountType() == DiscountType::percentage);
+        QCOMPARE(m_state->order().discountPercentage(), 10.0);
+        QCOMPARE(m_state->order().fixedDiscountAmount(), 0.0);
     }
 
     void tapOutsideChangesNothing()
@@ -408,11 +409,11 @@ private slots:
 
         typePin(QStringLiteral("1234")); // a cashier's PIN approves nothing
         QTRY_COMPARE(errorShown(), QStringLiteral("Invalid PIN"));
-        QCOMPARE(m_state->order().discountPercentage, 0.0);
+        QCOMPARE(m_state->order().discountPercentage(), 0.0);
 
         typePin(QStringLiteral(" 5555 ")); // the supervisor's, typed with blanks
         QTRY_COMPARE(m_window->modalCount(), 0);
-        QCOMPARE(m_state->order().discountPercentage, 5.0);
+        QCOMPARE(m_state->order().discountPercentage(), 5.0);
         QCOMPARE(m_state->session().cashierId, QStringLiteral("1"));
         QCOMPARE(m_state->session().roles, QStringList{QStringLiteral("cashier")});
         const Json journal = m_backoffice.settledJournal();

@@ -6,6 +6,7 @@
 #include "models/discount_type.h"
 #include "models/money_format.h"
 #include "models/shift.h"
+#include "order_seed.h"
 #include "screens/cart/cart_choice_dialog.h"
 #include "screens/cart/cart_lines_list.h"
 #include "screens/cart/cart_panel.h"
@@ -53,7 +54,7 @@ void fillStore(PosState& state)
     state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
     state.settings().setLanguage(QStringLiteral("en"));
     state.shifts().activeShift = Shift{};
-    state.order().serviceType = ServiceType::takeaway;
+    state.order().presetServiceType(ServiceType::takeaway);
     // A user whose rights are known and who holds only those a test gives.
     state.session().permissionsLoaded = true;
     state.session().permissions = {};
@@ -62,7 +63,7 @@ void fillStore(PosState& state)
 // Dine-in at table T4 of a floor of that name.
 void seatAtTable(PosState& state, const QString& floorName)
 {
-    state.order().serviceType = ServiceType::dineIn;
+    state.order().presetServiceType(ServiceType::dineIn);
     FloorModel floor;
     floor.id = 1;
     floor.name = floorName;
@@ -155,7 +156,7 @@ class TestCartPanel : public QObject {
     {
         fillStore(state);
         m_backoffice->aim(state.api());
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
     }
 
 private slots:
@@ -186,7 +187,7 @@ private slots:
         PosState state;
         fillStore(state);
         const CartItem original = kit::cartLine(1, QStringLiteral("Soup"), 3, 2);
-        state.order().items = {original, kit::cartLine(2, QStringLiteral("Rice"), 1, 1)};
+        kit::seed(state.order()).items = {original, kit::cartLine(2, QStringLiteral("Rice"), 1, 1)};
         Shown shown(state);
         state.notify();
         const auto look = [&] {
@@ -198,7 +199,7 @@ private slots:
         QVERIFY(!before.isNull());
 
         const auto apply = [&](bool changed) {
-            CartItem& line = state.order().items.first();
+            CartItem& line = kit::seed(state.order()).items.first();
             line = original;
             state.settings().isDarkMode = false;
             if (changed && change == QLatin1String("quantity"))
@@ -229,7 +230,7 @@ private slots:
             // Ten off as an amount and as a share differ on the row, not only in its total.
             apply(true);
             const QImage amount = look();
-            CartItem& line = state.order().items.first();
+            CartItem& line = kit::seed(state.order()).items.first();
             line.discountType = DiscountType::percentage;
             state.notify();
             QVERIFY(look() != amount);
@@ -275,19 +276,19 @@ private slots:
         fillStore(state);
         if (!granted.isEmpty())
             state.session().permissions = {granted};
-        state.order().activeOrderId = 7;
-        state.order().activeOrderStatus = StoredWord<OrderStatus>::fromStored(status);
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, quantity, printed)};
+        kit::seed(state.order()).activeOrderId = 7;
+        kit::seed(state.order()).activeOrderStatus = StoredWord<OrderStatus>::fromStored(status);
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, quantity, printed)};
         Shown shown(state);
         state.notify();
 
         shown.tapPart(0, CartLinesList::Part::minus);
 
-        QTRY_COMPARE(state.order().items.size(), linesAfter);
+        QTRY_COMPARE(state.order().items().size(), linesAfter);
         if (linesAfter > 0)
-            QCOMPARE(state.order().items.first().quantity, quantityAfter);
+            QCOMPARE(state.order().items().first().quantity, quantityAfter);
         if (printed > 0 && linesAfter == 0)
-            QCOMPARE(state.order().pendingCancellations.size(), 1);
+            QCOMPARE(state.order().pendingCancellations().size(), 1);
     }
 
     void plusStopsAtTheStock()
@@ -297,16 +298,16 @@ private slots:
         Product cake = kit::product(3, QStringLiteral("Cake"), 2);
         cake.trackStock = true;
         cake.stockQuantity = 3;
-        state.order().items = {kit::cartLine(cake, 3)};
+        kit::seed(state.order()).items = {kit::cartLine(cake, 3)};
         Shown shown(state);
         state.notify();
         shown.tapPart(0, CartLinesList::Part::plus);
-        QCOMPARE(state.order().items.first().quantity, 3.0);
+        QCOMPARE(state.order().items().first().quantity, 3.0);
         QVERIFY(toastTexts().contains(QStringLiteral("Cannot exceed available stock!")));
         // With negative stock allowed the same tap adds one.
         state.settings().allowNegativeStock = true;
         shown.tapPart(0, CartLinesList::Part::plus);
-        QCOMPARE(state.order().items.first().quantity, 4.0);
+        QCOMPARE(state.order().items().first().quantity, 4.0);
     }
 
     // The tiles follow the kitchen: unsent delete and print, fully sent void, changed print.
@@ -353,7 +354,7 @@ private slots:
         QFETCH(int, after);
         PosState state;
         fillStore(state);
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 2, printed)};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 2, printed)};
         Shown shown(state);
         state.notify();
         const QRect row = shown.list->visualRect(shown.list->model()->index(0, 0));
@@ -361,7 +362,8 @@ private slots:
         dragBy(shown.list->viewport(), QPoint(row.center().x(), row.top() + 12), QPoint(drag, 0),
                [&](int) { widest = qMin(widest, int(shown.list->offsetOf(0))); });
         QCOMPARE(int(shown.list->offsetOf(0)), after);
-        QVERIFY(widest >= -int(CartLinesList::tilesFor(state.order().items.first()).size()) * CartLinesList::tileWidth);
+        QVERIFY(widest
+                >= -int(CartLinesList::tilesFor(state.order().items().first()).size()) * CartLinesList::tileWidth);
         QCOMPARE(shown.list->verticalScrollBar()->value(), 0);
     }
 
@@ -371,7 +373,7 @@ private slots:
         PosState state;
         fillStore(state);
         for (int id = 1; id <= 30; ++id)
-            state.order().items.append(kit::cartLine(id, QStringLiteral("Dish %1").arg(id), 2, 1));
+            kit::seed(state.order()).items.append(kit::cartLine(id, QStringLiteral("Dish %1").arg(id), 2, 1));
         Shown shown(state);
         state.notify();
         shown.list->scrollToTop();
@@ -381,7 +383,7 @@ private slots:
         QTRY_VERIFY(shown.list->verticalScrollBar()->value() > 100);
         for (int row = 0; row < 30; ++row)
             QCOMPARE(shown.list->offsetOf(row), 0.0);
-        QCOMPARE(state.order().items.size(), 30);
+        QCOMPARE(state.order().items().size(), 30);
     }
 
     // An open row's delete tile removes an unsent line; the line changing closes other rows.
@@ -389,8 +391,8 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 2),
-                               kit::cartLine(2, QStringLiteral("Rice"), 2, 1)};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 2),
+                                          kit::cartLine(2, QStringLiteral("Rice"), 2, 1)};
         Shown shown(state);
         state.notify();
         for (int row : {0, 1}) {
@@ -398,12 +400,12 @@ private slots:
             dragBy(shown.list->viewport(), QPoint(r.center().x(), r.top() + 12), QPoint(-120, 0));
             QCOMPARE(shown.list->offsetOf(row), -160.0);
         }
-        state.order().increaseQuantity(state.order().items[1]); // Rice changes: its row closes
+        state.order().increaseQuantity(state.order().items()[1]); // Rice changes: its row closes
         QCOMPARE(shown.list->offsetOf(1), 0.0);
         QCOMPARE(shown.list->offsetOf(0), -160.0);
         shown.tapPart(0, CartLinesList::Part::tile, 0);
-        QTRY_COMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items.first().productName(), QStringLiteral("Rice"));
+        QTRY_COMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items().first().productName(), QStringLiteral("Rice"));
     }
 
     // Deleting an unsent line of a billed order needs the bill's right.
@@ -411,19 +413,19 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().activeOrderId = 7;
-        state.order().activeOrderStatus = OrderStatus::billing;
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        kit::seed(state.order()).activeOrderId = 7;
+        kit::seed(state.order()).activeOrderStatus = OrderStatus::billing;
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
         state.notify();
         const QRect r = shown.list->visualRect(shown.list->model()->index(0, 0));
         dragBy(shown.list->viewport(), QPoint(r.center().x(), r.top() + 12), QPoint(-120, 0));
         shown.tapPart(0, CartLinesList::Part::tile, 0);
         QCoreApplication::processEvents();
-        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items().size(), 1);
         state.session().permissions = {QStringLiteral("void_items_after_printed_bill")};
         shown.tapPart(0, CartLinesList::Part::tile, 0);
-        QTRY_VERIFY(state.order().items.isEmpty());
+        QTRY_VERIFY(state.order().items().isEmpty());
     }
 
     // "Remove All" asks for the clearing right, then offers to clear the lines or delete the order.
@@ -432,9 +434,9 @@ private slots:
         PosState state;
         fillStore(state);
         state.session().permissions = {QStringLiteral("clear_cart")};
-        state.order().activeOrderId = 7;
-        state.order().activeOrderStatus = OrderStatus::pending;
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        kit::seed(state.order()).activeOrderId = 7;
+        kit::seed(state.order()).activeOrderStatus = OrderStatus::pending;
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
         state.notify();
         tap(shown.panel, QStringLiteral("clearOrVoid"));
@@ -447,8 +449,8 @@ private slots:
         // The delete goes to a back office out of reach: until it answers, the order is not
         // forgotten here (what a refusal or a lost answer does is the order writes' own test).
         QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QCOMPARE(state.order().activeOrderId, std::optional<int>(7));
-        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().activeOrderId(), std::optional<int>(7));
+        QCOMPARE(state.order().items().size(), 1);
     }
 
     // The void tile asks first, and its Void needs the right; a refusal keeps the dialog open.
@@ -456,9 +458,9 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().activeOrderId = 7;
-        state.order().activeOrderStatus = OrderStatus::pending;
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 2, 2)};
+        kit::seed(state.order()).activeOrderId = 7;
+        kit::seed(state.order()).activeOrderStatus = OrderStatus::pending;
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 2, 2)};
         Shown shown(state);
         state.notify();
         const QRect r = shown.list->visualRect(shown.list->model()->index(0, 0));
@@ -472,12 +474,12 @@ private slots:
         tap(dialog, QStringLiteral("void"));
         refuseSupervisor(shown.stack);
         QCOMPARE(shown.stack.modalCount(), 1);
-        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items().size(), 1);
         state.session().permissions = {QStringLiteral("void_items_after_printed_order")};
         tap(dialog, QStringLiteral("void"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QVERIFY(state.order().items.isEmpty());
-        QCOMPARE(state.order().pendingCancellations.size(), 1);
+        QVERIFY(state.order().items().isEmpty());
+        QCOMPARE(state.order().pendingCancellations().size(), 1);
     }
 
     void clearModeFollowsTheOrder_data()
@@ -504,10 +506,10 @@ private slots:
         PosState state;
         fillStore(state);
         if (stored) {
-            state.order().activeOrderId = 7;
-            state.order().activeOrderStatus = StoredWord<OrderStatus>::fromStored(status);
+            kit::seed(state.order()).activeOrderId = 7;
+            kit::seed(state.order()).activeOrderStatus = StoredWord<OrderStatus>::fromStored(status);
         }
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1, printed)};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1, printed)};
         Shown shown(state);
         state.notify();
         QCOMPARE(int(CartPanel::clearModeOf(state)), mode);
@@ -521,15 +523,15 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
         state.notify();
         tap(shown.panel, QStringLiteral("clearOrVoid"));
         refuseSupervisor(shown.stack);
-        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items().size(), 1);
         state.session().permissions = {QStringLiteral("clear_cart")};
         tap(shown.panel, QStringLiteral("clearOrVoid"));
-        QTRY_VERIFY(state.order().items.isEmpty());
+        QTRY_VERIFY(state.order().items().isEmpty());
         QCOMPARE(shown.stack.modalCount(), 0); // no confirmation
     }
 
@@ -557,8 +559,8 @@ private slots:
         fillStore(state);
         if (!granted.isEmpty())
             state.session().permissions = {granted};
-        state.order().activeOrderId = 7;
-        state.order().activeOrderStatus = StoredWord<OrderStatus>::fromStored(status);
+        kit::seed(state.order()).activeOrderId = 7;
+        kit::seed(state.order()).activeOrderStatus = StoredWord<OrderStatus>::fromStored(status);
         state.order().recordCancellation(kit::cartLine(1, QStringLiteral("Soup"), 3, 1, 1), 1);
         Shown shown(state);
         state.notify();
@@ -575,7 +577,7 @@ private slots:
             tap(dialog, QStringLiteral("cancel"));
             QTRY_COMPARE(shown.stack.modalCount(), 0);
         }
-        QCOMPARE(*state.order().activeOrderId, 7);
+        QCOMPARE(*state.order().activeOrderId(), 7);
     }
 
     // The void's question answers the keyboard alone: Esc keeps the order, Enter voids it, on the
@@ -605,8 +607,8 @@ private slots:
             {"serviceType", "Walk-in"}, {"status", "Pending"}, {"totalAmount", 3.0}, {"items", Json::array()}};
         const Json created = awaitTask(m_backoffice->api().createOrder(body));
         const int id = created["id"].get<int>();
-        state.order().activeOrderId = id;
-        state.order().activeOrderStatus = OrderStatus::pending;
+        kit::seed(state.order()).activeOrderId = id;
+        kit::seed(state.order()).activeOrderStatus = OrderStatus::pending;
         state.order().recordCancellation(kit::cartLine(1, QStringLiteral("Soup"), 3, 1, 1), 1);
         Shown shown(state);
         state.notify();
@@ -615,8 +617,8 @@ private slots:
         keyAtWindow(shown.stack.topModal(), key, key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
         if (voided)
-            QTRY_VERIFY(!state.order().activeOrderId);
-        QCOMPARE(state.order().activeOrderId.has_value(), !voided);
+            QTRY_VERIFY(!state.order().activeOrderId());
+        QCOMPARE(state.order().activeOrderId().has_value(), !voided);
         const QString voidPath = QStringLiteral("/api/orders/%1/void").arg(id);
         int voids = 0;
         for (const Json& entry : m_backoffice->settledJournal())
@@ -651,15 +653,15 @@ private slots:
         QFETCH(QString, label);
         PosState state;
         fillStore(state);
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 10, 1)};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 10, 1)};
         state.settings().enableTax = kind == QLatin1String("tax");
         if (kind == QLatin1String("tax")) {
             state.settings().taxType = StoredWord<TaxType>::fromStored(type);
             state.settings().taxPercentage = value;
         } else {
-            state.order().discountType = StoredWord<DiscountType>::fromStored(type);
-            state.order().discountPercentage = value;
-            state.order().fixedDiscountAmount = value;
+            kit::seed(state.order()).discountType = StoredWord<DiscountType>::fromStored(type);
+            kit::seed(state.order()).discountPercentage = value;
+            kit::seed(state.order()).fixedDiscountAmount = value;
         }
         Shown shown(state);
         state.notify();
@@ -677,8 +679,8 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().serviceType = ServiceType::dineIn;
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        state.order().presetServiceType(ServiceType::dineIn);
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
         state.notify();
         auto* bill = named<QPushButton>(shown.panel, QStringLiteral("printBill"));
@@ -687,7 +689,7 @@ private slots:
         QVERIFY(!bill->isEnabled());
         QVERIFY(!kitchen->isEnabled());
         QVERIFY(!checkout->isEnabled());
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         state.notify();
         QVERIFY(bill->isEnabled());
         QVERIFY(kitchen->isEnabled());
@@ -697,7 +699,7 @@ private slots:
         QVERIFY(!bill->isVisible());
         QVERIFY(!kitchen->isVisible());
         QVERIFY(checkout->isVisible());
-        state.order().items.clear();
+        kit::seed(state.order()).items.clear();
         state.order().notify();
         QVERIFY(!checkout->isEnabled());
     }
@@ -727,9 +729,9 @@ private slots:
         PosState state;
         fillStore(state);
         if (quantity >= 0)
-            state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, quantity, printed)};
+            kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, quantity, printed)};
         if (cancellationWaits)
-            state.order().pendingCancellations = {{{"name", "Soup"}, {"isCancelled", true}, {"qty", 1}}};
+            kit::seed(state.order()).pendingCancellations = {{{"name", "Soup"}, {"isCancelled", true}, {"qty", 1}}};
         Shown shown(state);
         state.notify();
         QCOMPARE(named<QPushButton>(shown.panel, QStringLiteral("sendToKitchen"))->isEnabled(), offered);
@@ -743,7 +745,7 @@ private slots:
         fillStore(state);
         state.settings().requireKitchenBeforeBillCheckout = false;
         state.settings().printerLocationConfigs = {kit::networkPrinter(QStringLiteral("Cashier Printer"), 1)};
-        state.order().items = {kit::cartLine(1, QStringLiteral("Salad"), 5, 1, 0, QStringLiteral("Patio"))};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Salad"), 5, 1, 0, QStringLiteral("Patio"))};
         Shown shown(state);
         state.notify();
 
@@ -755,7 +757,7 @@ private slots:
         awaitTask(shown.panel->sendToKitchen(false));
         QTRY_VERIFY(toastTexts().contains(QStringLiteral("No printer for Patio: those items were not sent.")));
         QVERIFY(!toastTexts().contains(QStringLiteral("Sent to Kitchen!")));
-        QCOMPARE(state.order().items.first().printedQuantity, 0.0);
+        QCOMPARE(state.order().items().first().printedQuantity, 0.0);
     }
 
     void kitchenFirstRefusesTheBill()
@@ -763,7 +765,7 @@ private slots:
         PosState state;
         fillStore(state);
         state.settings().requireKitchenBeforeBillCheckout = true;
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
         state.notify();
         tap(shown.panel, QStringLiteral("printBill"));
@@ -780,7 +782,7 @@ private slots:
         QVERIFY(!state.checkout().isCheckoutActive);
 
         // Once the kitchen has everything, it opens the checkout.
-        state.order().items.first().printedQuantity = 1;
+        kit::seed(state.order()).items.first().printedQuantity = 1;
         state.notify();
         tap(shown.panel, QStringLiteral("checkout"));
         QTRY_VERIFY(shown.stack.topModal() && shown.stack.topModal()->objectName() == QLatin1String("checkoutDialog"));
@@ -793,8 +795,8 @@ private slots:
         PosState state;
         fillStore(state);
         seatAtTable(state, QStringLiteral("Ground"));
-        state.order().activeOrderId = 12;
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        kit::seed(state.order()).activeOrderId = 12;
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         Shown shown(state);
         state.notify();
         QVERIFY(named<QWidget>(shown.panel, QStringLiteral("tableStrip"))->isVisible());
@@ -805,7 +807,7 @@ private slots:
         QVERIFY(
             toastTexts().contains(QStringLiteral("Please send pending changes to the kitchen before moving items.")));
         QVERIFY(!state.tables().isChangingTable);
-        state.order().items.first().printedQuantity = 1;
+        kit::seed(state.order()).items.first().printedQuantity = 1;
         state.notify();
         tap(shown.panel, QStringLiteral("changeTable"));
         QVERIFY(state.tables().isChangingTable);
@@ -815,19 +817,19 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().serviceType = ServiceType::orderPass;
+        state.order().presetServiceType(ServiceType::orderPass);
         Shown shown(state);
         state.notify();
         QVERIFY(named<QWidget>(shown.panel, QStringLiteral("passCodeEntry"))->isVisible());
         QVERIFY(!named<QWidget>(shown.panel, QStringLiteral("passPrint"))->isVisible());
-        state.order().passCode = QStringLiteral("AB12");
+        kit::seed(state.order()).passCode = QStringLiteral("AB12");
         state.notify();
         QCOMPARE(named<QLabel>(shown.panel, QStringLiteral("passCodePrefix"))->text()
                      + named<QLabel>(shown.panel, QStringLiteral("passCodeLoaded"))->text(),
                  QStringLiteral("Loaded Pass Code: AB12"));
         QVERIFY(named<QWidget>(shown.panel, QStringLiteral("passPrint"))->isVisible());
         tap(shown.panel, QStringLiteral("passClose"));
-        QVERIFY(!state.order().passCode);
+        QVERIFY(!state.order().passCode());
         QVERIFY(named<QWidget>(shown.panel, QStringLiteral("passCodeEntry"))->isVisible());
     }
 
@@ -884,20 +886,20 @@ private slots:
         QCOMPARE(lookup->searchInput()->text(), QString());
         QTRY_VERIFY(!lookup->isLoading() && lookup->customers().size() == 3);
 
-        state.order().discountType = StoredWord<DiscountType>::fromStored(QStringLiteral("Fixed"));
-        state.order().fixedDiscountAmount = 1;
+        kit::seed(state.order()).discountType = StoredWord<DiscountType>::fromStored(QStringLiteral("Fixed"));
+        kit::seed(state.order()).fixedDiscountAmount = 1;
         tap(lookup, QStringLiteral("customerAttach_1"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QVERIFY(state.order().selectedCustomer);
-        QCOMPARE(state.order().selectedCustomer->id, 1);
-        QVERIFY(state.order().discountType == DiscountType::percentage);
-        QCOMPARE(state.order().discountPercentage, 10.0);
+        QVERIFY(state.order().selectedCustomer());
+        QCOMPARE(state.order().selectedCustomer()->id, 1);
+        QVERIFY(state.order().discountType() == DiscountType::percentage);
+        QCOMPARE(state.order().discountPercentage(), 10.0);
         QTRY_VERIFY(!named(summary, QStringLiteral("attachCustomer"))->isVisible());
         QVERIFY(named(summary, QStringLiteral("redeemPoints"))->isVisible());
 
         // The customer's own row says Selected; pressing it attaches again and drops a redemption.
         state.order().applyRedeemedLoyaltyPoints(100);
-        QCOMPARE(state.order().loyaltyPointsRedeemed, 100);
+        QCOMPARE(state.order().loyaltyPointsRedeemed(), 100);
         CustomerLookupModal::open(shown.panel, state);
         lookup = qobject_cast<CustomerLookupModal*>(shown.stack.topModal());
         QVERIFY(lookup);
@@ -905,8 +907,8 @@ private slots:
         QCOMPARE(named<QPushButton>(lookup, QStringLiteral("customerAttach_1"))->text(), QStringLiteral("Selected"));
         tap(lookup, QStringLiteral("customerAttach_1"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QCOMPARE(state.order().selectedCustomer->id, 1);
-        QCOMPARE(state.order().loyaltyPointsRedeemed, 0);
+        QCOMPARE(state.order().selectedCustomer()->id, 1);
+        QCOMPARE(state.order().loyaltyPointsRedeemed(), 0);
     }
 
     // A refused search shows why in place of the list, and the next keystroke searches again; an
@@ -944,7 +946,7 @@ private slots:
         tap(lookup, QStringLiteral("customerAttach_9"));
         QCOMPARE(toastTexts(), QStringList{QStringLiteral("Cannot attach inactive customer to the sale: Rina Ouk")});
         QCOMPARE(shown.stack.topModal(), lookup);
-        QVERIFY(!state.order().selectedCustomer);
+        QVERIFY(!state.order().selectedCustomer());
     }
 
     // The rows end where the search field and the close mark end, whether the list scrolls or not,
@@ -1050,10 +1052,10 @@ private slots:
         QFETCH(int, redeemed);
         PosState state;
         fillStore(state);
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
         state.settings().enableTax = false;
-        state.order().selectedCustomer = loyalCustomer(500);
-        state.order().loyaltyPointsRedeemed = 7; // taken back by anything that is not a number
+        kit::seed(state.order()).selectedCustomer = loyalCustomer(500);
+        kit::seed(state.order()).loyaltyPointsRedeemed = 7; // taken back by anything that is not a number
         Shown shown(state);
         RedeemPointsModal* dialog = openRedeem(shown);
         QVERIFY(dialog);
@@ -1067,8 +1069,8 @@ private slots:
             QTest::keyClicks(dialog->pointsInput(), entry);
         tap(dialog, QStringLiteral("redeemApply"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QCOMPARE(state.order().loyaltyPointsRedeemed, redeemed);
-        QCOMPARE(state.order().loyaltyDiscountAmount, redeemed / 100.0);
+        QCOMPARE(state.order().loyaltyPointsRedeemed(), redeemed);
+        QCOMPARE(state.order().loyaltyDiscountAmount(), redeemed / 100.0);
         QCOMPARE(state.order().total(), 3 - redeemed / 100.0);
     }
 
@@ -1091,8 +1093,8 @@ private slots:
         QFETCH(QString, reason);
         PosState state;
         fillStore(state);
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
-        state.order().selectedCustomer = loyalCustomer(points, group, minimum);
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        kit::seed(state.order()).selectedCustomer = loyalCustomer(points, group, minimum);
         Shown shown(state);
         RedeemPointsModal* dialog = openRedeem(shown);
         QVERIFY(dialog);
@@ -1104,7 +1106,7 @@ private slots:
             QVERIFY2(!named(dialog, QLatin1String(name)), name);
         tap(dialog, QStringLiteral("redeemCloseButton"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QCOMPARE(state.order().loyaltyPointsRedeemed, 0);
+        QCOMPARE(state.order().loyaltyPointsRedeemed(), 0);
     }
 
     // Points already on the order: the entry starts with them, the balance shows what is left,
@@ -1113,8 +1115,8 @@ private slots:
     {
         PosState state;
         fillStore(state);
-        state.order().items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
-        state.order().selectedCustomer = loyalCustomer(120);
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
+        kit::seed(state.order()).selectedCustomer = loyalCustomer(120);
         state.order().applyRedeemedLoyaltyPoints(50);
         Shown shown(state);
         RedeemPointsModal* dialog = openRedeem(shown);
@@ -1126,12 +1128,12 @@ private slots:
         QVERIFY(!named(dialog, QStringLiteral("redeemBalanceTotal")));
         tap(dialog, QStringLiteral("redeemCancel"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QCOMPARE(state.order().loyaltyPointsRedeemed, 50);
+        QCOMPARE(state.order().loyaltyPointsRedeemed(), 50);
         dialog = openRedeem(shown);
         tap(dialog, QStringLiteral("redeemClear"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QCOMPARE(state.order().loyaltyPointsRedeemed, 0);
-        QCOMPARE(state.order().loyaltyDiscountAmount, 0.0);
+        QCOMPARE(state.order().loyaltyPointsRedeemed(), 0);
+        QCOMPARE(state.order().loyaltyDiscountAmount(), 0.0);
     }
 
     // Pictures of the look-up (an inactive customer pressed, its notice showing) and the redeem
@@ -1187,7 +1189,7 @@ private slots:
         fillCustomerStore(state);
         state.settings().setLanguage(language);
         state.settings().isDarkMode = dark;
-        state.order().items = {kit::cartLine(1, QStringLiteral("បាយឆា Fried Rice"), 4, 2)};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("បាយឆា Fried Rice"), 4, 2)};
         Shown shown(state, size);
         state.notify();
         const QString suffix = QStringLiteral("%1x%2-%3-%4")
@@ -1244,10 +1246,10 @@ private slots:
         state.settings().enableTax = true;
         state.settings().taxType = TaxType::exclusive;
         state.settings().taxPercentage = 10;
-        state.order().activeOrderId = 41;
-        state.order().activeOrderStatus = OrderStatus::pending;
-        state.order().discountType = DiscountType::percentage;
-        state.order().discountPercentage = 5;
+        kit::seed(state.order()).activeOrderId = 41;
+        kit::seed(state.order()).activeOrderStatus = OrderStatus::pending;
+        kit::seed(state.order()).discountType = DiscountType::percentage;
+        kit::seed(state.order()).discountPercentage = 5;
         CartItem latte = kit::cartLine(1, QStringLiteral("កាហ្វេទឹកដោះគោ Iced Latte"), 2.5, 2);
         latte.selectedModifiers = {{0, QStringLiteral("Extra shot"), 0.5}, {0, QStringLiteral("Oat milk"), 0}};
         CartItem tea = kit::cartLine(2, QStringLiteral("តែបៃតង Green Tea"), 1.75, 1);
@@ -1260,7 +1262,7 @@ private slots:
         phone.product.trackingType = TrackingType::serialized;
         phone.serialNumber = QStringLiteral("SPK-0042-K");
         CartItem cake = kit::cartLine(6, QStringLiteral("Mango Cake"), 3.5, 3, 1);
-        state.order().items = {latte, tea, croissant, rice, phone, cake};
+        kit::seed(state.order()).items = {latte, tea, croissant, rice, phone, cake};
         CustomerModel customer;
         customer.name = QStringLiteral("Sokha Chan");
         customer.phone = QStringLiteral("012 345 678");
@@ -1268,13 +1270,13 @@ private slots:
         CustomerGroupModel group;
         group.name = QStringLiteral("Gold");
         customer.customerGroup = group;
-        state.order().selectedCustomer = customer;
+        kit::seed(state.order()).selectedCustomer = customer;
         if (place == QLatin1String("table")) {
             seatAtTable(state, QStringLiteral("ជាន់ផ្ទាល់ដី"));
         } else if (place == QLatin1String("pass")) {
-            state.order().serviceType = ServiceType::orderPass;
-            state.order().passCode = QStringLiteral("K7Q2");
-            state.order().selectedCustomer.reset();
+            state.order().presetServiceType(ServiceType::orderPass);
+            kit::seed(state.order()).passCode = QStringLiteral("K7Q2");
+            kit::seed(state.order()).selectedCustomer.reset();
         }
         Shown shown(state, size);
         state.notify();

@@ -140,8 +140,8 @@ private slots:
         }
         keyAtWindow(dialog, Qt::Key_Escape, QStringLiteral("\x1b"));
         QTRY_COMPARE(till.stack.modalCount(), 0);
-        QCOMPARE(till.state.order().items.size(), 1);
-        QVERIFY(!till.state.order().activeOrderId);
+        QCOMPARE(till.state.order().items().size(), 1);
+        QVERIFY(!till.state.order().activeOrderId());
     }
 
     // Typing replaces the prefilled amount, then extends it to two decimals; a short payment
@@ -193,7 +193,7 @@ private slots:
         // keeps it and reads back before sending again.
         QVERIFY(error->text().startsWith(QStringLiteral("The back office did not confirm this sale.")));
         QCOMPARE(till.stack.topModal(), dialog);
-        QCOMPARE(till.state.order().items.size(), 1);
+        QCOMPARE(till.state.order().items().size(), 1);
         QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
 
         // A held sale is not paid: nothing says so.
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(m_backoffice.clearScripts());
         QVERIFY(awaitTask(till.state.saleCompletion().resendHeldSales()));
         QTRY_COMPARE(till.stack.modalCount(), 0);
-        QVERIFY(till.state.order().items.isEmpty());
+        QVERIFY(till.state.order().items().isEmpty());
         QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
         QCOMPARE(text(m_backoffice.data()["orders"][0]["status"]), QStringLiteral("Invoice"));
     }
@@ -298,9 +298,9 @@ private slots:
         till.state.order().clearActiveOrder();
         m_backoffice.aim(till.state.api());
         till.state.session().cashierId = QStringLiteral("E002");
-        till.state.order().serviceType = ServiceType::dineIn;
+        till.state.order().presetServiceType(ServiceType::dineIn);
         awaitTask(till.state.tables().selectTable(tableThree));
-        QVERIFY(till.state.order().items.isEmpty());
+        QVERIFY(till.state.order().items().isEmpty());
         SignalRService* hub = SignalRService::instance();
         hub->setSources([this] { return m_backoffice.api().baseUrl(); },
                         [this] { return m_backoffice.api().branchId(); });
@@ -312,13 +312,13 @@ private slots:
         QTemporaryDir firstDir;
         const auto first =
             saleRecords::makeTill(m_backoffice, {.dataDir = firstDir.path(), .cashier = QStringLiteral("E001")});
-        first->order().serviceType = ServiceType::dineIn;
+        first->order().presetServiceType(ServiceType::dineIn);
         first->tables().selectedTable = tableThree;
         QVERIFY(saleRecords::pushCart(*first, {kit::addedLine(1, QStringLiteral("Iced Latte"), 2.5, 1)}));
-        const int orderId = *first->order().activeOrderId;
-        QTRY_VERIFY_WITH_TIMEOUT(till.state.order().activeOrderId == orderId && !till.state.order().isLoadingOrder(),
+        const int orderId = *first->order().activeOrderId();
+        QTRY_VERIFY_WITH_TIMEOUT(till.state.order().activeOrderId() == orderId && !till.state.order().isLoadingOrder(),
                                  10000);
-        QCOMPARE(till.state.order().items.size(), 1);
+        QCOMPARE(till.state.order().items().size(), 1);
 
         clearToasts();
         ToastLayer notices(&till.stack);
@@ -352,7 +352,7 @@ private slots:
             QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
             QCOMPARE(elsewhere, notice);
             QCOMPARE(toastTexts(), QStringList{notice});
-            QVERIFY(till.state.order().items.isEmpty());
+            QVERIFY(till.state.order().items().isEmpty());
             // The notice stands whole inside the window, at this size and the other one.
             ToastWidget* shownNotice = notices.widgetFor(ToastService::instance()->activeToasts().first().id);
             for (const QSize& at : {size, size.width() == 1366 ? QSize(1024, 768) : QSize(1366, 768)}) {
@@ -400,7 +400,7 @@ private slots:
         auto* paid = qobject_cast<PaymentSuccessDialog*>(till.stack.topModal());
         QCOMPARE(till.stack.modalCount(), 1);
         QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
-        QVERIFY(till.state.order().items.isEmpty());
+        QVERIFY(till.state.order().items().isEmpty());
         QCOMPARE(till.state.checkout().cashReceived, 0.0);
         QVERIFY(toastTexts().contains(::tr(QStringLiteral("payment_successful"))));
         QVERIFY(till.state.checkout().isPaymentSuccess());
@@ -448,7 +448,7 @@ private slots:
         PaymentSuccessDialog::setPaidStateDurationForTesting(300);
         CheckoutDialog* dialog = till.open();
         QTest::keyClick(dialog, Qt::Key_Enter);
-        QTRY_VERIFY_WITH_TIMEOUT(till.state.order().items.isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(till.state.order().items().isEmpty(), 15000);
         QTRY_COMPARE(till.stack.modalCount(), 0);
         QVERIFY(till.state.checkout().isPaymentSuccess());
         QCOMPARE(till.state.checkout().paidSale->paymentMethod.text(), QStringLiteral("Cash"));
@@ -611,13 +611,13 @@ private slots:
         state.settings().printerLocationConfigs = {
             kit::networkPrinter(QStringLiteral("Cashier Printer"), printer.port()),
             kit::networkPrinter(QStringLiteral("Bar"), printer.port())};
-        if (state.order().serviceType != ServiceType::takeaway) {
+        if (state.order().serviceType() != ServiceType::takeaway) {
             auto* chooser = named<QComboBox>(screen, QStringLiteral("serviceTypeChooser"));
             const int takeaway = chooser->findText(QStringLiteral("Takeaway"));
             QVERIFY(takeaway >= 0);
             chooser->setCurrentIndex(takeaway);
             emit chooser->activated(takeaway);
-            QTRY_COMPARE(state.order().serviceType, ServiceType::takeaway);
+            QTRY_COMPARE(state.order().serviceType(), ServiceType::takeaway);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder(), 15000);
 
@@ -640,8 +640,8 @@ private slots:
         tap(custom, QStringLiteral("customOption_11"));
         tap(custom, QStringLiteral("customOption_21"));
         tap(custom, QStringLiteral("customAdd"));
-        QTRY_COMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items.at(0).selectedModifiers.size(), 2);
+        QTRY_COMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items().at(0).selectedModifiers.size(), 2);
         settle();
         // Bakery lies below the fold of the category column: scrolled to first, as a finger would.
         named<QScrollArea>(screen, QStringLiteral("categoryScroll"))
@@ -649,9 +649,9 @@ private slots:
         tap(screen, QStringLiteral("category_4"));
         QCOMPARE(state.catalogue().selectedCategoryId, 4);
         tapTile(16); // Butter Croissant
-        QTRY_COMPARE(state.order().items.size(), 2);
+        QTRY_COMPARE(state.order().items().size(), 2);
         tapTile(17); // Banana Cake
-        QTRY_COMPARE(state.order().items.size(), 3);
+        QTRY_COMPARE(state.order().items().size(), 3);
         settle();
         const double total = state.order().total();
         QVERIFY2(total > 0 && total < 10, qPrintable(QString::number(total)));
@@ -688,7 +688,7 @@ private slots:
         auto* paid = qobject_cast<PaymentSuccessDialog*>(app.layers()->topModal());
         QCOMPARE(named<QLabel>(paid, QStringLiteral("paidAmount"))->text(), state.money().formatPrice(total));
         QVERIFY(toastTexts().contains(::tr(QStringLiteral("payment_successful"))));
-        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(state.order().items().isEmpty());
         QTRY_VERIFY(named<QWidget>(screen, QStringLiteral("emptyCart"))->isVisible());
         saveScreenshot(&app, shot + QStringLiteral("4_paid"));
 

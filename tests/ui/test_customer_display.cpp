@@ -2,6 +2,7 @@
 #include "models/currency_code.h"
 #include "models/customer_display_reading.h"
 #include "models/payment_kind.h"
+#include "order_seed.h"
 #include "screens/devices/secondary_display_screen.h"
 #include "services/customer_display_channel.h"
 #include "shell/app_fonts.h"
@@ -111,7 +112,7 @@ private slots:
         sender->setParent(&feed);
         feed.start();
         // Nobody listens: the cart changes without waiting for anyone.
-        state.order().items = {kit::addedLine(1, QStringLiteral("Latte"), 3, 2)};
+        kit::seed(state.order()).items = {kit::addedLine(1, QStringLiteral("Latte"), 3, 2)};
         state.notify();
         QVERIFY(!sender->isConnected());
 
@@ -121,7 +122,7 @@ private slots:
         QTRY_COMPARE(inbox.lines(), 1);
         QCOMPARE(inbox.last()["subTotal"].get<double>(), 6.0);
 
-        state.order().items.append(kit::addedLine(2, QStringLiteral("Tea"), 1.5, 1));
+        kit::seed(state.order()).items.append(kit::addedLine(2, QStringLiteral("Tea"), 1.5, 1));
         state.notify();
         QTRY_COMPARE(inbox.lines(), 2);
         QCOMPARE(QString::fromStdString(inbox.last()["items"][1]["name"].get<std::string>()), QStringLiteral("Tea"));
@@ -223,11 +224,11 @@ private slots:
 
         // The cart emptied by the sale keeps both; the next customer's first line ends both.
         checkout.paidSale = Checkout::PaidSale{4, PaymentKind::cash, CurrencyCode::usd};
-        state.order().items.clear();
+        kit::seed(state.order()).items.clear();
         state.notify();
         QVERIFY(feed.paidSale().isPaymentSuccess);
         QCOMPARE(feed.paidSale().paidAmount, 4.0);
-        state.order().items = {kit::addedLine(1, QStringLiteral("Latte"), 3, 1)};
+        kit::seed(state.order()).items = {kit::addedLine(1, QStringLiteral("Latte"), 3, 1)};
         state.notify();
         QVERIFY(!checkout.isPaymentSuccess());
         QVERIFY(!feed.paidSale().isPaymentSuccess);

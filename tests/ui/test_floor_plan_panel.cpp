@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "l10n/app_localizations.h"
+#include "order_seed.h"
 #include "screens/sale/pos_screen.h"
 #include "screens/tables/floor_plan_canvas.h"
 #include "screens/tables/floor_plan_panel.h"
@@ -194,13 +195,13 @@ private slots:
     void shownInDineInWithoutTableOrWhileChanging()
     {
         PosState state;
-        state.order().serviceType = ServiceType::dineIn;
+        state.order().presetServiceType(ServiceType::dineIn);
         QVERIFY(FloorPlanPanel::isShownFor(state));
         state.tables().selectedTable = table(1, QStringLiteral("T1"), {});
         QVERIFY(!FloorPlanPanel::isShownFor(state));
         state.tables().isChangingTable = true;
         QVERIFY(FloorPlanPanel::isShownFor(state));
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         QVERIFY(!FloorPlanPanel::isShownFor(state));
     }
 
@@ -392,7 +393,7 @@ private slots:
         QFETCH(QString, at);
         QFETCH(int, pressed);
         Screen screen(QSize(1200, 800));
-        screen.state.order().serviceType = ServiceType::dineIn;
+        screen.state.order().presetServiceType(ServiceType::dineIn);
         screen.state.tables().selectedTable = table(1, QStringLiteral("T1"), QStringLiteral("Available"));
         screen.state.tables().isChangingTable = true;
         screen.state.notify();
@@ -453,11 +454,11 @@ private slots:
         CartItem unsent;
         unsent.product.id = 1;
         unsent.quantity = 1;
-        screen.state.order().items = {unsent};
+        kit::seed(screen.state.order()).items = {unsent};
         auto* merge = screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanMerge"));
         merge->click();
         QVERIFY(!screen.state.tables().isMergingTables);
-        screen.state.order().items.clear();
+        kit::seed(screen.state.order()).items.clear();
         merge->click();
         QVERIFY(screen.state.tables().isMergingTables);
         merge->click();
@@ -664,7 +665,7 @@ private slots:
     void theSaleScreenRefreshesOnlyWhileThePlanShows()
     {
         PosState state;
-        state.order().serviceType = ServiceType::dineIn;
+        state.order().presetServiceType(ServiceType::dineIn);
         PosScreen sale(state);
         QVERIFY(sale.isTableRefreshRunning());
         state.tables().selectedTable = table(1, QStringLiteral("T1"), {});

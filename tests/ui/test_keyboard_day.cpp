@@ -220,7 +220,7 @@ class TestKeyboardDay : public QObject {
             app().activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&app()));
         }
-        QTRY_COMPARE(toText(m_state->order().serviceType), type);
+        QTRY_COMPARE(toText(m_state->order().serviceType()), type);
         STEP(settle());
     }
 
@@ -248,10 +248,10 @@ class TestKeyboardDay : public QObject {
         for (int i = 0; i < 40 && productAt() != productId; ++i)
             STEP(key(tiles->currentIndex().row() < row ? Qt::Key_Right : Qt::Key_Left));
         QVERIFY2(productAt() == productId, "the arrows never reached the product");
-        const int lines = m_state->order().items.size();
+        const int lines = m_state->order().items().size();
         STEP(key(Qt::Key_Return));
-        if (m_state->order().items.size() == lines && !topIs("customizationDialog"))
-            QTRY_VERIFY(m_state->order().items.size() > lines || topIs("customizationDialog"));
+        if (m_state->order().items().size() == lines && !topIs("customizationDialog"))
+            QTRY_VERIFY(m_state->order().items().size() > lines || topIs("customizationDialog"));
     }
 
     // A table on the floor plan, which takes the keyboard when it shows: Tab (round the screen
@@ -465,9 +465,9 @@ private slots:
         STEP(ringsAtEveryStop(QStringLiteral("the options")));
         STEP(tabTo(QStringLiteral("customAdd")));
         STEP(key(Qt::Key_Return));
-        QTRY_COMPARE(m_state->order().items.size(), 1);
+        QTRY_COMPARE(m_state->order().items().size(), 1);
         STEP(addProduct(4, 16));
-        QTRY_COMPARE(m_state->order().items.size(), 2);
+        QTRY_COMPARE(m_state->order().items().size(), 2);
         STEP(settle());
         STEP(ringsAtEveryStop(QStringLiteral("the sale screen")));
         // A cart line's buttons are Tab stops: + on the second line adds one.
@@ -480,7 +480,7 @@ private slots:
                  qPrintable(focusName()));
         saveScreenshot(&app(), QStringLiteral("keys_cart_plus"));
         STEP(key(Qt::Key_Return));
-        QTRY_COMPARE(m_state->order().items.at(1).quantity, 2.0);
+        QTRY_COMPARE(m_state->order().items().at(1).quantity, 2.0);
         STEP(settle());
         // The notifications: the bell by Enter, Esc closes them.
         STEP(pressByKeys(QStringLiteral("notificationsButton")));
@@ -493,7 +493,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CheckoutDialog*>(top()), 10000);
         STEP(key(Qt::Key_Escape));
         QTRY_COMPARE(app().layers()->modalCount(), 0);
-        QCOMPARE(m_state->order().items.size(), 2); // leaving the checkout keeps the sale
+        QCOMPARE(m_state->order().items().size(), 2); // leaving the checkout keeps the sale
         STEP(payCashByKeys());
         const QString takeaway = finishSale();
         QVERIFY2(!takeaway.startsWith(QLatin1Char('(')), qPrintable(takeaway));
@@ -513,11 +513,11 @@ private slots:
             STEP(ringsAtEveryStop(QStringLiteral("the floor plan")));
             // Esc leaves the plan for the counter, and the × by Enter does too.
             STEP(key(Qt::Key_Escape));
-            QTRY_VERIFY(m_state->order().serviceType == ServiceType::walkIn);
+            QTRY_VERIFY(m_state->order().serviceType() == ServiceType::walkIn);
             STEP(settle());
             STEP(chooseServiceType(QStringLiteral("Dine-in")));
             STEP(pressByKeys(QStringLiteral("floorPlanClose")));
-            QTRY_VERIFY(m_state->order().serviceType == ServiceType::walkIn);
+            QTRY_VERIFY(m_state->order().serviceType() == ServiceType::walkIn);
             STEP(settle());
             STEP(chooseServiceType(QStringLiteral("Dine-in")));
         }
@@ -584,8 +584,8 @@ private slots:
         saveScreenshot(&app(), QStringLiteral("keys_order_choice"));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE(app().layers()->modalCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_state->order().activeOrderId == tableOrder, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(m_state->order().items.size() == 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->order().activeOrderId() == tableOrder, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->order().items().size() == 1, 15000);
         STEP(settle());
         STEP(payCashByKeys());
         const QString table = finishSale();
@@ -599,8 +599,8 @@ private slots:
         STEP(chooseServiceType(QStringLiteral("Takeaway")));
         STEP(addProduct(4, 17));
         STEP(sendToKitchen());
-        QTRY_VERIFY_WITH_TIMEOUT(m_state->order().activeOrderId.has_value(), 15000);
-        const int cartVoided = *m_state->order().activeOrderId;
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->order().activeOrderId().has_value(), 15000);
+        const int cartVoided = *m_state->order().activeOrderId();
         STEP(pressByKeys(QStringLiteral("clearOrVoid")));
         // The kitchen has had the dishes: a supervisor's PIN, typed, then the question, by Enter.
         QTRY_VERIFY(topIs("supervisorPinDialog"));

@@ -3,6 +3,7 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "look_cases.h"
+#include "order_seed.h"
 #include "screens/tables/chosen_quantity_list.h"
 #include "screens/tables/move_dialog.h"
 #include "screens/tables/split_order_dialog.h"
@@ -104,7 +105,7 @@ private slots:
         QVERIFY(m_env.prepare());
         m_state = std::make_unique<PosState>();
         m_backoffice.aim(m_state->api());
-        m_state->order().serviceType = ServiceType::dineIn;
+        m_state->order().presetServiceType(ServiceType::dineIn);
         FloorModel ground;
         ground.id = 1;
         ground.name = QStringLiteral("Ground");
@@ -122,14 +123,14 @@ private slots:
         m_state->tables().floors = {ground, roof, empty};
         m_state->tables().selectedFloor = ground;
         m_state->tables().selectedTable = ground.tables[0];
-        m_state->order().activeOrderId = 12;
+        kit::seed(m_state->order()).activeOrderId = 12;
 
         CartItem latte = line(1, QStringLiteral("Iced Latte"), 2.0, 3, 3);
         latte.discountValue = 10;
         latte.selectedModifiers = {CartItemModifier{21, QStringLiteral("Extra Shot"), 0.5},
                                    CartItemModifier{33, QStringLiteral("Cheese Foam"), 0.5}};
-        m_state->order().items = {latte, line(17, QStringLiteral("Banana Cake"), 1.5, 1, 1),
-                                  line(40, QStringLiteral("Water"), 0, 2, 2)};
+        kit::seed(m_state->order()).items = {latte, line(17, QStringLiteral("Banana Cake"), 1.5, 1, 1),
+                                             line(40, QStringLiteral("Water"), 0, 2, 2)};
 
         m_window = std::make_unique<LayerStack>();
         m_window->resize(1024, 768);
@@ -189,7 +190,7 @@ private slots:
 
     void splitRefusesWhileTheKitchenLacksChanges()
     {
-        m_state->order().items[1].printedQuantity = 0;
+        kit::seed(m_state->order()).items[1].printedQuantity = 0;
         SplitOrderDialog::open(m_page, m_state.get());
         QCOMPARE(m_window->modalCount(), 0);
         QCOMPARE(lastToast(), ::tr(QStringLiteral("send_pending_to_kitchen_before_split")));
@@ -240,8 +241,8 @@ private slots:
             tap(top(), "linePlus0");
             tap(top(), button);
             QTRY_COMPARE(m_window->modalCount(), 0);
-            QCOMPARE(m_state->order().items.size(), 3);
-            QCOMPARE(m_state->order().activeOrderId, std::optional<int>(12));
+            QCOMPARE(m_state->order().items().size(), 3);
+            QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(12));
         }
     }
 
@@ -277,7 +278,7 @@ private slots:
 
     void moveRefusesWhileTheKitchenLacksChanges()
     {
-        m_state->order().pendingCancellations.append(PosState::Json::object());
+        kit::seed(m_state->order()).pendingCancellations.append(PosState::Json::object());
         MoveDialog::open(m_page, m_state.get());
         QCOMPARE(m_window->modalCount(), 0);
         QCOMPARE(lastToast(), ::tr(QStringLiteral("send_pending_to_kitchen_before_move")));
@@ -408,7 +409,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QSize, size);
         m_window->resize(size);
-        m_state->order().items[0].product.name = name;
+        kit::seed(m_state->order()).items[0].product.name = name;
         for (const char* which : {"split", "move"}) {
             ModalDialog* dialog = nullptr;
             if (QByteArray(which) == "split") {
@@ -470,7 +471,7 @@ private slots:
         QTRY_VERIFY(toastShown(QStringLiteral("Moving table items...")));
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(::tr(QStringLiteral("table_items_moved_success"))), 10000);
         QCOMPARE(m_state->tables().selectedTable->id, 4);
-        QCOMPARE(m_state->order().activeOrderId, std::optional<int>(id));
+        QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(id));
         QCOMPARE(m_window->modalCount(), 0);
     }
 
@@ -503,7 +504,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(::tr(QStringLiteral("order_split_success"))), 10000);
         QTRY_VERIFY(top() && top()->objectName() == QLatin1String("orderSelectionDialog"));
         QCOMPARE(m_state->tables().tableOrders.value(1).size(), 2);
-        QVERIFY(m_state->order().items.isEmpty());
+        QVERIFY(m_state->order().items().isEmpty());
         grab(QStringLiteral("split-then-choose"));
     }
 };

@@ -132,7 +132,7 @@ private slots:
         m_clock = std::make_unique<FixedClock>(kNow);
         m_state = std::make_unique<PosState>(PosState::Options::scratch());
         m_backoffice.aim(m_state->api());
-        m_state->order().serviceType = ServiceType::orderPass;
+        m_state->order().presetServiceType(ServiceType::orderPass);
     }
 
     void cleanup()

@@ -7,6 +7,7 @@
 #include "models/money_format.h"
 #include "models/shift.h"
 #include "models/table_model.h"
+#include "order_seed.h"
 #include "root/drawer_entries.h"
 #include "screens/cart/cart_lines_list.h"
 #include "screens/common/drawer_menu.h"
@@ -83,7 +84,7 @@ void fillSellingStore(PosState& state)
     state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
     state.settings().setLanguage(QStringLiteral("en"));
     state.shifts().activeShift = Shift{};
-    state.order().serviceType = ServiceType::takeaway;
+    state.order().presetServiceType(ServiceType::takeaway);
     Category drinks;
     drinks.id = 1;
     drinks.name = QStringLiteral("Drinks");
@@ -126,7 +127,7 @@ int ringInk(QWidget* button)
 // Dine-in at table T1 of the named floor, with order #12 open on it; answers the floor.
 FloorModel seatAtTable(PosState& state, const QString& floorName)
 {
-    state.order().serviceType = ServiceType::dineIn;
+    state.order().presetServiceType(ServiceType::dineIn);
     FloorModel floor;
     floor.id = 1;
     floor.name = floorName;
@@ -135,7 +136,7 @@ FloorModel seatAtTable(PosState& state, const QString& floorName)
     table.name = QStringLiteral("T1");
     state.tables().selectedFloor = floor;
     state.tables().selectedTable = table;
-    state.order().activeOrderId = 12;
+    kit::seed(state.order()).activeOrderId = 12;
     return floor;
 }
 
@@ -160,7 +161,7 @@ void fillTableWithOptions(PosState& state, bool khmer)
     tea.selectedModifiers = {{0, khmer ? QStringLiteral("កម្រិតស្ករ - ២៥%") : QStringLiteral("Sugar Level - 25%"), 0}};
     tea.comment = khmer ? QStringLiteral("កុំដាក់ទឹកកកច្រើន") : QStringLiteral("Not too much ice");
     CartItem croissant = kit::cartLine(33, QStringLiteral("Croissant"), 1.25, 1);
-    state.order().items = {latte, tea, croissant};
+    kit::seed(state.order()).items = {latte, tea, croissant};
 }
 
 // Rows of a look in Khmer and English at the two widths of a till.
@@ -447,7 +448,7 @@ private slots:
         QFETCH(bool, table);
         PosState state;
         fillSellingStore(state);
-        state.order().serviceType = ServiceType::dineIn;
+        state.order().presetServiceType(ServiceType::dineIn);
         if (table) {
             TableModel chosen;
             chosen.id = 3;
@@ -491,25 +492,25 @@ private slots:
         const Product latte = state.catalogue().products.at(0);
         const Product tea = state.catalogue().products.at(1);
 
-        state.order().serviceType = ServiceType::dineIn;
+        state.order().presetServiceType(ServiceType::dineIn);
         state.notify();
         shown.screen->handleProductSelection(latte);
         QCOMPARE(toastTexts(), QStringList({"Please select a floor and table first!"}));
-        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(state.order().items().isEmpty());
 
         clearToasts();
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         state.notify();
         shown.screen->handleProductSelection(tea);
         QCOMPARE(toastTexts(), QStringList({"Tea is out of stock!"}));
-        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(state.order().items().isEmpty());
 
         clearToasts();
         shown.screen->handleProductSelection(latte);
-        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items().size(), 1);
         state.settings().allowNegativeStock = true;
         shown.screen->handleProductSelection(tea);
-        QCOMPARE(state.order().items.size(), 2);
+        QCOMPARE(state.order().items().size(), 2);
         QVERIFY(toastTexts().isEmpty());
     }
 
@@ -528,9 +529,9 @@ private slots:
         state.catalogue().promotions = {promotion};
         Shown shown(state);
         shown.screen->handleProductSelection(state.catalogue().products.at(0));
-        QCOMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items.at(0).promoLabel, QStringLiteral("Morning"));
-        QCOMPARE(state.order().items.at(0).discountValue, 20.0);
+        QCOMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items().at(0).promoLabel, QStringLiteral("Morning"));
+        QCOMPARE(state.order().items().at(0).discountValue, 20.0);
     }
 
     void customisedProductAddsTheChosenLine()
@@ -549,9 +550,9 @@ private slots:
         QVERIFY(add);
         QVERIFY2(add->text().contains(QStringLiteral("2.50")), qPrintable(add->text()));
         QTest::mouseClick(add, Qt::LeftButton);
-        QTRY_COMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items.at(0).selectedModifiers.size(), 1);
-        QCOMPARE(state.order().items.at(0).selectedModifiers.at(0).name, QStringLiteral("Sauce - Chili"));
+        QTRY_COMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items().at(0).selectedModifiers.size(), 1);
+        QCOMPARE(state.order().items().at(0).selectedModifiers.at(0).name, QStringLiteral("Sauce - Chili"));
         // The tapped product flies to the cart.
         QVERIFY(shown.stack.window()->findChild<FlyingItem*>());
         QTRY_VERIFY(!shown.stack.window()->findChild<FlyingItem*>());
@@ -591,11 +592,11 @@ private slots:
         keyAtWindow(dialog, key, key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
         if (added)
-            QTRY_COMPARE(state.order().items.size(), 1);
+            QTRY_COMPARE(state.order().items().size(), 1);
         QCoreApplication::processEvents(); // what a cancel could still add
-        QCOMPARE(state.order().items.size(), added ? 1 : 0);
+        QCOMPARE(state.order().items().size(), added ? 1 : 0);
         if (added)
-            QCOMPARE(state.order().items.at(0).selectedModifiers.at(0).name, QStringLiteral("Sauce - Chili"));
+            QCOMPARE(state.order().items().at(0).selectedModifiers.at(0).name, QStringLiteral("Sauce - Chili"));
     }
 
     // Cancel and Add wear a ring a cashier can see while the keyboard is on them, and none
@@ -644,7 +645,7 @@ private slots:
         fillSellingStore(state);
         Shown shown(state);
         shown.screen->handleProductSelection(state.catalogue().products.at(0));
-        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items().size(), 1);
         QVERIFY(!shown.stack.window()->findChild<FlyingItem*>());
         const QRect tile(shown.screen->mapToGlobal(QPoint(40, 200)), QSize(120, 150));
         for (int i = 0; i < 3; ++i)
@@ -707,8 +708,8 @@ private slots:
         const QRect moved = grid->tileRect(id);
         QCOMPARE(moved.size(), tile.size());
         QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(moved.center()));
-        QTRY_COMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items.at(0).product.id, id);
+        QTRY_COMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items().at(0).product.id, id);
     }
 
     void flightTargetsTheCartOrTheTicketTab()
@@ -776,8 +777,8 @@ private slots:
         PosState state;
         fillSellingStore(state);
         state.settings().isDarkMode = dark;
-        state.order().items = {kit::cartLine(10, QStringLiteral("កាហ្វេទឹកដោះគោ"), 2.25, 2),
-                               kit::cartLine(11, QStringLiteral("Tea"), 1.5, 1)};
+        kit::seed(state.order()).items = {kit::cartLine(10, QStringLiteral("កាហ្វេទឹកដោះគោ"), 2.25, 2),
+                                          kit::cartLine(11, QStringLiteral("Tea"), 1.5, 1)};
         Shown shown(state);
         state.notify();
         QCoreApplication::processEvents();
@@ -1022,7 +1023,7 @@ private slots:
         PosState state;
         fillSellingStore(state);
         m_backoffice->aim(state.api());
-        state.order().serviceType = ServiceType::dineIn;
+        state.order().presetServiceType(ServiceType::dineIn);
         awaitTask(state.tables().refreshTables());
         std::optional<TableModel> table;
         for (const FloorModel& floor : state.tables().floors)
@@ -1051,17 +1052,17 @@ private slots:
         QVERIFY(!overlay->isVisible());
         QVERIFY(plan->isVisible());
         QVERIFY(!state.tables().selectedTable);
-        QVERIFY(!state.order().activeOrderId);
-        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(!state.order().activeOrderId());
+        QVERIFY(state.order().items().isEmpty());
         state.order().addToCartWithQuantity(state.catalogue().products.first(), 1); // a scan under the plan
         QVERIFY(!state.order().isSyncingOrder());
 
         QVERIFY(m_backoffice->clearScripts());
         FloorPlanPanel::applyTapRule(state, *table, plan);
         QTRY_VERIFY(!state.order().isLoadingOrder());
-        QCOMPARE(state.order().activeOrderId, seeded["id"].get<int>());
-        QCOMPARE(state.order().items.size(), 1);
-        QCOMPARE(state.order().items.first().quantity, 2.0);
+        QCOMPARE(state.order().activeOrderId(), seeded["id"].get<int>());
+        QCOMPARE(state.order().items().size(), 1);
+        QCOMPARE(state.order().items().first().quantity, 2.0);
         QCOMPARE(awaitTask(m_backoffice->api().fetchOrders()).size(), 1);
         for (const Json& entry : m_backoffice->settledJournal())
             QVERIFY2(entry["method"] != "POST", entry.dump().c_str());
@@ -1074,15 +1075,15 @@ private slots:
         state.notifications().notifications = {Json{{"isRead", false}}, Json{{"isRead", false}},
                                                Json{{"isRead", false}}, Json{{"isRead", true}},
                                                Json{{"isRead", true}},  Json{{"id", 9}}};
-        state.order().items = {kit::cartLine(1, QStringLiteral("A"), 1, 1.5),
-                               kit::cartLine(2, QStringLiteral("B"), 1, 2)};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("A"), 1, 1.5),
+                                          kit::cartLine(2, QStringLiteral("B"), 1, 2)};
         Shown shown(state, {700, 900});
         state.notify();
         auto* unread = shown.screen->findChild<QLabel*>(QStringLiteral("unreadBadge"));
         QVERIFY(unread->isVisible());
         QCOMPARE(unread->text(), QStringLiteral("3"));
         QCOMPARE(shown.screen->tabBar()->badgeText(), QStringLiteral("3.5"));
-        state.order().items.clear();
+        kit::seed(state.order()).items.clear();
         state.notifications().notifications.clear();
         state.notify();
         QVERIFY(!unread->isVisible());
@@ -1128,7 +1129,7 @@ private slots:
         QWidget* viewport = grid->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
         QVERIFY(viewport);
         QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(tile.center()));
-        QTRY_COMPARE(state.order().items.size(), 1);
+        QTRY_COMPARE(state.order().items().size(), 1);
         QVERIFY(shown.stack.window()->findChild<FlyingItem*>());
     }
 
@@ -1144,7 +1145,7 @@ private slots:
         CartItem held = kit::cartLine(phone, 1);
         held.serialNumber = QStringLiteral("TMB-0002");
         held.productStockItemId = 2;
-        state.order().items = {held};
+        kit::seed(state.order()).items = {held};
         Shown shown(state);
         shown.screen->handleProductSelection(phone, QRect(shown.screen->mapToGlobal(QPoint(200, 200)), QSize(80, 80)));
         auto* dialog = qobject_cast<SerialSelectionDialog*>(shown.stack.topModal());
@@ -1165,7 +1166,7 @@ private slots:
         QCOMPARE(search->text(), QString());
         QVERIFY(confirm->isEnabled());
         tap(dialog, QStringLiteral("serialConfirm"));
-        const QList<CartItem>& lines = state.order().items;
+        const QList<CartItem>& lines = state.order().items();
         QTRY_COMPARE(lines.size(), 3);
         for (int i : {1, 2})
             QCOMPARE(lines.at(i).quantity, 1.0);
@@ -1217,7 +1218,7 @@ private slots:
         // Closing adds nothing.
         tap(dialog, QStringLiteral("serialClose"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(state.order().items().isEmpty());
         QVERIFY(m_backoffice->clearScripts());
     }
 
@@ -1499,8 +1500,8 @@ private slots:
         const MoneyFormat money = state.money();
         const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
         int wrappedPieces = 0;
-        for (int row = 0; row < state.order().items.size(); ++row) {
-            const CartItem& line = state.order().items.at(row);
+        for (int row = 0; row < state.order().items().size(); ++row) {
+            const CartItem& line = state.order().items().at(row);
             QList<QRect> zones;
             for (const auto part :
                  {CartLinesList::Part::discount, CartLinesList::Part::comment, CartLinesList::Part::minus,
@@ -1552,7 +1553,7 @@ private slots:
         auto* split = new SplitOrderDialog(state);
         auto task = shown.stack.openModal(split);
         QCoreApplication::processEvents();
-        for (int row = 0; row < state.order().items.size(); ++row) {
+        for (int row = 0; row < state.order().items().size(); ++row) {
             for (const QString& name : {QStringLiteral("lineMinus%1"), QStringLiteral("linePlus%1")}) {
                 auto* button = named<QWidget>(split, name.arg(row));
                 QVERIFY2(button, qPrintable(name.arg(row)));
@@ -1962,7 +1963,8 @@ private slots:
         food.name = QStringLiteral("អាហារ");
         state.catalogue().categories.append(food);
         state.catalogue().productIdsWithSizes.insert(24);
-        state.order().items = {kit::cartLine(20, names.at(0), 2.25, 2), kit::cartLine(21, names.at(1), 3.25, 1.5)};
+        kit::seed(state.order()).items = {kit::cartLine(20, names.at(0), 2.25, 2),
+                                          kit::cartLine(21, names.at(1), 3.25, 1.5)};
         Shown shown(state, size);
         state.notify();
         saveScreenshot(&shown.stack,
@@ -1979,12 +1981,12 @@ private slots:
     {
         PosState state;
         fillSellingStore(state);
-        state.order().items = {kit::cartLine(1, QStringLiteral("Latte"), 2.5, 1)};
+        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Latte"), 2.5, 1)};
         CustomerModel customer; // shows the customer card, its avatar and the redeem button
         customer.id = 7;
         customer.name = QStringLiteral("Sokha Chan");
         customer.loyaltyPoints = 120;
-        state.order().selectedCustomer = customer;
+        kit::seed(state.order()).selectedCustomer = customer;
         Shown shown(state, QSize(1366, 768));
         state.notify();
         const auto ownSheets = [&shown] {
@@ -2010,7 +2012,7 @@ private slots:
         QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(500, 300));
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(300, 320), 50);
         QCOMPARE(shown.screen->tabBar()->currentIndex(), 1);
-        QVERIFY(state.order().items.isEmpty());                // a stroke is no tap
+        QVERIFY(state.order().items().isEmpty());              // a stroke is no tap
         QWidget* cart = shown.stack.childAt(QPoint(350, 500)); // whatever the ticket tab shows there
         QVERIFY(cart);
         QTest::mousePress(cart, Qt::LeftButton, {}, QPoint(100, 100));
@@ -2034,8 +2036,8 @@ private slots:
         PosState state;
         fillSellingStore(state);
         state.settings().setLanguage(language);
-        state.order().items = {kit::cartLine(20, QStringLiteral("Iced Latte"), 2.25, 2),
-                               kit::cartLine(21, QStringLiteral("នំប៉័ងសាច់"), 3.25, 1)};
+        kit::seed(state.order()).items = {kit::cartLine(20, QStringLiteral("Iced Latte"), 2.25, 2),
+                                          kit::cartLine(21, QStringLiteral("នំប៉័ងសាច់"), 3.25, 1)};
         Shown shown(state, size);
         state.notify();
         shown.stack.activateWindow();

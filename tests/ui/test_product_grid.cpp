@@ -373,7 +373,7 @@ private slots:
         sidebar->installEventFilter(&counter);
 
         state.order().addToCartWithQuantity(state.catalogue().products.first(), 1);
-        QCOMPARE(state.order().items.size(), 1);
+        QCOMPARE(state.order().items().size(), 1);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QCOMPARE(counter.paints, 0);

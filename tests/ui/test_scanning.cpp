@@ -128,7 +128,7 @@ class TestScanning : public QObject {
         state.settings().setLanguage(QStringLiteral("en"));
         state.settings().enableScaleLabelScanner = true;
         state.shifts().activeShift = Shift{};
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         Category drinks;
         drinks.id = 1;
         drinks.name = QStringLiteral("Drinks");
@@ -157,7 +157,7 @@ class TestScanning : public QObject {
     static QStringList productNames(const PosState& state)
     {
         QStringList names;
-        for (const CartItem& line : state.order().items)
+        for (const CartItem& line : state.order().items())
             names << line.product.name;
         return names;
     }
@@ -462,7 +462,7 @@ private slots:
         Shown shown(state);
         type(shown.screen, QStringLiteral("8850001112223"), 20, gaps);
         QTRY_COMPARE(productNames(state), added);
-        QVERIFY(!state.order().selectedCustomer);
+        QVERIFY(!state.order().selectedCustomer());
     }
 
     void typingIsNotAScan()
@@ -572,12 +572,12 @@ private slots:
         Shown shown(state);
         type(shown.screen, code);
         if (customer) {
-            QTRY_VERIFY(state.order().selectedCustomer);
-            QCOMPARE(state.order().selectedCustomer->id, customer);
+            QTRY_VERIFY(state.order().selectedCustomer());
+            QCOMPARE(state.order().selectedCustomer()->id, customer);
             QTRY_VERIFY(toastTexts().join(QLatin1Char('|')).contains(QStringLiteral("Customer Attached: ")));
         } else {
             QTRY_COMPARE(productNames(state), added);
-            QVERIFY(!state.order().selectedCustomer);
+            QVERIFY(!state.order().selectedCustomer());
         }
         QCOMPARE(productNames(state), added);
         // The seeded card is active and its holder too: it becomes the tender.
@@ -628,7 +628,7 @@ private slots:
         // A code as the dialog opens belongs to nobody.
         type(dialog->entry(), QStringLiteral("8850001112223"), 10);
         QTest::qWait(0);
-        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(state.order().items().isEmpty());
         advance(700);
         type(dialog->entry(), QStringLiteral("001112223"));
         QTRY_COMPARE(productNames(state), QStringList{"Soap"});
@@ -671,14 +671,14 @@ private slots:
         type(dialog->entry(), QStringLiteral("20016100070"));
         QTRY_VERIFY(dialog->errorText().startsWith(
             QStringLiteral("Invalid scale label (expected 12 digits): \"20016100070\"")));
-        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(state.order().items().isEmpty());
         // A weight below nothing is refused here, where the cashier sees it, not dropped later.
         type(dialog->entry(), QStringLiteral("200161-00705"));
         QTRY_VERIFY(dialog->errorText().endsWith(QStringLiteral(": \"200161-00705\"")));
-        QVERIFY(state.order().items.isEmpty());
+        QVERIFY(state.order().items().isEmpty());
         type(dialog->entry(), QStringLiteral("200161000705"));
         QTRY_COMPARE(productNames(state), QStringList{"Pork"});
-        QCOMPARE(state.order().items.at(0).quantity, 0.07);
+        QCOMPARE(state.order().items().at(0).quantity, 0.07);
         QTRY_VERIFY(toastTexts().contains(QStringLiteral("Pork — 0.070 kg")));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
     }

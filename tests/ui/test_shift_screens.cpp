@@ -6,6 +6,7 @@
 #include "messenger.h"
 #include "models/membership_transaction.h"
 #include "models/money_format.h"
+#include "order_seed.h"
 #include "printing/close_shift_report_figures.h"
 #include "printing/sales_history_report_layout.h"
 #include "screens/cart/cart_choice_dialog.h"
@@ -984,9 +985,9 @@ private slots:
         CloseScreen screen(m_backoffice, cashier);
         PosState& state = screen.state;
         QVERIFY(screen.openShift().id > 0);
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         state.settings().enableTax = false;
-        state.order().items = {kit::addedLine(1, QStringLiteral("Iced Tea"), 3.3, 1)};
+        kit::seed(state.order()).items = {kit::addedLine(1, QStringLiteral("Iced Tea"), 3.3, 1)};
         state.checkout().cashReceived = 5;
         QVERIFY(awaitTask(state.saleCompletion().finalizePayment()).completed);
         CardMovement movement;

@@ -324,9 +324,9 @@ class TestWholeDay : public QObject {
         ProductGrid* grid = screen()->productGrid();
         QWidget* viewport = grid->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
         QTRY_VERIFY(grid->tileRect(productId).isValid());
-        const int lines = m_state->order().items.size();
+        const int lines = m_state->order().items().size();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, viewport->mapFromGlobal(grid->tileRect(productId).center()));
-        QTRY_VERIFY(m_state->order().items.size() > lines);
+        QTRY_VERIFY(m_state->order().items().size() > lines);
         settle();
     }
     void bakery(const QList<int>& products)
@@ -355,7 +355,7 @@ class TestWholeDay : public QObject {
                 return !list->isVisible();
             },
             5000));
-        QTRY_COMPARE(toText(m_state->order().serviceType), type);
+        QTRY_COMPARE(toText(m_state->order().serviceType()), type);
         settle();
     }
     // The store wants every line sent to the kitchen before a bill or the checkout.
@@ -587,7 +587,7 @@ private slots:
         QTRY_VERIFY(plan && plan->isVisible() && plan->tileRect(2).has_value());
         saveScreenshot(&app(), QStringLiteral("day_10_floor_later"));
         STEP(chooseTableByKeys(plan, 2));
-        QTRY_VERIFY_WITH_TIMEOUT(m_state->order().items.size() == 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->order().items().size() == 2, 15000);
         STEP(settle());
         STEP(payCash({QStringLiteral("2"), QStringLiteral("0")}, false));
         const auto table = finishSale(QStringLiteral("day_11_paid_table"));

@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "order_seed.h"
 #include "state/active_order/active_order.h"
 #include "state/active_order/serial_selection.h"
 #include "state/catalogue/catalogue.h"
@@ -91,7 +92,7 @@ class TestCart : public QObject {
     QList<double> quantities() const
     {
         QList<double> q;
-        for (const CartItem& line : m_state->order().items)
+        for (const CartItem& line : m_state->order().items())
             q.append(line.quantity);
         return q;
     }
@@ -168,7 +169,7 @@ private slots:
         QSignalSpy spy(m_state.get(), &PosState::changed);
         add(tea, {}, extras(firstModifiers, firstSize, firstSerial, 1));
         if (!comment.isNull())
-            m_state->order().items[0].comment = comment;
+            kit::seed(m_state->order()).items[0].comment = comment;
         add(tea, secondLabel, extras(secondModifiers, secondSize, secondSerial, 1));
         QTEST(quantities(), "expected");
         QCOMPARE(spy.count(), 2); // one notification per add
@@ -180,18 +181,18 @@ private slots:
         add(tea, {}, {.modifiers = {{5, QStringLiteral("Milk"), 0.5}}});
         add(tea, {}, {.modifiers = {{6, QStringLiteral("Milk"), 1.0}}});
         QCOMPARE(quantities(), (QList<double>{2}));
-        QCOMPARE(m_state->order().items[0].selectedModifiers[0].price, 0.5);
+        QCOMPARE(m_state->order().items()[0].selectedModifiers[0].price, 0.5);
     }
 
     void addGoesToTheLineWithoutComment()
     {
         const Product tea = product(1, QStringLiteral("Tea"), 2);
         add(tea);
-        m_state->order().items[0].comment = QStringLiteral("less ice");
+        kit::seed(m_state->order()).items[0].comment = QStringLiteral("less ice");
         add(tea);
         add(tea);
         QCOMPARE(quantities(), (QList<double>{1, 2}));
-        QVERIFY(!m_state->order().items[1].comment);
+        QVERIFY(!m_state->order().items()[1].comment);
     }
 
     // Units of two lots are two lines, so each keeps its lot; units of one lot merge.
@@ -202,7 +203,7 @@ private slots:
         add(rice, {}, {.stockItem = unit(7, QString(), QStringLiteral("LOT-A"))});
         add(rice, {}, {.stockItem = unit(8, QString(), QStringLiteral("LOT-B"))});
         QCOMPARE(quantities(), (QList<double>{2, 1}));
-        QCOMPARE(m_state->order().items[1].lotBatchNumber, std::optional<QString>(QStringLiteral("LOT-B")));
+        QCOMPARE(m_state->order().items()[1].lotBatchNumber, std::optional<QString>(QStringLiteral("LOT-B")));
     }
 
     void newLineCarriesPromotionAndUnit()
@@ -212,7 +213,7 @@ private slots:
         m_state->order().addToCart(product(1, QStringLiteral("Phone"), 100), DiscountType::fixedAmount,
                                    QStringLiteral("Launch"), 5,
                                    {.modifiers = modifiers(QStringLiteral("Case")), .stockItem = u});
-        const CartItem& line = m_state->order().items.at(0);
+        const CartItem& line = m_state->order().items().at(0);
         QCOMPARE(line.quantity, 1.0);
         QCOMPARE(line.printedQuantity, 0.0);
         QCOMPARE(line.discountTypeText(), std::optional<QString>(QStringLiteral("FixedAmount")));
@@ -307,7 +308,7 @@ private slots:
         p.trackStock = true;
         add(p, {}, {.size = m_state->catalogue().productSizes[0]});
         QCOMPARE(quantities(), (QList<double>{1}));
-        QCOMPARE(m_state->order().items[0].product.id, 50);
+        QCOMPARE(m_state->order().items()[0].product.id, 50);
     }
 
     void weighedQuantity_data()
@@ -327,8 +328,8 @@ private slots:
         QSignalSpy spy(m_state.get(), &PosState::changed);
         m_state->order().addToCartWithQuantity(p, quantity);
         m_state->order().addToCartWithQuantity(p, quantity);
-        QTEST(int(m_state->order().items.size()), "lines");
-        QCOMPARE(int(spy.count()), int(m_state->order().items.size()));
+        QTEST(int(m_state->order().items().size()), "lines");
+        QCOMPARE(int(spy.count()), int(m_state->order().items().size()));
     }
 
     void weighedLineTakesThePromotion()
@@ -338,12 +339,12 @@ private slots:
             promotion({{"startTime", "14:00"}, {"endTime", "16:00"}, {"discountType", "FixedAmount"}})};
         m_state->order().addToCartWithQuantity(product(1, QStringLiteral("Pork"), 8), 1.5);
         m_state->order().addToCartWithQuantity(product(2, QStringLiteral("Beef"), 8), 1.5);
-        QCOMPARE(m_state->order().items[0].promoLabel, QStringLiteral("Happy hour"));
-        QCOMPARE(m_state->order().items[0].discountTypeText(), std::optional<QString>(QStringLiteral("FixedAmount")));
-        QCOMPARE(m_state->order().items[0].discountValue, 20.0);
-        QCOMPARE(m_state->order().items[1].promoLabel, QString());
-        QCOMPARE(m_state->order().items[1].discountTypeText(), std::optional<QString>(QStringLiteral("Percentage")));
-        QCOMPARE(m_state->order().items[1].discountValue, 0.0);
+        QCOMPARE(m_state->order().items()[0].promoLabel, QStringLiteral("Happy hour"));
+        QCOMPARE(m_state->order().items()[0].discountTypeText(), std::optional<QString>(QStringLiteral("FixedAmount")));
+        QCOMPARE(m_state->order().items()[0].discountValue, 20.0);
+        QCOMPARE(m_state->order().items()[1].promoLabel, QString());
+        QCOMPARE(m_state->order().items()[1].discountTypeText(), std::optional<QString>(QStringLiteral("Percentage")));
+        QCOMPARE(m_state->order().items()[1].discountValue, 0.0);
     }
 
     void fewerAndRemove_data()
@@ -371,7 +372,7 @@ private slots:
         Product p = product(1, QStringLiteral("Soup"), 4);
         p.printerLocation = QStringLiteral("Kitchen");
         m_state->order().addToCartWithQuantity(p, quantity);
-        CartItem& line = m_state->order().items[0];
+        CartItem& line = kit::seed(m_state->order()).items[0];
         line.printedQuantity = printed;
         line.comment = QStringLiteral("hot");
         line.selectedModifiers = {{9, QStringLiteral("Cheese"), 0.5}, {0, QStringLiteral("No chili"), 0}};
@@ -386,10 +387,10 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QTEST(quantities(), "remaining");
         if (cancelled == 0) {
-            QVERIFY(m_state->order().pendingCancellations.isEmpty());
+            QVERIFY(m_state->order().pendingCancellations().isEmpty());
             return;
         }
-        QCOMPARE(m_state->order().pendingCancellations.size(), 1);
+        QCOMPARE(m_state->order().pendingCancellations().size(), 1);
         const Json expected = {{"name", "Soup"},
                                {"isCancelled", true},
                                {"qty", cancelled},
@@ -398,14 +399,14 @@ private slots:
                                {"modifiers", Json::array({"Cheese (+$0.50)", "No chili"})},
                                {"printerLocation", "Kitchen"},
                                {"comment", "hot"}};
-        QCOMPARE(QString::fromStdString(m_state->order().pendingCancellations[0].dump()),
+        QCOMPARE(QString::fromStdString(m_state->order().pendingCancellations()[0].dump()),
                  QString::fromStdString(expected.dump()));
     }
 
     void aLineOfAnotherCartIsIgnored()
     {
         add(product(1, QStringLiteral("Tea"), 2));
-        const CartItem stranger = m_state->order().items[0];
+        const CartItem stranger = m_state->order().items()[0];
         QSignalSpy spy(m_state.get(), &PosState::changed);
         m_state->order().removeCartItem(stranger);
         m_state->order().increaseQuantity(stranger);
@@ -415,15 +416,15 @@ private slots:
 
     void clearActiveOrderForgetsTheOrder()
     {
-        m_state->order().activeOrderId = 12;
-        m_state->order().activeOrderStatus = OrderStatus::pending;
-        m_state->order().passCode = QStringLiteral("AB12");
-        m_state->order().waitingNumber = QStringLiteral("004");
+        kit::seed(m_state->order()).activeOrderId = 12;
+        kit::seed(m_state->order()).activeOrderStatus = OrderStatus::pending;
+        kit::seed(m_state->order()).passCode = QStringLiteral("AB12");
+        kit::seed(m_state->order()).waitingNumber = QStringLiteral("004");
         add(product(1, QStringLiteral("Tea"), 2));
         m_state->order().clearActiveOrder();
-        QVERIFY(!m_state->order().activeOrderId && !m_state->order().activeOrderStatus && !m_state->order().passCode
-                && !m_state->order().waitingNumber);
-        QVERIFY(m_state->order().items.isEmpty());
+        QVERIFY(!m_state->order().activeOrderId() && !m_state->order().activeOrderStatus()
+                && !m_state->order().passCode() && !m_state->order().waitingNumber());
+        QVERIFY(m_state->order().items().isEmpty());
     }
 
     // Business time is UTC+7 whatever the machine's zone: CTest runs this again in New York.
@@ -760,7 +761,7 @@ private slots:
         m_state->order().addSerializedStockItemsToCart(
             p, {unit(9, QStringLiteral("SN7")), second, unit(10, QStringLiteral("SN10"))}, DiscountType::fixedAmount,
             modifiers("A"), QStringLiteral("Promo"), 1.5, std::nullopt);
-        const QList<CartItem>& lines = m_state->order().items;
+        const QList<CartItem>& lines = m_state->order().items();
         QCOMPARE(lines.size(), 3);
         QCOMPARE(quantities(), (QList<double>{1, 1, 1}));
         QCOMPARE(lines.at(0).lotBatchNumber, std::optional<QString>(QStringLiteral("L1")));

@@ -3,6 +3,7 @@
 #include "models/currency_code.h"
 #include "models/payment_kind.h"
 #include "models/stored_word.h"
+#include "order_seed.h"
 #include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
 #include "state/checkout/checkout.h"
@@ -671,7 +672,7 @@ private slots:
         CartItem line = kit::addedLine(1, QStringLiteral("Latte"), 3.00, 2);
         line.selectedModifiers = {{0, QStringLiteral("Milk - Oat"), 0.50}, {0, QStringLiteral("Sugar - None"), 0}};
         line.comment = QStringLiteral("hot");
-        m_state->order().items = {line};
+        kit::seed(m_state->order()).items = {line};
         m_state->profile().storeLogo.clear();
 
         const nlohmann::ordered_json snap = CustomerDisplaySnapshot::build(*m_state, {});

@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "models/money_format.h"
+#include "order_seed.h"
 #include "state/active_order/active_order.h"
 #include "state/active_order/kitchen_ticket_builder.h"
 #include "state/pos_state.h"
@@ -237,14 +238,14 @@ private slots:
         QFETCH(QString, orderNumber);
         QFETCH(double, discountValue);
         PosState state;
-        state.order().activeOrderId = orderId ? std::optional<int>(orderId) : std::nullopt;
-        state.order().discountType = StoredWord<DiscountType>::fromStored(discountType);
-        state.order().discountPercentage = 10;
-        state.order().fixedDiscountAmount = 2.5;
-        state.order().serviceType = ServiceType::takeaway;
+        kit::seed(state.order()).activeOrderId = orderId ? std::optional<int>(orderId) : std::nullopt;
+        kit::seed(state.order()).discountType = StoredWord<DiscountType>::fromStored(discountType);
+        kit::seed(state.order()).discountPercentage = 10;
+        kit::seed(state.order()).fixedDiscountAmount = 2.5;
+        state.order().presetServiceType(ServiceType::takeaway);
         state.profile().active.storeName = QStringLiteral("Mekong Café");
         state.settings().orderTicketPrintTitle = false;
-        state.order().items = {line(1, QStringLiteral("Burger"), 3, 0)};
+        kit::seed(state.order()).items = {line(1, QStringLiteral("Burger"), 3, 0)};
         const QDateTime now(QDate(2026, 1, 5), QTime(2, 30, 0, 40), Qt::UTC);
 
         const Json common = KitchenTicketBuilder::commonTicket(state, QStringLiteral("007"), now);

@@ -1,3 +1,4 @@
+#include "order_seed.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/store_profile/store_profile.h"
@@ -66,8 +67,8 @@ private slots:
         m_state->order().applyRedeemedLoyaltyPoints(500);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(m_state->order().maxRedeemablePoints(), 300);
-        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 300);
-        QCOMPARE(m_state->order().loyaltyDiscountAmount, 3.0);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed(), 300);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount(), 3.0);
         QCOMPARE(m_state->order().total(), 0.0);
         QCOMPARE(m_state->order().remainingLoyaltyPoints(), 200);
     }
@@ -77,16 +78,16 @@ private slots:
         fillCart({1.00, 0.50, 1.50});
         m_state->order().attachCustomer(customer(500));
         m_state->order().applyRedeemedLoyaltyPoints(300);
-        m_state->order().removeCartItem(m_state->order().items[0]);
-        m_state->order().decreaseQuantity(m_state->order().items[0]); // subtotal 1.50
-        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 150);
-        QCOMPARE(m_state->order().loyaltyDiscountAmount, 1.5);
+        m_state->order().removeCartItem(m_state->order().items()[0]);
+        m_state->order().decreaseQuantity(m_state->order().items()[0]); // subtotal 1.50
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed(), 150);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount(), 1.5);
         fillCart({9.00}); // the redemption is not raised again
-        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 150);
-        m_state->order().removeCartItem(m_state->order().items[1]);
-        m_state->order().removeCartItem(m_state->order().items[0]);
-        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 0);
-        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.0);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed(), 150);
+        m_state->order().removeCartItem(m_state->order().items()[1]);
+        m_state->order().removeCartItem(m_state->order().items()[0]);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed(), 0);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount(), 0.0);
     }
 
     void orderDiscountLeavingNoRoomDropsIt()
@@ -94,11 +95,11 @@ private slots:
         fillCart({5.00});
         m_state->order().attachCustomer(customer(500));
         m_state->order().applyRedeemedLoyaltyPoints(200);
-        m_state->order().discountType = DiscountType::fixedAmount;
-        m_state->order().fixedDiscountAmount = 5;
+        kit::seed(m_state->order()).discountType = DiscountType::fixedAmount;
+        kit::seed(m_state->order()).fixedDiscountAmount = 5;
         m_state->order().revalidateLoyaltyRedemption();
-        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 0);
-        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.0);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed(), 0);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount(), 0.0);
     }
 
     // 0.29 ÷ 0.01 is 28.999999999999996 in binary arithmetic; the room still holds 29 points.
@@ -108,7 +109,7 @@ private slots:
         m_state->order().attachCustomer(customer(100));
         QCOMPARE(m_state->order().maxRedeemablePoints(), 29);
         m_state->order().applyRedeemedLoyaltyPoints(100);
-        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.29);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount(), 0.29);
         QCOMPARE(m_state->order().total(), 0.0);
     }
 
@@ -118,8 +119,8 @@ private slots:
         m_state->settings().pointRedemptionRate = 0;
         m_state->order().attachCustomer(customer(500));
         m_state->order().applyRedeemedLoyaltyPoints(50);
-        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 50);
-        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.5);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed(), 50);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount(), 0.5);
     }
 
     void rielBaseRoundsTheDiscount()
@@ -130,7 +131,7 @@ private slots:
         fillCart({10000});
         m_state->order().attachCustomer(customer(10));
         m_state->order().applyRedeemedLoyaltyPoints(3);
-        QCOMPARE(m_state->order().loyaltyDiscountAmount, 122.0); // 121.5 away from zero
+        QCOMPARE(m_state->order().loyaltyDiscountAmount(), 122.0); // 121.5 away from zero
     }
 
     void refusals_data()
@@ -169,7 +170,7 @@ private slots:
             QCOMPARE(*got, reason);
         // A customer who may not redeem gets no redemption, whatever is asked.
         m_state->order().applyRedeemedLoyaltyPoints(5);
-        QCOMPARE(m_state->order().loyaltyPointsRedeemed, reason.isNull() ? std::min(points, 5) : 0);
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed(), reason.isNull() ? std::min(points, 5) : 0);
         QCOMPARE(m_state->order().maxRedeemablePoints() > 0, reason.isNull());
     }
 
@@ -185,18 +186,18 @@ private slots:
     void attachingAppliesTheGroupDiscount()
     {
         QFETCH(double, groupPercentage);
-        m_state->order().discountType = DiscountType::fixedAmount;
-        m_state->order().fixedDiscountAmount = 3;
-        m_state->order().loyaltyPointsRedeemed = 40;
-        m_state->order().loyaltyDiscountAmount = 0.4;
+        kit::seed(m_state->order()).discountType = DiscountType::fixedAmount;
+        kit::seed(m_state->order()).fixedDiscountAmount = 3;
+        kit::seed(m_state->order()).loyaltyPointsRedeemed = 40;
+        kit::seed(m_state->order()).loyaltyDiscountAmount = 0.4;
         QSignalSpy spy(m_state.get(), &PosState::changed);
         m_state->order().attachCustomer(customer(50, group(QStringLiteral("VIP"), groupPercentage, 0)));
         QCOMPARE(spy.count(), 1);
-        QTEST(m_state->order().discountType.text(), "discountType");
-        QTEST(m_state->order().discountPercentage, "percentage");
-        QTEST(m_state->order().fixedDiscountAmount, "fixed");
-        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 0);
-        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.0);
+        QTEST(m_state->order().discountType().text(), "discountType");
+        QTEST(m_state->order().discountPercentage(), "percentage");
+        QTEST(m_state->order().fixedDiscountAmount(), "fixed");
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed(), 0);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount(), 0.0);
     }
 
     void detachingClearsTheOrderDiscount()
@@ -204,18 +205,18 @@ private slots:
         fillCart({10.00});
         m_state->order().attachCustomer(customer(500));
         m_state->order().applyRedeemedLoyaltyPoints(100);
-        m_state->order().discountType = DiscountType::fixedAmount;
-        m_state->order().fixedDiscountAmount = 2;
-        m_state->order().discountPercentage = 5;
+        kit::seed(m_state->order()).discountType = DiscountType::fixedAmount;
+        kit::seed(m_state->order()).fixedDiscountAmount = 2;
+        kit::seed(m_state->order()).discountPercentage = 5;
         QSignalSpy spy(m_state.get(), &PosState::changed);
         m_state->order().detachCustomer();
         QCOMPARE(spy.count(), 1);
-        QVERIFY(!m_state->order().selectedCustomer);
-        QCOMPARE(m_state->order().loyaltyPointsRedeemed, 0);
-        QCOMPARE(m_state->order().loyaltyDiscountAmount, 0.0);
-        QCOMPARE(m_state->order().fixedDiscountAmount, 0.0);
-        QCOMPARE(m_state->order().discountPercentage, 0.0);
-        QVERIFY(m_state->order().discountType == DiscountType::fixedAmount);
+        QVERIFY(!m_state->order().selectedCustomer());
+        QCOMPARE(m_state->order().loyaltyPointsRedeemed(), 0);
+        QCOMPARE(m_state->order().loyaltyDiscountAmount(), 0.0);
+        QCOMPARE(m_state->order().fixedDiscountAmount(), 0.0);
+        QCOMPARE(m_state->order().discountPercentage(), 0.0);
+        QVERIFY(m_state->order().discountType() == DiscountType::fixedAmount);
         QCOMPARE(m_state->order().remainingLoyaltyPoints(), 0);
     }
 

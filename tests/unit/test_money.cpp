@@ -1,5 +1,6 @@
 #include "models/money_format.h"
 #include "models/money_rounding.h"
+#include "order_seed.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/store_profile/store_profile.h"
@@ -154,14 +155,14 @@ private slots:
             item.discountValue = l.discountValue;
             if (l.modifierPrice != 0)
                 item.selectedModifiers.append({0, QStringLiteral("Extra"), l.modifierPrice});
-            m_state->order().items.append(item);
+            kit::seed(m_state->order()).items.append(item);
         }
-        m_state->order().discountType = StoredWord<DiscountType>::fromStored(orderDiscountType);
+        kit::seed(m_state->order()).discountType = StoredWord<DiscountType>::fromStored(orderDiscountType);
         if (orderDiscountType == QLatin1String("Percentage"))
-            m_state->order().discountPercentage = orderDiscountValue;
+            kit::seed(m_state->order()).discountPercentage = orderDiscountValue;
         else
-            m_state->order().fixedDiscountAmount = orderDiscountValue;
-        m_state->order().loyaltyDiscountAmount = loyalty;
+            kit::seed(m_state->order()).fixedDiscountAmount = orderDiscountValue;
+        kit::seed(m_state->order()).loyaltyDiscountAmount = loyalty;
         m_state->settings().enableTax = tax != QLatin1String("off");
         m_state->settings().taxType = StoredWord<TaxType>::fromStored(tax);
         m_state->settings().taxPercentage = 10;
@@ -180,7 +181,7 @@ private slots:
         CartItem line;
         line.product.price = 10;
         line.quantity = 1;
-        m_state->order().items.append(line);
+        kit::seed(m_state->order()).items.append(line);
         m_state->settings().taxType =
             StoredWord<TaxType>::fromStored(QStringLiteral("inclusive")); // not "Inclusive": the tax is added
         QCOMPARE(m_state->order().taxAmount(), 1.0);

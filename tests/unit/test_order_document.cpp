@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "models/money_format.h"
 #include "models/record_error.h"
+#include "order_seed.h"
 #include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
@@ -45,7 +46,7 @@ private slots:
         QFETCH(bool, withTable);
         QFETCH(QString, label);
         PosState state;
-        state.order().serviceType = *fromText<ServiceType>(type);
+        state.order().presetServiceType(*fromText<ServiceType>(type));
         if (withFloor)
             state.tables().selectedFloor = floor(QStringLiteral("Ground"));
         if (withTable)
@@ -57,7 +58,7 @@ private slots:
     void documentListsEveryLineWithItsModifierRows()
     {
         PosState state;
-        state.order().serviceType = ServiceType::dineIn;
+        state.order().presetServiceType(ServiceType::dineIn);
         state.tables().selectedFloor = floor(QStringLiteral("Ground"));
         state.tables().selectedTable = table(4, QStringLiteral("T4"));
         state.session().cashierId = QStringLiteral("EMP-7");
@@ -65,7 +66,7 @@ private slots:
         customer.id = 12;
         customer.name = QStringLiteral("Sokha");
         customer.phone = QStringLiteral("012345678");
-        state.order().selectedCustomer = customer;
+        kit::seed(state.order()).selectedCustomer = customer;
 
         CartItem line;
         line.product = product(5, QStringLiteral("Latte"), 3.0);
@@ -74,7 +75,7 @@ private slots:
         line.selectedModifiers = {{31, QStringLiteral("Milk - Oat"), 0.5}, {0, QStringLiteral("Less sugar"), 0}};
         line.comment = QStringLiteral("hot");
         line.expirationDate = QDateTime(QDate(2027, 1, 31), QTime(0, 0), Qt::UTC);
-        state.order().items = {line};
+        kit::seed(state.order()).items = {line};
 
         const std::string expected =
             R"j({"cashierId":"EMP-7","paymentMethod":"Cash","serviceType":"Dine-in (Ground - T4)","tableId":4,)j"
@@ -97,7 +98,7 @@ private slots:
         ActiveOrder& order = state.order();
         auto same = [&] {
             return order.buildOrderDocument()["items"]
-                == ActiveOrder::buildItemsList(order.items, state.money().decimals());
+                == ActiveOrder::buildItemsList(order.items(), state.money().decimals());
         };
         for (int id = 1; id <= 6; ++id) {
             CartItem line;
@@ -105,29 +106,29 @@ private slots:
             line.quantity = 1;
             if (id % 2)
                 line.selectedModifiers = {{100 + id, QStringLiteral("Shot"), 0.5}};
-            order.items.append(line);
+            kit::seed(order).items.append(line);
             QVERIFY2(same(), "add");
         }
-        order.items[2].quantity = 3;
+        kit::seed(order).items[2].quantity = 3;
         QVERIFY2(same(), "quantity");
-        order.items[1].selectedModifiers.append({7, QStringLiteral("Oat"), 0.25});
+        kit::seed(order).items[1].selectedModifiers.append({7, QStringLiteral("Oat"), 0.25});
         QVERIFY2(same(), "a modifier more");
-        order.items[0].selectedModifiers.clear();
+        kit::seed(order).items[0].selectedModifiers.clear();
         QVERIFY2(same(), "modifiers cleared");
-        order.items.removeAt(3);
+        kit::seed(order).items.removeAt(3);
         QVERIFY2(same(), "a middle line removed");
-        order.items.removeFirst();
+        kit::seed(order).items.removeFirst();
         QVERIFY2(same(), "the first line removed");
-        order.items[0].discountType = DiscountType::percentage;
-        order.items[0].discountValue = 10;
+        kit::seed(order).items[0].discountType = DiscountType::percentage;
+        kit::seed(order).items[0].discountValue = 10;
         QVERIFY2(same(), "a line discount");
-        order.items[1].product.price = 9.99;
+        kit::seed(order).items[1].product.price = 9.99;
         QVERIFY2(same(), "a new price");
-        std::swap(order.items[0], order.items[1]);
+        std::swap(kit::seed(order).items[0], kit::seed(order).items[1]);
         QVERIFY2(same(), "two lines swapped");
-        order.items.removeLast();
+        kit::seed(order).items.removeLast();
         QVERIFY2(same(), "the last line removed");
-        order.items.clear();
+        kit::seed(order).items.clear();
         QVERIFY2(same(), "cart emptied");
         QVERIFY(order.buildOrderDocument()["items"].empty());
     }
@@ -135,12 +136,12 @@ private slots:
     void documentOutsideDineInHasNoTableAndKeepsTheStatus()
     {
         PosState state;
-        state.order().serviceType = ServiceType::orderPass;
+        state.order().presetServiceType(ServiceType::orderPass);
         state.tables().selectedTable = table(4, QStringLiteral("T4"));
-        state.order().activeOrderStatus = OrderStatus::billing;
-        state.order().discountType = DiscountType::fixedAmount;
-        state.order().fixedDiscountAmount = 1.25;
-        state.order().discountPercentage = 50;
+        kit::seed(state.order()).activeOrderStatus = OrderStatus::billing;
+        kit::seed(state.order()).discountType = DiscountType::fixedAmount;
+        kit::seed(state.order()).fixedDiscountAmount = 1.25;
+        kit::seed(state.order()).discountPercentage = 50;
         const Json document = state.order().buildOrderDocument();
         QVERIFY(document["tableId"].is_null());
         QCOMPARE(document["status"].get<std::string>(), std::string("Billing"));

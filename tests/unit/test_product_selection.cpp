@@ -65,7 +65,7 @@ private slots:
         const auto has = [&words](const char* word) { return words.contains(QLatin1String(word)); };
 
         PosState state;
-        state.order().serviceType = has("dineIn") ? ServiceType::dineIn : ServiceType::takeaway;
+        state.order().presetServiceType(has("dineIn") ? ServiceType::dineIn : ServiceType::takeaway);
         if (has("table")) {
             TableModel table;
             table.id = 4;

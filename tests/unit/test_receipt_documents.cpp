@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "models/record_error.h"
+#include "order_seed.h"
 #include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
@@ -43,7 +44,7 @@ void setStoreTexts(PosState& state)
 void fillBillCart(PosState& state)
 {
     setStoreTexts(state);
-    state.order().serviceType = ServiceType::dineIn;
+    state.order().presetServiceType(ServiceType::dineIn);
     FloorModel floor;
     floor.id = 1;
     floor.name = QStringLiteral("Ground");
@@ -56,11 +57,11 @@ void fillBillCart(PosState& state)
     customer.id = 12;
     customer.name = QStringLiteral("Sokha");
     customer.phone = QStringLiteral("012345678");
-    state.order().selectedCustomer = customer;
+    kit::seed(state.order()).selectedCustomer = customer;
     state.settings().loyaltySpendThreshold = 2;
-    state.order().loyaltyPointsRedeemed = 100;
-    state.order().loyaltyDiscountAmount = 1;
-    state.order().discountPercentage = 10;
+    kit::seed(state.order()).loyaltyPointsRedeemed = 100;
+    kit::seed(state.order()).loyaltyDiscountAmount = 1;
+    kit::seed(state.order()).discountPercentage = 10;
 
     CartItem latte;
     latte.product = product(5, QStringLiteral("Latte"), 3.0);
@@ -77,7 +78,7 @@ void fillBillCart(PosState& state)
     cake.discountType = DiscountType::fixedAmount;
     cake.discountValue = 5;
     cake.serialNumber = QStringLiteral("SN-1");
-    state.order().items = {latte, cake};
+    kit::seed(state.order()).items = {latte, cake};
 }
 } // namespace
 
@@ -90,7 +91,7 @@ private slots:
     {
         PosState state;
         fillBillCart(state);
-        state.order().activeOrderStatus = OrderStatus::pending;
+        kit::seed(state.order()).activeOrderStatus = OrderStatus::pending;
         compareJson(ReceiptDocumentBuilder::billOrderDocument(state), R"j({
             "cashierId": "EMP-7", "paymentMethod": "Cash", "serviceType": "Dine-in (Ground - T4)", "tableId": 4,
             "customerId": 12, "customerName": "Sokha", "customerPhone": "012345678",
@@ -113,8 +114,8 @@ private slots:
     {
         PosState state;
         fillBillCart(state);
-        state.order().activeOrderId = 42;
-        state.order().passCode = QStringLiteral("K7P2");
+        kit::seed(state.order()).activeOrderId = 42;
+        kit::seed(state.order()).passCode = QStringLiteral("K7P2");
         state.settings().printOrderWaitingNumber = true;
         const Json items = ReceiptDocumentBuilder::billReceiptItems(state);
         compareJson(ReceiptDocumentBuilder::billDocument(state, items, QStringLiteral("003"), kNow), R"j({
@@ -139,7 +140,7 @@ private slots:
     void billWithoutOrderOrCustomer()
     {
         PosState state;
-        state.order().serviceType = ServiceType::takeaway;
+        state.order().presetServiceType(ServiceType::takeaway);
         const Json document = ReceiptDocumentBuilder::billDocument(state, Json::array(), std::nullopt, kNow);
         QCOMPARE(document.size(), std::size_t(28));
         QCOMPARE(document["orderNumber"].get<std::string>(), std::string("DRAFT"));

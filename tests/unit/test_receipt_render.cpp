@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "models/tax_type.h"
+#include "order_seed.h"
 #include "printing/document_renderer.h"
 #include "printing/escpos_builder.h"
 #include "printing/kitchen_ticket_layout.h"
@@ -529,12 +530,12 @@ private slots:
         latte.product = kit::product(5, QStringLiteral("Latte"), 3.0);
         latte.quantity = 2;
         latte.selectedModifiers = {{31, QStringLiteral("Milk - Oat"), 0.35}};
-        state.order().items = {latte};
+        kit::seed(state.order()).items = {latte};
         if (discount)
-            state.order().discountPercentage = 10;
+            kit::seed(state.order()).discountPercentage = 10;
         if (points) {
-            state.order().loyaltyPointsRedeemed = 50;
-            state.order().loyaltyDiscountAmount = 0.5;
+            kit::seed(state.order()).loyaltyPointsRedeemed = 50;
+            kit::seed(state.order()).loyaltyDiscountAmount = 0.5;
         }
         state.settings().enableTax = !tax.isEmpty();
         state.settings().taxPercentage = 10;

@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(state->api().branchId(), std::optional<QString>(QStringLiteral("7")));
         QCOMPARE(state->settings().businessType.text(), type);
         QCOMPARE(state->settings().defaultServiceType.text(), service);
-        QCOMPARE(toText(state->order().serviceType), service);
+        QCOMPARE(toText(state->order().serviceType()), service);
         QCOMPARE(state->settings().requireKitchenBeforeBillCheckout, kitchenFirst);
     }
 

@@ -1,3 +1,4 @@
+#include "order_seed.h"
 #include "services/api_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
@@ -248,12 +249,12 @@ private slots:
         FixedClock clock(utc(10, 3));
         state().tables().orderWaitingNumbers.insert(5, QStringLiteral("007"));
         if (inCart)
-            state().order().waitingNumber = cartNumber;
+            kit::seed(state().order()).waitingNumber = cartNumber;
         if (activeOrder)
-            state().order().activeOrderId = activeOrder;
+            kit::seed(state().order()).activeOrderId = activeOrder;
 
         QCOMPARE(awaitTask(state().order().takeWaitingNumber()), number);
-        QCOMPARE(state().order().waitingNumber, std::optional<QString>(number));
+        QCOMPARE(state().order().waitingNumber(), std::optional<QString>(number));
         QCOMPARE(state().tables().waitingNumberSeq, issued ? 1 : 0);
         // Recording the pair is the caller's step.
         QCOMPARE(state().tables().orderWaitingNumbers, (OrderWaitingNumbers{{5, QStringLiteral("007")}}));

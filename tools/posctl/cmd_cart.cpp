@@ -28,7 +28,7 @@ QCoro::Task<> push(PosState& state, std::optional<int> tableId, QList<CartItem> 
             }
         }
     }
-    state.order().items = lines;
+    state.order().placeLines(lines);
     co_await state.order().syncActiveOrder();
     done = true;
     loop.quit();
@@ -56,22 +56,22 @@ int runCart(const QStringList& arguments, QTextStream& out, QTextStream& err)
     if (!branch.isNull())
         state.api().setBranchId(branch);
     state.session().cashierId = cashier;
-    state.order().serviceType = table.isEmpty() ? ServiceType::takeaway : ServiceType::dineIn;
+    state.order().presetServiceType(table.isEmpty() ? ServiceType::takeaway : ServiceType::dineIn);
     try {
         loadCart(state, Json::parse(file.readAll().toStdString()));
     } catch (const std::exception& error) {
         err << "posctl: bad cart: " << error.what() << "\n";
         return 1;
     }
-    const QList<CartItem> lines = state.order().items;
-    state.order().items.clear();
+    const QList<CartItem> lines = state.order().items();
+    state.order().placeLines({});
     QEventLoop loop;
     bool done = false;
     const std::optional<int> tableId = table.isEmpty() ? std::nullopt : std::optional<int>(table.toInt());
     push(state, tableId, lines, done, loop);
     if (!done)
         loop.exec();
-    const std::optional<int> id = state.order().activeOrderId;
+    const std::optional<int> id = state.order().activeOrderId();
     out << QString::fromStdString(Json{{"orderId", id ? Json(*id) : Json()}}.dump()) << "\n";
     return id ? 0 : 1;
 }

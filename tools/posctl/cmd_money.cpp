@@ -117,15 +117,20 @@ void loadCart(PosState& state, const nlohmann::ordered_json& cart)
     readIf(cart, "enableTax", state.settings().enableTax);
     readWord(cart, "taxType", state.settings().taxType);
     readIf(cart, "taxPercentage", state.settings().taxPercentage);
-    readWord(cart, "discountType", state.order().discountType);
-    readIf(cart, "discountPercentage", state.order().discountPercentage);
-    readIf(cart, "fixedDiscountAmount", state.order().fixedDiscountAmount);
+    StoredWord<DiscountType> discountType = state.order().discountType();
+    double discountPercentage = state.order().discountPercentage();
+    double fixedDiscountAmount = state.order().fixedDiscountAmount();
+    readWord(cart, "discountType", discountType);
+    readIf(cart, "discountPercentage", discountPercentage);
+    readIf(cart, "fixedDiscountAmount", fixedDiscountAmount);
+    state.order().placeOrderDiscount(discountType, discountPercentage, fixedDiscountAmount);
     readIf(cart, "enableLoyaltyPoints", state.settings().enableLoyaltyPoints);
     readIf(cart, "loyaltySpendThreshold", state.settings().loyaltySpendThreshold);
     readIf(cart, "loyaltyPointsEarned", state.settings().loyaltyPointsEarned);
     readIf(cart, "pointRedemptionRate", state.settings().pointRedemptionRate);
 
     if (auto it = cart.find("items"); it != cart.end()) {
+        QList<CartItem> lines = state.order().items();
         for (const Json& entry : *it) {
             CartItem line;
             line.product = Product::fromJson(entry.at("product"));
@@ -141,13 +146,18 @@ void loadCart(PosState& state, const nlohmann::ordered_json& cart)
                                                    QString::fromStdString(m.value("name", std::string())),
                                                    JsonRead::real(m, {"price"}).value_or(0.0)});
             }
-            state.order().items.append(line);
+            lines.append(line);
         }
+        state.order().placeLines(lines);
     }
     if (auto it = cart.find("customer"); it != cart.end() && !it->is_null()) {
         state.order().attachCustomer(CustomerModel::fromJson(*it));
-        readWord(cart, "discountType", state.order().discountType); // the document's discount wins over the group's
-        readIf(cart, "discountPercentage", state.order().discountPercentage);
+        // The document's discount wins over the group's.
+        StoredWord<DiscountType> discountType = state.order().discountType();
+        double discountPercentage = state.order().discountPercentage();
+        readWord(cart, "discountType", discountType);
+        readIf(cart, "discountPercentage", discountPercentage);
+        state.order().placeOrderDiscount(discountType, discountPercentage, state.order().fixedDiscountAmount());
         state.order().applyRedeemedLoyaltyPoints(JsonRead::cutWhole(cart, {"redeemPoints"}).value_or(0));
     }
 }
@@ -200,7 +210,7 @@ int runPrice(QStringList args, QTextStream& out, QTextStream& err)
     Json lines = Json::array();
     const MoneyFormat money = state.money();
     const int decimals = money.decimals();
-    for (const CartItem& line : state.order().items)
+    for (const CartItem& line : state.order().items())
         lines.push_back(Json{{"name", line.product.name.toStdString()},
                              {"quantity", line.quantity},
                              {"discount", line.discountAmount(decimals)},
@@ -209,15 +219,15 @@ int runPrice(QStringList args, QTextStream& out, QTextStream& err)
     report["lines"] = lines;
     report["subtotal"] = amountJson(state, state.order().subtotal());
     report["orderDiscount"] = amountJson(state, state.order().orderDiscountAmount());
-    report["loyaltyDiscount"] = amountJson(state, state.order().loyaltyDiscountAmount);
+    report["loyaltyDiscount"] = amountJson(state, state.order().loyaltyDiscountAmount());
     report["discount"] = amountJson(state, state.order().discountAmount());
     report["tax"] = amountJson(state, state.order().taxAmount());
     report["total"] = amountJson(state, state.order().total());
     report["totalUsd"] = state.money().formatPriceForCurrency(CurrencyCode::usd, state.order().total()).toStdString();
     report["totalKhr"] = state.money().formatPriceForCurrency(CurrencyCode::khr, state.order().total()).toStdString();
-    if (state.order().selectedCustomer) {
+    if (state.order().selectedCustomer()) {
         const std::optional<QString> reason = state.order().customerRedeemEligibilityError();
-        report["loyalty"] = Json{{"pointsRedeemed", state.order().loyaltyPointsRedeemed},
+        report["loyalty"] = Json{{"pointsRedeemed", state.order().loyaltyPointsRedeemed()},
                                  {"maxRedeemable", state.order().maxRedeemablePoints()},
                                  {"remaining", state.order().remainingLoyaltyPoints()},
                                  {"estimatedEarned", state.order().estimatedPointsEarned()},

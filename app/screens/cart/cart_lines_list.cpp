@@ -186,7 +186,7 @@ public:
     // True when rows came at the end.
     bool sync()
     {
-        const QList<CartItem>& items = m_state.order().items;
+        const QList<CartItem>& items = m_state.order().items();
         QList<int> heights;
         QList<Shape> shapes;
         heights.reserve(items.size());
@@ -291,7 +291,7 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QList<CartItem>& items = m_state.order().items;
+        const QList<CartItem>& items = m_state.order().items();
         if (index.row() >= items.size())
             return;
         const CartItem& line = items.at(index.row());
@@ -599,7 +599,7 @@ QList<CartLinesList::Tile> CartLinesList::tilesFor(const CartItem& line)
 void CartLinesList::sync()
 {
     // Rows whose line changed (or moved) start closed.
-    const QList<CartItem>& items = m_state.order().items;
+    const QList<CartItem>& items = m_state.order().items();
     for (auto it = m_slides.begin(); it != m_slides.end();) {
         if (it.key() >= items.size() || identityOf(items.at(it.key())) != it->identity
             || tilesFor(items.at(it.key())).size() != it->tiles)
@@ -619,7 +619,7 @@ qreal CartLinesList::offsetOf(int row) const
 
 void CartLinesList::setOffset(int row, qreal offset)
 {
-    const QList<CartItem>& items = m_state.order().items;
+    const QList<CartItem>& items = m_state.order().items();
     if (row < 0 || row >= items.size())
         return;
     const CartItem& line = items.at(row);
@@ -636,7 +636,7 @@ void CartLinesList::setOffset(int row, qreal offset)
 
 QRect CartLinesList::partRect(int row, Part part, int tile) const
 {
-    const QList<CartItem>& items = m_state.order().items;
+    const QList<CartItem>& items = m_state.order().items();
     if (row < 0 || row >= items.size())
         return {};
     const QRect r = visualRect(m_model->index(row));
@@ -703,7 +703,7 @@ void CartLinesList::mouseReleaseEvent(QMouseEvent* event)
     m_gesture = Gesture::none;
     if (gesture == Gesture::slide) {
         // Open past half the tiles' width, else closed; the speed plays no part.
-        const QList<CartItem>& items = m_state.order().items;
+        const QList<CartItem>& items = m_state.order().items();
         if (m_pressRow < items.size()) {
             const int width = int(tilesFor(items.at(m_pressRow)).size()) * tileWidth;
             setOffset(m_pressRow, -offsetOf(m_pressRow) >= width / 2.0 ? -width : 0);
@@ -745,7 +745,7 @@ void CartLinesList::paintEvent(QPaintEvent* event)
 QList<QPair<int, CartLinesList::Part>> CartLinesList::keyStops() const
 {
     QList<QPair<int, Part>> stops;
-    for (int row = 0; row < m_state.order().items.size(); ++row) {
+    for (int row = 0; row < m_state.order().items().size(); ++row) {
         QList<QPair<int, Part>> parts;
         for (Part part : {Part::discount, Part::comment, Part::minus, Part::plus})
             if (!partRect(row, part).isEmpty())
@@ -760,7 +760,7 @@ QList<QPair<int, CartLinesList::Part>> CartLinesList::keyStops() const
 
 std::optional<QPair<int, CartLinesList::Part>> CartLinesList::keyboardPart() const
 {
-    if (!m_keyStop || m_keyStop->first >= m_state.order().items.size())
+    if (!m_keyStop || m_keyStop->first >= m_state.order().items().size())
         return std::nullopt;
     return m_keyStop;
 }
@@ -841,7 +841,7 @@ void CartLinesList::resizeEvent(QResizeEvent* event)
 
 QList<QStringList> CartLinesList::shownText(int row) const
 {
-    const QList<CartItem>& items = m_state.order().items;
+    const QList<CartItem>& items = m_state.order().items();
     if (row < 0 || row >= items.size())
         return {};
     const RowText text = m_model->textOf(items.at(row));
@@ -855,7 +855,7 @@ void CartLinesList::tapAt(const QPoint& pos)
     const int row = indexAt(pos).row();
     if (row < 0)
         return;
-    const QList<CartItem>& items = m_state.order().items;
+    const QList<CartItem>& items = m_state.order().items();
     const QList<Tile> tiles = tilesFor(items.at(row));
     for (int i = 0; i < tiles.size(); ++i) {
         if (partRect(row, Part::tile, i).contains(pos)) {

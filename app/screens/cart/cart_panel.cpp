@@ -336,11 +336,11 @@ void CartPanel::setWide(bool wide) { m_lines->setRules(wide); }
 CartPanel::ClearMode CartPanel::clearModeOf(const PosState& state)
 {
     const ActiveOrder& order = state.order();
-    if (!order.activeOrderId)
+    if (!order.activeOrderId())
         return ClearMode::clear;
     // The back office's status in any letter case: a pending order nothing was printed for.
-    const bool pending = order.activeOrderStatus
-        && fromText<OrderStatus>(order.activeOrderStatus->text(), Qt::CaseInsensitive) == OrderStatus::pending;
+    const bool pending = order.activeOrderStatus()
+        && fromText<OrderStatus>(order.activeOrderStatus()->text(), Qt::CaseInsensitive) == OrderStatus::pending;
     if (pending && order.totalPrintedItems() == 0)
         return ClearMode::remove;
     return ClearMode::voidOrder;
@@ -359,11 +359,11 @@ void CartPanel::refresh()
     }
     const ActiveOrder& order = m_state.order();
     const Tables& tables = m_state.tables();
-    const bool hasLines = !order.items.isEmpty();
-    const bool dineIn = order.serviceType == ServiceType::dineIn;
+    const bool hasLines = !order.items().isEmpty();
+    const bool dineIn = order.serviceType() == ServiceType::dineIn;
     const bool atTable = dineIn && tables.selectedTable;
 
-    const int typeIndex = m_serviceType->findData(int(order.serviceType));
+    const int typeIndex = m_serviceType->findData(int(order.serviceType()));
     if (m_serviceType->currentIndex() != typeIndex)
         m_serviceType->setCurrentIndex(typeIndex);
 
@@ -371,8 +371,8 @@ void CartPanel::refresh()
     m_tableLabel->setVisible(atTable);
     if (atTable) {
         QString kept = QStringLiteral(" - ") + tables.selectedTable->name;
-        if (order.activeOrderId)
-            kept += QStringLiteral(" (#%1)").arg(*order.activeOrderId);
+        if (order.activeOrderId())
+            kept += QStringLiteral(" (#%1)").arg(*order.activeOrderId());
         static_cast<ElidedLabel*>(m_tableLabel)->setKeptEnd(int(kept.size()));
         setTextIfChanged(m_tableLabel, (tables.selectedFloor ? tables.selectedFloor->name : QString()) + kept);
     }
@@ -396,28 +396,28 @@ void CartPanel::refresh()
         m_move->setEnabled(hasLines && !held);
     }
 
-    const bool passStrip = order.serviceType == ServiceType::orderPass;
+    const bool passStrip = order.serviceType() == ServiceType::orderPass;
     m_passStrip->setVisible(passStrip);
     if (passStrip) {
-        const bool loaded = bool(order.passCode);
+        const bool loaded = bool(order.passCode());
         m_passEntry->setVisible(!loaded);
         m_passLoaded->setVisible(loaded);
         m_passPrefix->setVisible(loaded);
         m_passPrint->setVisible(loaded);
         m_passClose->setVisible(loaded);
         if (loaded)
-            setTextIfChanged(m_passLoaded, *order.passCode);
+            setTextIfChanged(m_passLoaded, *order.passCode());
     }
 
     m_body->setCurrentWidget(hasLines ? static_cast<QWidget*>(m_lines) : m_empty);
-    m_emptyVoid->setVisible(!hasLines && order.activeOrderId);
+    m_emptyVoid->setVisible(!hasLines && order.activeOrderId());
     m_lines->sync();
     m_summary->refresh();
 }
 
 const CartItem* CartPanel::lineAt(int row) const
 {
-    const QList<CartItem>& items = m_state.order().items;
+    const QList<CartItem>& items = m_state.order().items();
     return row >= 0 && row < items.size() ? &items.at(row) : nullptr;
 }
 

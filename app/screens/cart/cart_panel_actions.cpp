@@ -25,7 +25,7 @@ namespace {
 const QString voidAfterBill = QStringLiteral("void_items_after_printed_bill");
 const QString voidAfterOrder = QStringLiteral("void_items_after_printed_order");
 
-bool isBilling(const ActiveOrder& order) { return order.activeOrderStatus == OrderStatus::billing; }
+bool isBilling(const ActiveOrder& order) { return order.activeOrderStatus() == OrderStatus::billing; }
 
 // Taking back what the kitchen or a bill has: the bill's right while the order is billed.
 QString voidPermission(const ActiveOrder& order) { return isBilling(order) ? voidAfterBill : voidAfterOrder; }
@@ -132,7 +132,7 @@ QCoro::Task<void> CartPanel::clearOrVoid()
         co_return;
     }
     case ClearMode::voidOrder: {
-        if (!order.items.isEmpty()) {
+        if (!order.items().isEmpty()) {
             const bool approved = co_await approve(voidPermission(order));
             if (!self || !approved)
                 co_return;
@@ -172,7 +172,7 @@ QCoro::Task<void> CartPanel::reloadTable()
     PosState& state = m_state;
     ActiveOrder& order = state.order();
     Tables& tables = state.tables();
-    if (order.serviceType != ServiceType::dineIn || !tables.selectedTable) {
+    if (order.serviceType() != ServiceType::dineIn || !tables.selectedTable) {
         co_await order.reloadCurrentOrder();
         co_return;
     }
@@ -252,7 +252,6 @@ QCoro::Task<void> CartPanel::sendToKitchen(bool fromTile)
         sent = co_await order.sendToKitchen();
     } catch (const std::exception& error) {
         qCDebug(lcUi).noquote() << QStringLiteral("Error sending to kitchen: ") + QString::fromUtf8(error.what());
-        order.lastKitchenSend = {true, {}};
     }
     if (!self || !self->isVisible())
         co_return;
@@ -263,7 +262,7 @@ QCoro::Task<void> CartPanel::sendToKitchen(bool fromTile)
             ToastService::success(::tr(QStringLiteral("sent_to_kitchen")));
         co_return;
     }
-    const ActiveOrder::KitchenSendOutcome& outcome = order.lastKitchenSend;
+    const ActiveOrder::KitchenSendOutcome& outcome = order.lastKitchenSend();
     if (!outcome.stationsWithoutPrinter.isEmpty())
         ToastService::error(AppLocalizations::fill(
             ::tr(QStringLiteral("kitchen_station_no_printer")),
@@ -321,7 +320,7 @@ QCoro::Task<void> CartPanel::voidLineApproved(QPointer<CartPanel> self, QPointer
 QCoro::Task<void> CartPanel::printPassTicket()
 {
     QPointer<CartPanel> self(this);
-    const std::optional<QString> code = m_state.order().passCode;
+    const std::optional<QString> code = m_state.order().passCode();
     if (!code)
         co_return;
     const bool printed = co_await m_state.tables().printOrderPassTicket(*code);

@@ -282,7 +282,7 @@ void CartSummary::refresh()
     const ActiveOrder::Amounts amounts = order.amounts();
     setText(m_subtotal.value, money.formatPrice(amounts.subtotal));
     const QString discount =
-        discountLabel(::tr(QStringLiteral("discount")), order.discountKind(), order.discountPercentage);
+        discountLabel(::tr(QStringLiteral("discount")), order.discountKind(), order.discountPercentage());
     setText(m_discount.label, discount);
     // Red where the label says "Discount" as written (the English text).
     const bool red = discount.contains(QLatin1String("Discount"));
@@ -290,18 +290,18 @@ void CartSummary::refresh()
                red ? &AppTheme::statusOccupied : &AppTheme::title, T::Weight::semiBold);
     setText(m_discount.value, QStringLiteral("-") + money.formatPrice(order.orderDiscountAmount()));
 
-    const bool redeemed = order.loyaltyDiscountAmount > 0;
+    const bool redeemed = order.loyaltyDiscountAmount() > 0;
     m_loyalty.box->setVisible(redeemed);
     m_loyalty.rule->setVisible(redeemed);
     if (redeemed) {
         QString label = ::tr(QStringLiteral("redeem"));
-        if (order.loyaltyPointsRedeemed >= 1)
+        if (order.loyaltyPointsRedeemed() >= 1)
             label += QStringLiteral(" (")
                 + AppLocalizations::fill(::tr(QStringLiteral("points_count")),
-                                         {{QStringLiteral("count"), QString::number(order.loyaltyPointsRedeemed)}})
+                                         {{QStringLiteral("count"), QString::number(order.loyaltyPointsRedeemed())}})
                 + QLatin1Char(')');
         setText(m_loyalty.label, label);
-        setText(m_loyalty.value, QStringLiteral("-") + money.formatPrice(order.loyaltyDiscountAmount));
+        setText(m_loyalty.value, QStringLiteral("-") + money.formatPrice(order.loyaltyDiscountAmount()));
     }
 
     m_tax.box->setVisible(settings.enableTax);
@@ -315,8 +315,8 @@ void CartSummary::refresh()
 
     // The actions.
     m_actions->setVisible(settings.businessType != BusinessType::retail);
-    const bool hasLines = !order.items.isEmpty();
-    const bool contextReady = !(order.serviceType == ServiceType::dineIn && !m_state.tables().selectedTable);
+    const bool hasLines = !order.items().isEmpty();
+    const bool contextReady = !(order.serviceType() == ServiceType::dineIn && !m_state.tables().selectedTable);
     const QString billText =
         ::tr(order.isPrintingBill() ? QStringLiteral("printing_dots") : QStringLiteral("print_bill"));
     if (m_printBill->text() != Look::buttonLabel(billText))
@@ -344,7 +344,7 @@ void CartSummary::setCustomerToolsAvailable(bool available)
 void CartSummary::refreshBanner()
 {
     const ActiveOrder& order = m_state.order();
-    const std::optional<CustomerModel>& customer = order.selectedCustomer;
+    const std::optional<CustomerModel>& customer = order.selectedCustomer();
     m_attach->setVisible(!customer && m_customerTools);
     m_redeem->setVisible(m_customerTools);
     m_customer->setVisible(bool(customer));
@@ -359,7 +359,7 @@ void CartSummary::refreshBanner()
     setText(m_group, group);
 
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    const bool redeeming = order.loyaltyPointsRedeemed >= 1;
+    const bool redeeming = order.loyaltyPointsRedeemed() >= 1;
     const int points = redeeming ? order.remainingLoyaltyPoints() : customer->loyaltyPoints;
     QString text = QStringLiteral("★ %1 pts").arg(points);
     if (order.estimatedPointsEarned() > 0)
@@ -368,8 +368,8 @@ void CartSummary::refreshBanner()
                     .arg(order.estimatedPointsEarned());
     setText(m_points, text);
     const QString chip = redeeming ? QStringLiteral("Using %1 pts (-%2)")
-                                         .arg(order.loyaltyPointsRedeemed)
-                                         .arg(m_state.money().formatPrice(order.loyaltyDiscountAmount))
+                                         .arg(order.loyaltyPointsRedeemed())
+                                         .arg(m_state.money().formatPrice(order.loyaltyDiscountAmount()))
                                    : QStringLiteral("Redeem Points");
     if (m_redeem->text() != chip)
         m_redeem->setText(chip);

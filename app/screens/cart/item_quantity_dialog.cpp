@@ -58,7 +58,7 @@ QCoro::Task<void> ItemQuantityDialog::apply()
         co_return;
     }
     QString permission;
-    if (state.order().activeOrderStatus == OrderStatus::billing && v < m_seen.quantity)
+    if (state.order().activeOrderStatus() == OrderStatus::billing && v < m_seen.quantity)
         permission = QStringLiteral("void_items_after_printed_bill");
     else if (m_seen.printedQuantity > 0 && v < m_seen.printedQuantity)
         permission = QStringLiteral("void_items_after_printed_order");

@@ -19,12 +19,12 @@ QString rateText(double rate)
 } // namespace
 
 OrderDiscountDialog::OrderDiscountDialog(PosState& state, QWidget* parent)
-    : KeypadDialog(state, 2, tabFor(state.order().discountType), parent), m_subtotal(state.order().subtotal())
+    : KeypadDialog(state, 2, tabFor(state.order().discountType()), parent), m_subtotal(state.order().subtotal())
 {
     setObjectName(QStringLiteral("orderDiscountDialog"));
     const ActiveOrder& order = state.order();
     editableEntry().set(
-        KeypadEntry::startText(percentageChosen() ? order.discountPercentage : order.fixedDiscountAmount));
+        KeypadEntry::startText(percentageChosen() ? order.discountPercentage() : order.fixedDiscountAmount()));
 
     const TerminalSettings& settings = state.settings();
     QList<PreviewRow> rows{{::tr(QStringLiteral("subtotal_colon"))},

@@ -203,7 +203,7 @@ void CheckoutDialog::refresh()
     const Checkout::ProceedCheck check = checkout.proceedCheck();
     m_cartSaleHeld = m_cartSaleHeld || m_state.saleCompletion().saleIsHeld();
     m_summary->setProceed(Look::buttonLabel(::tr(check.labelKey)),
-                          check.allowed && !m_proceeding && !m_state.order().items.isEmpty()
+                          check.allowed && !m_proceeding && !m_state.order().items().isEmpty()
                               && !(qr && m_khqrPane->isConfirming()));
 }
 

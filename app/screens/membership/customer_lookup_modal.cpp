@@ -381,7 +381,7 @@ QWidget* CustomerLookupModal::buildRow(const CustomerModel& customer, QWidget* p
 QPushButton* CustomerLookupModal::buildAttachButton(const CustomerModel& customer, QWidget* row)
 {
     const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
-    const std::optional<CustomerModel>& attached = m_state.order().selectedCustomer;
+    const std::optional<CustomerModel>& attached = m_state.order().selectedCustomer();
     const bool selected = attached && attached->id == customer.id;
     auto* button = new QPushButton(row);
     button->setObjectName(QStringLiteral("customerAttach_") + QString::number(customer.id));

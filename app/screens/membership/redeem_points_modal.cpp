@@ -56,7 +56,7 @@ RedeemPointsModal::RedeemPointsModal(PosState& state, QWidget* parent) : ModalDi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(T::Space::block, T::Space::block, T::Space::block, T::Space::block);
     layout->setSpacing(T::Space::section);
-    if (state.order().selectedCustomer)
+    if (state.order().selectedCustomer())
         buildRedeem();
     else
         buildNoCustomer();
@@ -122,7 +122,7 @@ void RedeemPointsModal::buildRedeem()
 QWidget* RedeemPointsModal::buildBalance(const AppTheme& theme)
 {
     const ActiveOrder& order = m_state.order();
-    const CustomerModel& customer = *order.selectedCustomer;
+    const CustomerModel& customer = *order.selectedCustomer();
     auto* balance = new QFrame(this);
     balance->setObjectName(QStringLiteral("redeemBalance"));
     Look::box(balance, theme, &AppTheme::pageBackground, &AppTheme::cardBorder, 1, T::Radius::control);
@@ -142,15 +142,15 @@ QWidget* RedeemPointsModal::buildBalance(const AppTheme& theme)
     const std::optional<CustomerGroupModel>& group = customer.customerGroup;
     addBalanceLine(grid, QStringLiteral("Membership Tier:"), group ? group->name : QStringLiteral("Standard"),
                    QStringLiteral("redeemTier"));
-    if (order.loyaltyPointsRedeemed < 1) {
+    if (order.loyaltyPointsRedeemed() < 1) {
         addBalanceLine(grid, QStringLiteral("Total Points Balance:"), pts(customer.loyaltyPoints),
                        QStringLiteral("redeemBalanceTotal"));
     } else {
         addBalanceLine(grid, QStringLiteral("Original Balance:"), pts(customer.loyaltyPoints),
                        QStringLiteral("redeemBalanceOriginal"));
         addBalanceLine(grid, QStringLiteral("Redeemed on Order:"),
-                       QStringLiteral("-") + pts(order.loyaltyPointsRedeemed), QStringLiteral("redeemBalanceRedeemed"),
-                       &AppTheme::statusOccupied);
+                       QStringLiteral("-") + pts(order.loyaltyPointsRedeemed()),
+                       QStringLiteral("redeemBalanceRedeemed"), &AppTheme::statusOccupied);
         addBalanceLine(grid, QStringLiteral("Remaining Points:"), pts(order.remainingLoyaltyPoints()),
                        QStringLiteral("redeemBalanceRemaining"));
     }
@@ -213,8 +213,8 @@ void RedeemPointsModal::buildEntry(const AppTheme& theme)
     m_points->setObjectName(QStringLiteral("redeemPointsInput"));
     m_points->setInputMethodHints(Qt::ImhDigitsOnly);
     Look::lineEdit(m_points, theme, T::Type::lead, inputHeight);
-    if (order.loyaltyPointsRedeemed > 0)
-        m_points->setText(QString::number(order.loyaltyPointsRedeemed));
+    if (order.loyaltyPointsRedeemed() > 0)
+        m_points->setText(QString::number(order.loyaltyPointsRedeemed()));
     // The unit sits inside the entry's right end.
     auto* inside = new QHBoxLayout(m_points);
     inside->setContentsMargins(0, 0, T::Space::xl, 0);
@@ -237,7 +237,7 @@ void RedeemPointsModal::buildEntry(const AppTheme& theme)
 void RedeemPointsModal::buildFoot(const AppTheme& theme)
 {
     QHBoxLayout* foot = footRow();
-    if (m_state.order().loyaltyPointsRedeemed > 0) {
+    if (m_state.order().loyaltyPointsRedeemed() > 0) {
         QPushButton* clear = footButton(QStringLiteral("Clear Redemption"), QStringLiteral("redeemClear"), this);
         Look::textButton(clear, theme, &AppTheme::dangerInk, T::Size::touch, T::Type::body);
         connect(clear, &QPushButton::clicked, this, [this] { apply(0); });

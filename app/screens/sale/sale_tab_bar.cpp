@@ -78,9 +78,9 @@ QRect SaleTabBar::ticketTabRect() const { return QRect(width() / 2, 0, width() -
 void SaleTabBar::refresh()
 {
     double quantity = 0;
-    for (const CartItem& line : m_state.order().items)
+    for (const CartItem& line : m_state.order().items())
         quantity += line.quantity;
-    const QString badge = m_state.order().items.isEmpty() ? QString() : quantityText(quantity);
+    const QString badge = m_state.order().items().isEmpty() ? QString() : quantityText(quantity);
     bool changed = badge != m_badge;
     m_badge = badge;
     if (m_language != m_state.settings().selectedLanguage) {

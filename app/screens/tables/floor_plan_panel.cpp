@@ -69,7 +69,7 @@ void tone(QWidget* button, const AppTheme& theme, const Tone& inks)
 
 bool FloorPlanPanel::isShownFor(const PosState& state)
 {
-    return state.order().serviceType == ServiceType::dineIn
+    return state.order().serviceType() == ServiceType::dineIn
         && (!state.tables().selectedTable || state.tables().isChangingTable);
 }
 

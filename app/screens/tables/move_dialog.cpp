@@ -117,7 +117,7 @@ QScrollArea* chipScroller(QWidget* content, const AppTheme& theme, QWidget* pare
 } // namespace
 
 MoveDialog::MoveDialog(PosState& state, QWidget* parent)
-    : ModalDialog(parent), m_state(state), m_lines(state.order().items)
+    : ModalDialog(parent), m_state(state), m_lines(state.order().items())
 {
     setObjectName(QStringLiteral("moveDialog"));
     setAttribute(Qt::WA_StyledBackground);

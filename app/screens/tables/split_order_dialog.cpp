@@ -24,7 +24,8 @@ QString SplitOrderDialog::totalText(double total)
     return QLatin1Char('$') + QString::fromStdString(moneyFixedText(total, 2));
 }
 
-SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_lines(state.order().items)
+SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent)
+    : ModalDialog(parent), m_lines(state.order().items())
 {
     setObjectName(QStringLiteral("splitOrderDialog"));
     setAttribute(Qt::WA_StyledBackground);

@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <qcorotask.h>
+#include <utility>
 #include <vector>
 
 class PosState;
@@ -53,30 +54,45 @@ public:
 
     explicit ActiveOrder(PosState& state);
 
-    // Cart lines and discounts
-    QList<CartItem> items;
-    QList<Json> pendingCancellations;
+    // ---- What the order holds -------------------------------------------------------------
+    // Each is changed only by the operations below; others read it.
+    // Cart lines and the kitchen cancellations still to print.
+    const QList<CartItem>& items() const { return m_items; }
+    const QList<Json>& pendingCancellations() const { return m_pendingCancellations; }
     // The order discount's type; an order read back with a type this terminal does not know
     // keeps its text, gives no percentage and is written back as it came.
-    StoredWord<DiscountType> discountType = DiscountType::percentage;
-    double discountPercentage = 0;
-    double fixedDiscountAmount = 0;
+    const StoredWord<DiscountType>& discountType() const { return m_discountType; }
+    double discountPercentage() const { return m_discountPercentage; }
+    double fixedDiscountAmount() const { return m_fixedDiscountAmount; }
     // Customer and loyalty
-    std::optional<CustomerModel> selectedCustomer;
-    int loyaltyPointsRedeemed = 0;
-    double loyaltyDiscountAmount = 0;
+    const std::optional<CustomerModel>& selectedCustomer() const { return m_selectedCustomer; }
+    int loyaltyPointsRedeemed() const { return m_loyaltyPointsRedeemed; }
+    double loyaltyDiscountAmount() const { return m_loyaltyDiscountAmount; }
     // Identity of the order and its service type
-    std::optional<int> activeOrderId;
+    const std::optional<int>& activeOrderId() const { return m_activeOrderId; }
     // The status as the back office last answered it; a status this terminal does not know keeps
     // its text, which the next push writes back.
-    std::optional<StoredWord<OrderStatus>> activeOrderStatus;
-    std::optional<QString> passCode;
-    std::optional<QString> waitingNumber;
-    ServiceType serviceType = ServiceType::dineIn;
-    // The sale of the cart waiting in the sale completion's outbox, if any: while it waits the
-    // cart is neither edited nor paid again. Set by the completion; an order read back takes the
-    // held sale that owns it.
-    QString heldSaleKey;
+    const std::optional<StoredWord<OrderStatus>>& activeOrderStatus() const { return m_activeOrderStatus; }
+    const std::optional<QString>& passCode() const { return m_passCode; }
+    const std::optional<QString>& waitingNumber() const { return m_waitingNumber; }
+    ServiceType serviceType() const { return m_serviceType; }
+    // The service type the cart starts at, as the settings give it, before any order is read;
+    // nothing is read or pushed and nobody is notified.
+    void presetServiceType(ServiceType type) { m_serviceType = type; }
+    // The sale of the cart waiting in the pending writes, if any: while it waits the cart is
+    // neither edited nor paid again. Set by the completion; an order read back takes the held
+    // sale that owns it.
+    const QString& heldSaleKey() const { return m_heldSaleKey; }
+
+    // A cart a saved cart document gives (a support tool's): its lines, or its order discount, as
+    // they are. No loyalty re-check, no notice and nothing pushed.
+    void placeLines(QList<CartItem> lines) { m_items = std::move(lines); }
+    void placeOrderDiscount(const StoredWord<DiscountType>& type, double percentage, double fixedAmount)
+    {
+        m_discountType = type;
+        m_discountPercentage = percentage;
+        m_fixedDiscountAmount = fixedAmount;
+    }
 
     // ---- What the order is busy with ------------------------------------------------------
     // Each flag is set and cleared by the operation it names; others only read it.
@@ -134,7 +150,7 @@ public:
 
     // ---- Amounts (active_order_totals.cpp) -----------------------------------------------
     // The order discount's type; std::nullopt (no percentage) for a text this terminal does not know.
-    std::optional<DiscountType> discountKind() const { return discountType.value(); }
+    std::optional<DiscountType> discountKind() const { return m_discountType.value(); }
     double subtotal() const;
     double orderDiscountAmount() const;
     double discountAmount() const; // order discount + loyalty discount
@@ -285,7 +301,7 @@ public:
     // reply that is not the order) is read back before anything else is sent for the order.
     // The reference the cart's next new order is made with ("transactionNumber"); the sale's
     // own create carries the same, so an order whose answer was lost is found, never made twice.
-    QString orderReference;
+    const QString& orderReference() const { return m_orderReference; }
     QString takeOrderReference(); // the reference, made when the cart has none yet
     // A write of the order whose answer was lost; kept by the pending writes, on disk.
     using OrderWrite = SaleOutbox::OrderWrite;
@@ -313,12 +329,13 @@ public:
     // One ticket per printer location; lines are marked printed only when no ticket failed, and
     // never those of a station without a printer. True when every line reached its station.
     QCoro::Task<bool> sendToKitchen(bool isFinalizing = false);
-    // Why the last send that had something to print answered false.
+    // Why the last send that had something to print answered false (a send that raised counts
+    // as a failed print).
     struct KitchenSendOutcome {
         bool printFailed = false;
         QStringList stationsWithoutPrinter;
     };
-    KitchenSendOutcome lastKitchenSend;
+    const KitchenSendOutcome& lastKitchenSend() const { return m_lastKitchenSend; }
     bool hasKitchenChanges() const;
     double totalPrintedItems() const;
     // The number the order's documents carry: the one it has, the one remembered for its id, or
@@ -347,6 +364,12 @@ private:
     int indexOfLine(const CartItem& line) const;
     void afterCartChange(); // loyalty re-check, notify, push
     void startOrderPush();
+    // Another terminal may have printed some of this order already: the back office's printed
+    // quantities are taken over, so its tickets are not printed twice. A failed read only costs that.
+    QCoro::Task<void> takeOverPrintedQuantities();
+    // Saves a table or pass order as billing so that every terminal shows its table as billing.
+    // A failure costs only that: the bill prints with what the cart already knows.
+    QCoro::Task<void> saveForBill();
     // The body of sendToKitchen once no other send runs; true when every ticket printed.
     QCoro::Task<bool> collectAndPrintTickets(bool isFinalizing);
     // One ticket a station for these lines; fills lastKitchenSend, true when each printed.
@@ -357,6 +380,16 @@ private:
     bool customerMayRedeem() const;
     double effectiveRedemptionRate() const;
     QCoro::Task<void> runOrderPushLoop();
+    // How a pass of the push loop ended: the loop goes on (when asked again), stops, or ends with
+    // the order gone.
+    enum class PassEnd { next, stop, gone };
+    // The checks before a pass: a table to push for, the cart's earlier write read back, not voided.
+    QCoro::Task<PassEnd> clearToPush();
+    // One write of the whole order, and the answer taken while the cart still stands where it went.
+    QCoro::Task<PassEnd> pushOnce();
+    // The cart's next write: an update of its order under a new reference, or a create under the
+    // cart's own.
+    OrderWrite nextCartWrite();
     // The back office's answer to a push the cart still stands at: its id (after a create),
     // status, pass code and shape. Notifies.
     void adoptPushAnswer(const Json& answer, bool created);
@@ -382,6 +415,7 @@ private:
     // A load of the open order shows as loading from its start to its end; a failed one leaves
     // its reason beside `retry` for the retry button.
     void _beginOrderLoad(std::function<void()> retry);
+    void resetOrderLoad(std::function<void()> retry); // the same without notifying
     void _orderLoadFailed(const char* what, const std::exception& error);
     void _endOrderLoad();
     void emptyCart();                 // clearCart without a new turn
@@ -400,7 +434,26 @@ private:
     };
     void refreshDocumentItems(Json& list, int decimals) const;
 
+    // Tests plant a cart through it (tests/support/order_seed.h), as a read-back would leave it.
+    friend class ActiveOrderSeed;
+
     PosState& m_state;
+    QList<CartItem> m_items;
+    QList<Json> m_pendingCancellations;
+    StoredWord<DiscountType> m_discountType = DiscountType::percentage;
+    double m_discountPercentage = 0;
+    double m_fixedDiscountAmount = 0;
+    std::optional<CustomerModel> m_selectedCustomer;
+    int m_loyaltyPointsRedeemed = 0;
+    double m_loyaltyDiscountAmount = 0;
+    std::optional<int> m_activeOrderId;
+    std::optional<StoredWord<OrderStatus>> m_activeOrderStatus;
+    std::optional<QString> m_passCode;
+    std::optional<QString> m_waitingNumber;
+    ServiceType m_serviceType = ServiceType::dineIn;
+    QString m_heldSaleKey;
+    QString m_orderReference;
+    KitchenSendOutcome m_lastKitchenSend;
     mutable Json m_document;
     mutable std::vector<DocumentLine> m_documentLines;
     mutable int m_documentDecimals = -1;

@@ -19,41 +19,35 @@
 namespace {
 using Json = nlohmann::ordered_json;
 
-// Saves a table or pass order as billing so that every terminal shows its table as billing.
-// A failure costs only that: the bill prints with what the cart already knows.
-QCoro::Task<void> saveOrderForBill(PosState* state)
+} // namespace
+
+QCoro::Task<void> ActiveOrder::saveForBill()
 {
-    QPointer<PosState> self(state);
+    QPointer<ActiveOrder> self(this);
     try {
-        const std::optional<int> orderId = state->order().activeOrderId;
-        const std::optional<int> tableId =
-            state->tables().selectedTable ? std::optional<int>(state->tables().selectedTable->id) : std::nullopt;
-        const ServiceType type = state->order().serviceType;
-        Json document = ReceiptDocumentBuilder::billOrderDocument(*state);
-        PendingWrites::OrderWrite write;
-        write.kind = orderId ? PendingWrites::OrderWrite::Kind::update : PendingWrites::OrderWrite::Kind::create;
-        write.orderId = orderId;
         // A create carries the cart's own reference: lost, it is found again as the cart's order.
-        write.reference = orderId ? PendingWrites::newReference() : state->order().takeOrderReference();
-        write.tableId = tableId;
-        write.serviceType = type;
-        const Json answer = co_await state->pendingWrites().send(write, std::move(document));
+        const OrderWrite write = nextCartWrite();
+        const std::optional<int> orderId = write.orderId;
+        const std::optional<int> tableId = write.tableId;
+        const ServiceType type = write.serviceType;
+        Json document = ReceiptDocumentBuilder::billOrderDocument(m_state);
+        const Json answer = co_await m_state.pendingWrites().send(write, std::move(document));
         if (!self)
             co_return;
         const std::optional<int> tableNow =
-            state->tables().selectedTable ? std::optional<int>(state->tables().selectedTable->id) : std::nullopt;
+            m_state.tables().selectedTable ? std::optional<int>(m_state.tables().selectedTable->id) : std::nullopt;
         // The cashier may have left for another table meanwhile: this answer is not that cart's.
-        if (answer.is_object() && tableNow == tableId && state->order().serviceType == type) {
+        if (answer.is_object() && tableNow == tableId && m_serviceType == type) {
             if (!orderId) {
-                state->order().activeOrderId = OrderJson::wholeOf(answer, "id");
-                state->order().orderReference.clear();
+                m_activeOrderId = OrderJson::wholeOf(answer, "id");
+                m_orderReference.clear();
             }
-            state->order().activeOrderStatus = StoredWord<OrderStatus>::fromStored(
+            m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(
                 OrderJson::textOf(answer, "status").value_or(toText(OrderStatus::billing)));
-            state->order().passCode = OrderJson::textOf(answer, "passCode");
-            state->order().notify();
+            m_passCode = OrderJson::textOf(answer, "passCode");
+            notify();
         }
-        co_await state->tables().refreshTables();
+        co_await m_state.tables().refreshTables();
     } catch (const std::exception& error) {
         if (!self)
             co_return;
@@ -61,7 +55,6 @@ QCoro::Task<void> saveOrderForBill(PosState* state)
                 + QString::fromUtf8(error.what());
     }
 }
-} // namespace
 
 QCoro::Task<bool> ActiveOrder::printBill()
 {
@@ -69,8 +62,8 @@ QCoro::Task<bool> ActiveOrder::printBill()
     bool printed = false;
     m_isPrintingBill = true;
     notify();
-    if ((serviceType == ServiceType::dineIn && m_state.tables().selectedTable)
-        || serviceType == ServiceType::orderPass) {
+    if ((m_serviceType == ServiceType::dineIn && m_state.tables().selectedTable)
+        || m_serviceType == ServiceType::orderPass) {
         // A push creating this order, or a create whose answer was lost, would otherwise race
         // the bill's own save into a second order on the back office: they are settled first,
         // and what landed is taken into the cart.
@@ -82,19 +75,19 @@ QCoro::Task<bool> ActiveOrder::printBill()
             notify();
             co_return false;
         }
-        co_await saveOrderForBill(&m_state);
+        co_await saveForBill();
         if (!self)
             co_return false;
     }
     try {
         Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(m_state);
-        std::optional<QString> number = waitingNumber;
+        std::optional<QString> number = m_waitingNumber;
         if (m_state.settings().printOrderWaitingNumber) {
             number = co_await takeWaitingNumber();
             if (!self)
                 co_return false;
-            if (activeOrderId && !number->isEmpty())
-                co_await m_state.tables().associateOrderWithWaitingNumber(*activeOrderId, *number);
+            if (m_activeOrderId && !number->isEmpty())
+                co_await m_state.tables().associateOrderWithWaitingNumber(*m_activeOrderId, *number);
             if (!self)
                 co_return false;
         }

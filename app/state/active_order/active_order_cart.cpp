@@ -51,8 +51,8 @@ bool ActiveOrder::stockGuardApplies(const Product& product) const
 
 int ActiveOrder::indexOfLine(const CartItem& line) const
 {
-    for (int i = 0; i < items.size(); ++i) {
-        if (&items.at(i) == &line)
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (&m_items.at(i) == &line)
             return i;
     }
     return -1;
@@ -90,8 +90,8 @@ void ActiveOrder::addToCart(const Product& product, const StoredWord<DiscountTyp
 
     int match = -1;
     if (!serial || serial->isEmpty()) {
-        for (int i = 0; i < items.size(); ++i) {
-            const CartItem& line = items.at(i);
+        for (int i = 0; i < m_items.size(); ++i) {
+            const CartItem& line = m_items.at(i);
             if (line.product.id != lineProduct.id || line.product.name != lineProduct.name)
                 continue;
             if (line.serialNumber && !line.serialNumber->isEmpty())
@@ -123,11 +123,11 @@ void ActiveOrder::addToCart(const Product& product, const StoredWord<DiscountTyp
         line.serialNumber = serial;
         line.lotBatchNumber = batch;
         line.expirationDate = expiry;
-        items.append(line);
+        m_items.append(line);
     } else {
-        if (guarded && items.at(match).quantity >= lineProduct.stockQuantity)
+        if (guarded && m_items.at(match).quantity >= lineProduct.stockQuantity)
             return;
-        items[match].quantity += 1;
+        m_items[match].quantity += 1;
     }
     afterCartChange();
 }
@@ -151,7 +151,7 @@ void ActiveOrder::addToCartWithQuantity(const Product& product, double quantity)
     line.discountType = promotion ? promotion->lineDiscountType() : StoredWord<DiscountType>(DiscountType::percentage);
     line.discountValue = promotion ? promotion->discountValue : 0;
     line.promoLabel = promotion ? promotion->name : QString();
-    items.append(line);
+    m_items.append(line);
     afterCartChange();
 }
 
@@ -162,7 +162,7 @@ void ActiveOrder::increaseQuantity(const CartItem& line)
     const int i = indexOfLine(line);
     if (i < 0)
         return;
-    items[i].quantity += 1;
+    m_items[i].quantity += 1;
     afterCartChange();
 }
 
@@ -173,11 +173,11 @@ void ActiveOrder::decreaseQuantity(const CartItem& line)
     const int i = indexOfLine(line);
     if (i < 0)
         return;
-    if (items.at(i).quantity > 1) {
-        items[i].quantity -= 1;
+    if (m_items.at(i).quantity > 1) {
+        m_items[i].quantity -= 1;
     } else {
-        recordCancellation(items.at(i), items.at(i).printedQuantity);
-        items.removeAt(i);
+        recordCancellation(m_items.at(i), m_items.at(i).printedQuantity);
+        m_items.removeAt(i);
     }
     afterCartChange();
 }
@@ -189,8 +189,8 @@ void ActiveOrder::removeCartItem(const CartItem& line)
     const int i = indexOfLine(line);
     if (i < 0)
         return;
-    recordCancellation(items.at(i), items.at(i).printedQuantity);
-    items.removeAt(i);
+    recordCancellation(m_items.at(i), m_items.at(i).printedQuantity);
+    m_items.removeAt(i);
     afterCartChange();
 }
 
@@ -211,17 +211,17 @@ void ActiveOrder::recordCancellation(const CartItem& line, double quantity)
     record["printerLocation"] =
         line.product.printerLocation ? Json(line.product.printerLocation->toStdString()) : Json();
     record["comment"] = line.comment ? Json(line.comment->toStdString()) : Json();
-    pendingCancellations.append(record);
+    m_pendingCancellations.append(record);
 }
 
 void ActiveOrder::clearActiveOrder()
 {
-    orderReference.clear();
+    m_orderReference.clear();
     m_confirmedShape = Json();
-    activeOrderId.reset();
-    activeOrderStatus.reset();
-    passCode.reset();
-    waitingNumber.reset();
+    m_activeOrderId.reset();
+    m_activeOrderStatus.reset();
+    m_passCode.reset();
+    m_waitingNumber.reset();
     clearCart(); // notifies; nothing is sent to the back office
 }
 
@@ -233,17 +233,17 @@ void ActiveOrder::clearCart()
 
 void ActiveOrder::emptyCart()
 {
-    items.clear();
-    pendingCancellations.clear();
-    discountPercentage = 0;
-    fixedDiscountAmount = 0;
-    selectedCustomer.reset();
-    loyaltyPointsRedeemed = 0;
-    loyaltyDiscountAmount = 0;
+    m_items.clear();
+    m_pendingCancellations.clear();
+    m_discountPercentage = 0;
+    m_fixedDiscountAmount = 0;
+    m_selectedCustomer.reset();
+    m_loyaltyPointsRedeemed = 0;
+    m_loyaltyDiscountAmount = 0;
     m_state.checkout().clearPaymentEntry();
-    if (!activeOrderId)
-        waitingNumber.reset();
-    heldSaleKey.clear(); // a held sale of the cart before stays held under its own key
+    if (!m_activeOrderId)
+        m_waitingNumber.reset();
+    m_heldSaleKey.clear(); // a held sale of the cart before stays held under its own key
     notify();
 }
 
@@ -251,48 +251,48 @@ void ActiveOrder::closePaidSale()
 {
     clearCart();
     m_state.tables().selectedTable.reset();
-    activeOrderId.reset();
-    orderReference.clear();
+    m_activeOrderId.reset();
+    m_orderReference.clear();
     m_confirmedShape = Json();
-    activeOrderStatus.reset();
-    passCode.reset();
-    waitingNumber.reset();
+    m_activeOrderStatus.reset();
+    m_passCode.reset();
+    m_waitingNumber.reset();
     notify();
 }
 
-void ActiveOrder::markSaleHeld(const QString& key) { heldSaleKey = key; }
+void ActiveOrder::markSaleHeld(const QString& key) { m_heldSaleKey = key; }
 
-void ActiveOrder::releaseHeldSale() { heldSaleKey.clear(); }
+void ActiveOrder::releaseHeldSale() { m_heldSaleKey.clear(); }
 
-void ActiveOrder::standOnOrder(int orderId) { activeOrderId = orderId; }
+void ActiveOrder::standOnOrder(int orderId) { m_activeOrderId = orderId; }
 
 void ActiveOrder::revertStatusAfterRefusedCharge(const QString& priorStatus)
 {
-    activeOrderStatus = priorStatus.isEmpty() ? StoredWord<OrderStatus>(OrderStatus::pending)
-                                              : StoredWord<OrderStatus>::fromStored(priorStatus);
+    m_activeOrderStatus = priorStatus.isEmpty() ? StoredWord<OrderStatus>(OrderStatus::pending)
+                                                : StoredWord<OrderStatus>::fromStored(priorStatus);
 }
 
 void ActiveOrder::adoptSavedSale(std::optional<int> orderId)
 {
-    heldSaleKey.clear();
-    activeOrderId = orderId;
+    m_heldSaleKey.clear();
+    m_activeOrderId = orderId;
 }
 
 void ActiveOrder::leaveOrderMovedAway()
 {
-    items.clear();
-    activeOrderId.reset();
-    activeOrderStatus.reset();
-    passCode.reset();
-    discountPercentage = 0;
-    fixedDiscountAmount = 0;
+    m_items.clear();
+    m_activeOrderId.reset();
+    m_activeOrderStatus.reset();
+    m_passCode.reset();
+    m_discountPercentage = 0;
+    m_fixedDiscountAmount = 0;
 }
 
 int ActiveOrder::indexOfSeenLine(const CartItem& seen, int seenAt) const
 {
-    if (seenAt >= 0 && seenAt < items.size() && items[seenAt] == seen)
+    if (seenAt >= 0 && seenAt < m_items.size() && m_items[seenAt] == seen)
         return seenAt;
-    return int(items.indexOf(seen));
+    return int(m_items.indexOf(seen));
 }
 
 void ActiveOrder::takeOffMovedQuantities(const QList<TakenQuantity>& taken)
@@ -304,7 +304,7 @@ void ActiveOrder::takeOffMovedQuantities(const QList<TakenQuantity>& taken)
         const int index = indexOfSeenLine(t.seen, t.seenAt);
         if (index < 0 || emptiedLines.contains(index))
             continue;
-        CartItem& line = items[index];
+        CartItem& line = m_items[index];
         if (line.quantity > t.quantity) {
             line.quantity -= t.quantity;
             line.printedQuantity = std::max(0.0, std::min(line.printedQuantity - t.printedQuantity, line.quantity));
@@ -314,30 +314,30 @@ void ActiveOrder::takeOffMovedQuantities(const QList<TakenQuantity>& taken)
     }
     std::sort(emptiedLines.begin(), emptiedLines.end(), std::greater<int>());
     for (int index : emptiedLines)
-        items.removeAt(index);
+        m_items.removeAt(index);
 }
 
-void ActiveOrder::leaveVoidedOrder() { activeOrderId.reset(); }
+void ActiveOrder::leaveVoidedOrder() { m_activeOrderId.reset(); }
 
 void ActiveOrder::forgetSplitOrder()
 {
-    activeOrderId.reset();
-    items.clear();
+    m_activeOrderId.reset();
+    m_items.clear();
 }
 
 void ActiveOrder::leaveForAnotherTable()
 {
-    activeOrderId.reset();
-    activeOrderStatus.reset();
-    passCode.reset();
+    m_activeOrderId.reset();
+    m_activeOrderStatus.reset();
+    m_passCode.reset();
     clearCart(); // notifies
 }
 
 void ActiveOrder::startOrderPass(std::optional<int> orderId, std::optional<QString> code)
 {
-    activeOrderId = orderId;
-    passCode = code;
-    serviceType = ServiceType::orderPass;
+    m_activeOrderId = orderId;
+    m_passCode = code;
+    m_serviceType = ServiceType::orderPass;
     clearCart(); // the new id is set first, so the waiting number stays; notifies
 }
 

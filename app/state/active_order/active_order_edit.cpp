@@ -6,9 +6,9 @@ void ActiveOrder::applyDiscountPercent(double percent)
 {
     if (refuseWhileHeld())
         return;
-    discountPercentage = percent;
-    discountType = DiscountType::percentage;
-    fixedDiscountAmount = 0;
+    m_discountPercentage = percent;
+    m_discountType = DiscountType::percentage;
+    m_fixedDiscountAmount = 0;
     afterCartChange();
 }
 
@@ -16,9 +16,9 @@ void ActiveOrder::applyDiscountDollar(double amount)
 {
     if (refuseWhileHeld())
         return;
-    fixedDiscountAmount = amount;
-    discountType = DiscountType::fixedAmount;
-    discountPercentage = 0;
+    m_fixedDiscountAmount = amount;
+    m_discountType = DiscountType::fixedAmount;
+    m_discountPercentage = 0;
     afterCartChange();
 }
 
@@ -28,8 +28,8 @@ void ActiveOrder::updateItemDiscount(const CartItem& line, const StoredWord<Disc
         return;
     const int i = indexOfLine(line);
     if (i >= 0) {
-        items[i].discountType = discountType;
-        items[i].discountValue = value;
+        m_items[i].discountType = discountType;
+        m_items[i].discountValue = value;
     }
     afterCartChange();
 }
@@ -40,7 +40,7 @@ void ActiveOrder::updateItemQuantity(const CartItem& line, double quantity)
         return;
     const int i = indexOfLine(line);
     if (i >= 0)
-        items[i].quantity = quantity;
+        m_items[i].quantity = quantity;
     afterCartChange();
 }
 
@@ -50,14 +50,14 @@ void ActiveOrder::updateItemComment(const CartItem& line, const QString& comment
         return;
     const int i = indexOfLine(line);
     if (i >= 0)
-        items[i].comment = comment;
+        m_items[i].comment = comment;
     notify();
     startOrderPush();
 }
 
 const CartItem* ActiveOrder::lineStillInCart(const CartItem* address, const CartItem& seen) const
 {
-    for (const CartItem& line : items) {
+    for (const CartItem& line : m_items) {
         if (&line == address)
             return line.product.id == seen.product.id && line.product.name == seen.product.name ? &line : nullptr;
     }

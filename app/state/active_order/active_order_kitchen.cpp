@@ -18,26 +18,6 @@
 #include <exception>
 
 namespace {
-// Another terminal may have printed some of this order already: take over what the back office
-// holds, so that its tickets are not printed twice. A failed read only costs that protection.
-QCoro::Task<void> takeOverBackOfficePrintedQuantities(ActiveOrder* state, ApiService& api)
-{
-    if (!state->activeOrderId)
-        co_return;
-    const int orderId = *state->activeOrderId;
-    try {
-        const std::optional<ActiveOrder::Json> order = co_await api.fetchOrderById(orderId);
-        // The cart may have moved to another order while the read ran.
-        if (!order || state->activeOrderId != orderId || !order->is_object())
-            co_return;
-        const auto orderItems = order->find("orderItems");
-        if (orderItems != order->end())
-            KitchenTicketBuilder::takeOverPrintedQuantities(state->items, *orderItems);
-    } catch (const std::exception& e) {
-        qCDebug(lcState).noquote() << QStringLiteral("Error fetching latest order state before kitchen print: ")
-                + QString::fromUtf8(e.what());
-    }
-}
 
 // Prints one station's ticket on the printer its location names. False when it did not print;
 // a location that prints nowhere (kind "None" or unknown) is no failure.
@@ -59,6 +39,25 @@ std::optional<PrinterLocationConfig> locationNamed(const PosState& state, const 
 }
 } // namespace
 
+QCoro::Task<void> ActiveOrder::takeOverPrintedQuantities()
+{
+    if (!m_activeOrderId)
+        co_return;
+    const int orderId = *m_activeOrderId;
+    try {
+        const std::optional<ActiveOrder::Json> order = co_await m_state.api().fetchOrderById(orderId);
+        // The cart may have moved to another order while the read ran.
+        if (!order || m_activeOrderId != orderId || !order->is_object())
+            co_return;
+        const auto orderItems = order->find("orderItems");
+        if (orderItems != order->end())
+            KitchenTicketBuilder::takeOverPrintedQuantities(m_items, *orderItems);
+    } catch (const std::exception& e) {
+        qCDebug(lcState).noquote() << QStringLiteral("Error fetching latest order state before kitchen print: ")
+                + QString::fromUtf8(e.what());
+    }
+}
+
 QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
 {
     if (!isFinalizing) {
@@ -75,6 +74,7 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
         endKitchenSend(isFinalizing);
         co_return sent;
     } catch (...) {
+        m_lastKitchenSend = {true, {}};
         endKitchenSend(isFinalizing);
         throw;
     }
@@ -83,47 +83,47 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
 QCoro::Task<bool> ActiveOrder::collectAndPrintTickets(bool isFinalizing)
 {
     if (!isFinalizing) {
-        co_await takeOverBackOfficePrintedQuantities(this, m_state.api());
+        co_await takeOverPrintedQuantities();
         co_await syncActiveOrder();
     }
 
     // The lines as they stand now are what this send prints and, on success, marks; the cart
     // stays editable while the tickets print.
     const KitchenTicketBuilder::Collection collection =
-        KitchenTicketBuilder::collect(items, pendingCancellations, m_state.money());
+        KitchenTicketBuilder::collect(m_items, m_pendingCancellations, m_state.money());
     if (collection.isEmpty())
         co_return true;
 
-    std::optional<QString> number = waitingNumber;
+    std::optional<QString> number = m_waitingNumber;
     if (m_state.settings().printOrderWaitingNumber) {
         number = co_await takeWaitingNumber();
-        if (activeOrderId && !number->isEmpty())
-            co_await m_state.tables().associateOrderWithWaitingNumber(*activeOrderId, *number);
+        if (m_activeOrderId && !number->isEmpty())
+            co_await m_state.tables().associateOrderWithWaitingNumber(*m_activeOrderId, *number);
     }
     const Json common = KitchenTicketBuilder::commonTicket(m_state, number, DateHelper::nowUtc());
     const bool success = co_await printStationTickets(common, collection.ticketLines);
     if (success) {
         KitchenTicketBuilder::markPrinted(
-            items, pendingCancellations,
-            KitchenTicketBuilder::without(collection, lastKitchenSend.stationsWithoutPrinter));
+            m_items, m_pendingCancellations,
+            KitchenTicketBuilder::without(collection, m_lastKitchenSend.stationsWithoutPrinter));
         if (!isFinalizing)
             co_await syncActiveOrder();
         notify();
     }
-    co_return success&& lastKitchenSend.stationsWithoutPrinter.isEmpty();
+    co_return success&& m_lastKitchenSend.stationsWithoutPrinter.isEmpty();
 }
 
 QCoro::Task<bool> ActiveOrder::printStationTickets(const Json& common, const QList<Json>& ticketLines)
 {
     bool success = true;
-    lastKitchenSend = {};
+    m_lastKitchenSend = {};
     const auto groups = KitchenTicketBuilder::groupByLocation(ticketLines);
     for (const auto& [locationName, lines] : groups) {
         const std::optional<PrinterLocationConfig> location = locationNamed(m_state, locationName);
         // A station without a printer keeps its lines unsent: marking them would tell the
         // cashier the kitchen has what it never received.
         if (!location || location->kind() == PrinterKind::none) {
-            lastKitchenSend.stationsWithoutPrinter.append(locationName);
+            m_lastKitchenSend.stationsWithoutPrinter.append(locationName);
             continue;
         }
         Json ticket = KitchenTicketBuilder::stationTicket(common, locationName, lines, m_state);
@@ -137,7 +137,7 @@ QCoro::Task<bool> ActiveOrder::printStationTickets(const Json& common, const QLi
         if (!printed)
             success = false;
     }
-    lastKitchenSend.printFailed = !success;
+    m_lastKitchenSend.printFailed = !success;
     co_return success;
 }
 
@@ -153,9 +153,9 @@ void ActiveOrder::endKitchenSend(bool isFinalizing)
 
 bool ActiveOrder::hasKitchenChanges() const
 {
-    if (!pendingCancellations.isEmpty())
+    if (!m_pendingCancellations.isEmpty())
         return true;
-    for (const CartItem& line : items) {
+    for (const CartItem& line : m_items) {
         if (!(line.quantity == line.printedQuantity))
             return true;
     }
@@ -165,7 +165,7 @@ bool ActiveOrder::hasKitchenChanges() const
 double ActiveOrder::totalPrintedItems() const
 {
     double sum = 0;
-    for (const CartItem& line : items)
+    for (const CartItem& line : m_items)
         sum += line.printedQuantity;
     return sum;
 }
@@ -173,13 +173,13 @@ double ActiveOrder::totalPrintedItems() const
 QCoro::Task<QString> ActiveOrder::takeWaitingNumber()
 {
     // A copy: QCoro's co_return moves from any non-const lvalue, which would empty the field.
-    if (waitingNumber && !waitingNumber->isEmpty())
-        co_return QString(*waitingNumber);
+    if (m_waitingNumber && !m_waitingNumber->isEmpty())
+        co_return QString(*m_waitingNumber);
     std::optional<QString> number;
-    if (activeOrderId)
-        number = m_state.tables().orderWaitingNumbers.value(*activeOrderId);
+    if (m_activeOrderId)
+        number = m_state.tables().orderWaitingNumbers.value(*m_activeOrderId);
     if (!number)
         number = co_await m_state.tables().drawWaitingNumber();
-    waitingNumber = number;
+    m_waitingNumber = number;
     co_return *number;
 }

@@ -74,20 +74,20 @@ QList<CartItem> ActiveOrder::readOrderLines(const Json& orderItems, QList<CartIt
 
 void ActiveOrder::adoptOrder(const Json& order)
 {
-    activeOrderId = OrderJson::wholeOrNone(order, "id");
-    activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOrNone(order, "status"));
+    m_activeOrderId = OrderJson::wholeOrNone(order, "id");
+    m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOrNone(order, "status"));
     const auto rows = order.find("orderItems");
-    readOrderLines(rows != order.end() ? *rows : Json(), &items);
+    readOrderLines(rows != order.end() ? *rows : Json(), &m_items);
     m_confirmedShape = OrderJson::shapeOf(order);
     adoptHeldSaleOf(order); // a sale of this order still in the outbox keeps it from edits
 }
 
 void ActiveOrder::adoptHeldSaleOf(const Json& order)
 {
-    const SaleOutbox::Entry* entry = m_state.pendingWrites().outbox().findOrder(
+    const PendingWrites::HeldSale* entry = m_state.pendingWrites().heldSaleOfOrder(
         OrderJson::wholeOf(order, "id"), OrderJson::textOf(order, "transactionNumber").value_or(QString()));
     if (entry)
-        heldSaleKey = entry->key;
+        m_heldSaleKey = entry->key;
 }
 
 // The order discount first (a wrong value fails the load), then the customer and the points
@@ -96,14 +96,14 @@ void ActiveOrder::adoptHeldSaleOf(const Json& order)
 QCoro::Task<void> ActiveOrder::applyOrderHeader(Json order)
 {
     const double value = OrderJson::numberOr(order, "discountValue", 0);
-    discountType = StoredWord<DiscountType>::fromStored(
+    m_discountType = StoredWord<DiscountType>::fromStored(
         OrderJson::textOrNone(order, "discountType").value_or(toText(DiscountType::percentage)));
     if (discountKind() == DiscountType::percentage) {
-        discountPercentage = value;
-        fixedDiscountAmount = 0;
+        m_discountPercentage = value;
+        m_fixedDiscountAmount = 0;
     } else {
-        fixedDiscountAmount = value;
-        discountPercentage = 0;
+        m_fixedDiscountAmount = value;
+        m_discountPercentage = 0;
     }
 
     QPointer<ActiveOrder> self(this);
@@ -115,12 +115,12 @@ QCoro::Task<void> ActiveOrder::applyOrderHeader(Json order)
         const std::optional<CustomerModel> customer = co_await m_state.api().fetchCustomerModelById(*customerId);
         if (!self || !customer || turn != m_cartTurn)
             co_return;
-        selectedCustomer = customer;
+        m_selectedCustomer = customer;
         const int points = int(OrderJson::numberOr(order, "loyaltyPointsRedeemed", 0));
         if (points >= 1) {
-            loyaltyPointsRedeemed = points;
+            m_loyaltyPointsRedeemed = points;
             const auto amount = order.find("loyaltyPointsDiscountAmount");
-            loyaltyDiscountAmount = amount != order.end() && amount->is_number()
+            m_loyaltyDiscountAmount = amount != order.end() && amount->is_number()
                 ? amount->get<double>()
                 : roundMoney(points * m_state.settings().pointRedemptionRate,
                              m_state.profile().baseFormat.decimalPlaces);
@@ -140,8 +140,8 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(ServiceType type)
         if (!self || readOvertaken(turn))
             co_return;
         if (!order) {
-            activeOrderId.reset();
-            activeOrderStatus.reset();
+            m_activeOrderId.reset();
+            m_activeOrderStatus.reset();
             emptyCart(); // the read's own outcome: updates that came meanwhile are still to read
         } else {
             adoptOrder(*order);
@@ -161,7 +161,7 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(ServiceType type)
 
 QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
 {
-    if (serviceType == ServiceType::dineIn) {
+    if (m_serviceType == ServiceType::dineIn) {
         if (!m_state.tables().selectedTable) {
             co_await m_state.tables().refreshTables();
             co_return;
@@ -169,25 +169,21 @@ QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
         const TableModel table = *m_state.tables().selectedTable;
         m_state.tables().refreshTables(true); // not awaited
         co_await m_state.tables().selectTable(table);
-    } else if (serviceType == ServiceType::orderPass) {
-        if (passCode && !passCode->isEmpty())
-            co_await loadOrderByPassCode(*passCode);
+    } else if (m_serviceType == ServiceType::orderPass) {
+        if (m_passCode && !m_passCode->isEmpty())
+            co_await loadOrderByPassCode(*m_passCode);
     } else {
-        co_await loadPendingOrderForServiceType(serviceType);
+        co_await loadPendingOrderForServiceType(m_serviceType);
     }
 }
 
 QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<int> forceOrderId)
 {
     QPointer<ActiveOrder> self(this);
-    m_isLoadingOrder = true;
-    m_orderLoadError.reset();
-    m_orderLoadTimedOut = false;
-    m_tableLoadFailed = false;
-    m_orderLoadRetry = [this, table, forceOrderId]() { m_state.tables().selectTable(table, forceOrderId); };
-    activeOrderId.reset();
-    activeOrderStatus.reset();
-    passCode.reset();
+    resetOrderLoad([this, table, forceOrderId]() { m_state.tables().selectTable(table, forceOrderId); });
+    m_activeOrderId.reset();
+    m_activeOrderStatus.reset();
+    m_passCode.reset();
     clearCart(); // notifies: the floor plan closes before the first wait
     const quint64 turn = beginCartRead();
 
@@ -203,12 +199,13 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
             co_return;
         if (order) {
             adoptOrder(*order);
-            waitingNumber = activeOrderId ? m_state.tables().orderWaitingNumbers.value(*activeOrderId) : std::nullopt;
+            m_waitingNumber =
+                m_activeOrderId ? m_state.tables().orderWaitingNumbers.value(*m_activeOrderId) : std::nullopt;
             const QString type = OrderJson::textOrNone(*order, "serviceType").value_or(QString());
             const std::optional<ServiceType> onTable = serviceTypeOfLabel(type);
             if (onTable == ServiceType::dineIn || onTable == ServiceType::orderPass)
-                serviceType = *onTable;
-            passCode = OrderJson::textOrNone(*order, "passCode");
+                m_serviceType = *onTable;
+            m_passCode = OrderJson::textOrNone(*order, "passCode");
             co_await applyOrderHeader(*order);
             if (!self || readOvertaken(turn))
                 co_return;
@@ -236,8 +233,8 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
             _endOrderLoad();
             co_return false;
         }
-        passCode = OrderJson::textOrNone(*order, "passCode");
-        serviceType = ServiceType::orderPass;
+        m_passCode = OrderJson::textOrNone(*order, "passCode");
+        m_serviceType = ServiceType::orderPass;
         m_state.tables().selectedTable.reset();
         adoptOrder(*order);
         co_await applyOrderHeader(*order);
@@ -257,12 +254,17 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
 
 void ActiveOrder::_beginOrderLoad(std::function<void()> retry)
 {
+    resetOrderLoad(std::move(retry));
+    notify();
+}
+
+void ActiveOrder::resetOrderLoad(std::function<void()> retry)
+{
     m_isLoadingOrder = true;
     m_orderLoadError.reset();
     m_orderLoadTimedOut = false;
     m_tableLoadFailed = false;
     m_orderLoadRetry = std::move(retry);
-    notify();
 }
 
 void ActiveOrder::_orderLoadFailed(const char* what, const std::exception& error)
@@ -318,7 +320,7 @@ void ActiveOrder::dismissOrderLoadError()
     // back to the floor plan, as before the tap.
     m_tableLoadFailed = false;
     m_state.tables().selectedTable.reset();
-    serviceType = ServiceType::dineIn;
+    m_serviceType = ServiceType::dineIn;
     clearActiveOrder(); // notifies
 }
 

@@ -29,9 +29,10 @@ int tierMinimum(const CustomerModel& customer)
 
 bool ActiveOrder::customerMayRedeem() const
 {
-    if (!selectedCustomer)
+    if (!m_selectedCustomer)
         return false;
-    return selectedCustomer->loyaltyPoints >= tierMinimum(*selectedCustomer) && selectedCustomer->loyaltyPoints > 0;
+    return m_selectedCustomer->loyaltyPoints >= tierMinimum(*m_selectedCustomer)
+        && m_selectedCustomer->loyaltyPoints > 0;
 }
 
 double ActiveOrder::effectiveRedemptionRate() const
@@ -45,12 +46,12 @@ void ActiveOrder::attachCustomer(const CustomerModel& customer)
 {
     if (refuseWhileHeld())
         return;
-    selectedCustomer = customer;
-    loyaltyPointsRedeemed = 0;
-    loyaltyDiscountAmount = 0;
+    m_selectedCustomer = customer;
+    m_loyaltyPointsRedeemed = 0;
+    m_loyaltyDiscountAmount = 0;
     if (customer.customerGroup && customer.customerGroup->discountPercentage > 0) {
-        discountType = DiscountType::percentage;
-        discountPercentage = customer.customerGroup->discountPercentage;
+        m_discountType = DiscountType::percentage;
+        m_discountPercentage = customer.customerGroup->discountPercentage;
     }
     notify(); // the customer reaches the back office with the next push
 }
@@ -69,11 +70,11 @@ void ActiveOrder::detachCustomer()
 {
     if (refuseWhileHeld())
         return;
-    selectedCustomer.reset();
-    loyaltyPointsRedeemed = 0;
-    loyaltyDiscountAmount = 0;
-    discountPercentage = 0;
-    fixedDiscountAmount = 0;
+    m_selectedCustomer.reset();
+    m_loyaltyPointsRedeemed = 0;
+    m_loyaltyDiscountAmount = 0;
+    m_discountPercentage = 0;
+    m_fixedDiscountAmount = 0;
     notify();
 }
 
@@ -85,37 +86,37 @@ int ActiveOrder::maxRedeemablePoints() const
     const double room = subtotal() - orderDiscount;
     if (!(room > 0))
         return 0;
-    return std::min(selectedCustomer->loyaltyPoints, wholeTimes(room, effectiveRedemptionRate()));
+    return std::min(m_selectedCustomer->loyaltyPoints, wholeTimes(room, effectiveRedemptionRate()));
 }
 
 int ActiveOrder::remainingLoyaltyPoints() const
 {
-    const int held = selectedCustomer ? selectedCustomer->loyaltyPoints : 0;
-    const int remaining = held - loyaltyPointsRedeemed;
+    const int held = m_selectedCustomer ? m_selectedCustomer->loyaltyPoints : 0;
+    const int remaining = held - m_loyaltyPointsRedeemed;
     return remaining > 0 ? remaining : 0;
 }
 
 int ActiveOrder::estimatedPointsEarned() const
 {
     const TerminalSettings& settings = m_state.settings();
-    if (!selectedCustomer || !settings.enableLoyaltyPoints || !(settings.loyaltySpendThreshold > 0))
+    if (!m_selectedCustomer || !settings.enableLoyaltyPoints || !(settings.loyaltySpendThreshold > 0))
         return 0;
     return wholeTimes(total(), settings.loyaltySpendThreshold) * settings.loyaltyPointsEarned;
 }
 
 std::optional<QString> ActiveOrder::customerRedeemEligibilityError() const
 {
-    if (!selectedCustomer)
+    if (!m_selectedCustomer)
         return QStringLiteral("No customer attached");
-    const int points = selectedCustomer->loyaltyPoints;
-    const int minimum = tierMinimum(*selectedCustomer);
+    const int points = m_selectedCustomer->loyaltyPoints;
+    const int minimum = tierMinimum(*m_selectedCustomer);
     if (points >= minimum) {
         if (points > 0)
             return std::nullopt;
         return QStringLiteral("Customer has 0 points.");
     }
     const QString tier =
-        selectedCustomer->customerGroup ? selectedCustomer->customerGroup->name : QStringLiteral("General");
+        m_selectedCustomer->customerGroup ? m_selectedCustomer->customerGroup->name : QStringLiteral("General");
     return QStringLiteral("Tier (%1) requires at least %2 points to redeem. Customer has %3 points.")
         .arg(tier, QString::number(minimum), QString::number(points));
 }
@@ -124,12 +125,12 @@ void ActiveOrder::applyRedeemedLoyaltyPoints(int points)
 {
     if (refuseWhileHeld())
         return;
-    if (!selectedCustomer || !customerMayRedeem() || points < 1) {
-        loyaltyPointsRedeemed = 0;
-        loyaltyDiscountAmount = 0;
+    if (!m_selectedCustomer || !customerMayRedeem() || points < 1) {
+        m_loyaltyPointsRedeemed = 0;
+        m_loyaltyDiscountAmount = 0;
     } else {
-        loyaltyPointsRedeemed = std::min(points, maxRedeemablePoints());
-        loyaltyDiscountAmount = m_state.roundToBaseCurrency(loyaltyPointsRedeemed * effectiveRedemptionRate());
+        m_loyaltyPointsRedeemed = std::min(points, maxRedeemablePoints());
+        m_loyaltyDiscountAmount = m_state.roundToBaseCurrency(m_loyaltyPointsRedeemed * effectiveRedemptionRate());
     }
     notify();
     startOrderPush();
@@ -137,15 +138,15 @@ void ActiveOrder::applyRedeemedLoyaltyPoints(int points)
 
 void ActiveOrder::revalidateLoyaltyRedemption()
 {
-    if (loyaltyPointsRedeemed <= 0)
+    if (m_loyaltyPointsRedeemed <= 0)
         return;
     const int maximum = maxRedeemablePoints();
     if (customerMayRedeem() && maximum > 0) {
-        if (maximum < loyaltyPointsRedeemed)
-            loyaltyPointsRedeemed = maximum;
-        loyaltyDiscountAmount = m_state.roundToBaseCurrency(loyaltyPointsRedeemed * effectiveRedemptionRate());
+        if (maximum < m_loyaltyPointsRedeemed)
+            m_loyaltyPointsRedeemed = maximum;
+        m_loyaltyDiscountAmount = m_state.roundToBaseCurrency(m_loyaltyPointsRedeemed * effectiveRedemptionRate());
         return;
     }
-    loyaltyPointsRedeemed = 0;
-    loyaltyDiscountAmount = 0;
+    m_loyaltyPointsRedeemed = 0;
+    m_loyaltyDiscountAmount = 0;
 }

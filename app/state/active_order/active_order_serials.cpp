@@ -5,7 +5,7 @@
 QStringList ActiveOrder::serialsInCart(int productId) const
 {
     QStringList serials;
-    for (const CartItem& line : items) {
+    for (const CartItem& line : m_items) {
         if (line.product.id == productId && line.serialNumber && !line.serialNumber->isEmpty())
             serials.append(*line.serialNumber);
     }

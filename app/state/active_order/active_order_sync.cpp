@@ -46,8 +46,8 @@ QString ActiveOrder::serviceTypeLabel() const
 {
     const Tables& tables = m_state.tables();
     const FloorModel* floor = tables.selectedFloor ? &*tables.selectedFloor : nullptr;
-    const QString type = toText(serviceType);
-    if ((serviceType == ServiceType::dineIn || serviceType == ServiceType::orderPass) && tables.selectedTable)
+    const QString type = toText(m_serviceType);
+    if ((m_serviceType == ServiceType::dineIn || m_serviceType == ServiceType::orderPass) && tables.selectedTable)
         return type + placeOf(floor, *tables.selectedTable);
     return type;
 }
@@ -126,8 +126,8 @@ void ActiveOrder::refreshDocumentItems(Json& list, int decimals) const
     }
     auto& rows = list.get_ref<Json::array_t&>();
     std::size_t row = 0;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const CartItem& line = items.at(i);
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const CartItem& line = m_items.at(i);
         const std::size_t at = std::size_t(i);
         if (at < m_documentLines.size() && sameRows(m_documentLines[at].line, line)) {
             row += std::size_t(m_documentLines[at].rows);
@@ -157,7 +157,7 @@ void ActiveOrder::refreshDocumentItems(Json& list, int decimals) const
         row += fresh.size();
     }
     rows.resize(row);
-    m_documentLines.resize(std::size_t(items.size()));
+    m_documentLines.resize(std::size_t(m_items.size()));
 }
 
 const ActiveOrder::Json& ActiveOrder::buildOrderDocument() const
@@ -167,18 +167,18 @@ const ActiveOrder::Json& ActiveOrder::buildOrderDocument() const
     document["paymentMethod"] = m_state.checkout().paymentMethod.toStdString();
     document["serviceType"] = serviceTypeLabel().toStdString();
     const std::optional<int> tableId = selectedTableId();
-    document["tableId"] = serviceType == ServiceType::dineIn && tableId ? Json(*tableId) : Json();
-    document["customerId"] = selectedCustomer ? Json(selectedCustomer->id) : Json();
-    document["customerName"] = selectedCustomer ? Json(selectedCustomer->name.toStdString()) : Json();
-    document["customerPhone"] = selectedCustomer ? Json(selectedCustomer->phone.toStdString()) : Json();
-    document["loyaltyPointsRedeemed"] = loyaltyPointsRedeemed;
-    document["loyaltyPointsDiscountAmount"] = double(loyaltyDiscountAmount);
+    document["tableId"] = m_serviceType == ServiceType::dineIn && tableId ? Json(*tableId) : Json();
+    document["customerId"] = m_selectedCustomer ? Json(m_selectedCustomer->id) : Json();
+    document["customerName"] = m_selectedCustomer ? Json(m_selectedCustomer->name.toStdString()) : Json();
+    document["customerPhone"] = m_selectedCustomer ? Json(m_selectedCustomer->phone.toStdString()) : Json();
+    document["loyaltyPointsRedeemed"] = m_loyaltyPointsRedeemed;
+    document["loyaltyPointsDiscountAmount"] = double(m_loyaltyDiscountAmount);
     document["loyaltyPointsEarned"] = estimatedPointsEarned();
-    document["status"] = activeOrderStatus.value_or(OrderStatus::pending).text().toStdString();
+    document["status"] = m_activeOrderStatus.value_or(OrderStatus::pending).text().toStdString();
     document["paidAmount"] = 0.0;
-    document["discountType"] = discountType.text().toStdString();
+    document["discountType"] = m_discountType.text().toStdString();
     document["discountValue"] =
-        double(discountKind() == DiscountType::percentage ? discountPercentage : fixedDiscountAmount);
+        double(discountKind() == DiscountType::percentage ? m_discountPercentage : m_fixedDiscountAmount);
     const Amounts sums = amounts();
     document["discountAmount"] = sums.discount;
     document["taxAmount"] = sums.tax;
@@ -194,7 +194,7 @@ void ActiveOrder::startOrderPush()
 
 QCoro::Task<void> ActiveOrder::syncActiveOrder()
 {
-    if (serviceType == ServiceType::dineIn && !m_state.tables().selectedTable)
+    if (m_serviceType == ServiceType::dineIn && !m_state.tables().selectedTable)
         co_return;
     ++m_syncRequestCount;
     if (m_isSyncingOrder) {
@@ -210,55 +210,13 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
     QPointer<ActiveOrder> self(this);
     do {
         m_syncRequestedAgain = false;
-        if (serviceType == ServiceType::dineIn && !m_state.tables().selectedTable)
+        PassEnd end = co_await clearToPush();
+        if (end == PassEnd::next)
+            end = co_await pushOnce();
+        if (end == PassEnd::gone)
+            co_return;
+        if (end == PassEnd::stop)
             break;
-        // The write before this one is read back first: a late PUT landing after this one would
-        // write the older cart over it, a lost POST would be made twice.
-        if (cartWrite()) {
-            const std::optional<bool> landed = co_await resolveUnknownWrite();
-            if (!self)
-                co_return;
-            if (!landed) {
-                scheduleWriteCheck(); // the cart's changes wait here until it is told
-                break;
-            }
-        }
-        // A voided order is never written again: a push would reopen it.
-        if (activeOrderStatus == OrderStatus::voided)
-            break;
-        const std::optional<int> tableId = selectedTableId();
-        const ServiceType type = serviceType;
-        const std::optional<int> orderId = activeOrderId;
-        // Each write carries a reference of its own ("transactionNumber"; a create, the one the
-        // sale's own create would carry), so that a read-back tells this very write landed; the
-        // invoice writes its own value over it.
-        OrderWrite write;
-        write.kind = orderId ? OrderWrite::Kind::update : OrderWrite::Kind::create;
-        write.orderId = orderId;
-        write.reference = orderId ? PendingWrites::newReference() : takeOrderReference();
-        write.tableId = tableId;
-        write.serviceType = type;
-        Json document = buildOrderDocument();
-        try {
-            const Json answer = co_await m_state.pendingWrites().send(write, std::move(document));
-            if (!self)
-                co_return;
-            const std::optional<int> tableNow = selectedTableId();
-            // An answer for a table or service type the cashier has left belongs to that order, not this cart.
-            if (tableNow == tableId && serviceType == type)
-                adoptPushAnswer(answer, !orderId);
-        } catch (const std::exception& error) {
-            if (!self)
-                co_return;
-            if (nothingApplied(error)) {
-                // Refused or never sent: the cart keeps its state; the next change pushes the whole order again.
-                qCDebug(lcState).noquote() << QStringLiteral("Error syncing order: ") + errorText(error);
-                break;
-            }
-            // The back office may have applied it: nothing more goes until it is read back.
-            scheduleWriteCheck();
-            break;
-        }
     } while (m_syncRequestedAgain);
     m_syncRequestCount = 0;
     m_isSyncingOrder = false;
@@ -266,32 +224,93 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
     emit orderPushFinished();
 }
 
+QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::clearToPush()
+{
+    if (m_serviceType == ServiceType::dineIn && !m_state.tables().selectedTable)
+        co_return PassEnd::stop;
+    // The write before this one is read back first: a late PUT landing after this one would
+    // write the older cart over it, a lost POST would be made twice.
+    if (cartWrite()) {
+        QPointer<ActiveOrder> self(this);
+        const std::optional<bool> landed = co_await resolveUnknownWrite();
+        if (!self)
+            co_return PassEnd::gone;
+        if (!landed) {
+            scheduleWriteCheck(); // the cart's changes wait here until it is told
+            co_return PassEnd::stop;
+        }
+    }
+    // A voided order is never written again: a push would reopen it.
+    co_return m_activeOrderStatus == OrderStatus::voided ? PassEnd::stop : PassEnd::next;
+}
+
+ActiveOrder::OrderWrite ActiveOrder::nextCartWrite()
+{
+    // Each write carries a reference of its own ("transactionNumber"; a create, the one the
+    // sale's own create would carry), so that a read-back tells this very write landed; the
+    // invoice writes its own value over it.
+    OrderWrite write;
+    write.kind = m_activeOrderId ? OrderWrite::Kind::update : OrderWrite::Kind::create;
+    write.orderId = m_activeOrderId;
+    write.reference = m_activeOrderId ? PendingWrites::newReference() : takeOrderReference();
+    write.tableId = selectedTableId();
+    write.serviceType = m_serviceType;
+    return write;
+}
+
+QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
+{
+    QPointer<ActiveOrder> self(this);
+    const OrderWrite write = nextCartWrite();
+    Json document = buildOrderDocument();
+    try {
+        const Json answer = co_await m_state.pendingWrites().send(write, std::move(document));
+        if (!self)
+            co_return PassEnd::gone;
+        // An answer for a table or service type the cashier has left belongs to that order, not this cart.
+        if (selectedTableId() == write.tableId && m_serviceType == write.serviceType)
+            adoptPushAnswer(answer, !write.orderId);
+        co_return PassEnd::next;
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return PassEnd::gone;
+        if (nothingApplied(error)) {
+            // Refused or never sent: the cart keeps its state; the next change pushes the whole order again.
+            qCDebug(lcState).noquote() << QStringLiteral("Error syncing order: ") + errorText(error);
+        } else {
+            // The back office may have applied it: nothing more goes until it is read back.
+            scheduleWriteCheck();
+        }
+    }
+    co_return PassEnd::stop;
+}
+
 void ActiveOrder::adoptPushAnswer(const Json& answer, bool created)
 {
-    const std::optional<int> idBefore = activeOrderId;
-    const std::optional<StoredWord<OrderStatus>> statusBefore = activeOrderStatus;
-    const std::optional<QString> passBefore = passCode;
+    const std::optional<int> idBefore = m_activeOrderId;
+    const std::optional<StoredWord<OrderStatus>> statusBefore = m_activeOrderStatus;
+    const std::optional<QString> passBefore = m_passCode;
     if (created) {
-        activeOrderId = OrderJson::wholeOf(answer, "id");
-        orderReference.clear();
+        m_activeOrderId = OrderJson::wholeOf(answer, "id");
+        m_orderReference.clear();
     }
-    activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(answer, "status"));
-    passCode = OrderJson::textOf(answer, "passCode");
+    m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(answer, "status"));
+    m_passCode = OrderJson::textOf(answer, "passCode");
     m_confirmedShape = OrderJson::shapeOf(answer);
     // An answer that only confirms what the cart shows changes nothing on screen: the cart is not
     // drawn again for it, which on a busy counter would be once a tap.
-    if (activeOrderId != idBefore || activeOrderStatus != statusBefore || passCode != passBefore)
+    if (m_activeOrderId != idBefore || m_activeOrderStatus != statusBefore || m_passCode != passBefore)
         notify();
 }
 
 QCoro::Task<void> ActiveOrder::setServiceType(ServiceType type)
 {
     QPointer<ActiveOrder> self(this);
-    serviceType = type;
-    activeOrderId.reset();
-    activeOrderStatus.reset();
-    passCode.reset();
-    orderReference.clear();
+    m_serviceType = type;
+    m_activeOrderId.reset();
+    m_activeOrderStatus.reset();
+    m_passCode.reset();
+    m_orderReference.clear();
     m_confirmedShape = Json();
     clearCart();
     if (type == ServiceType::dineIn) {
@@ -311,8 +330,8 @@ QCoro::Task<void> ActiveOrder::setServiceType(ServiceType type)
 
 QCoro::Task<void> ActiveOrder::leaveDineInForCounter()
 {
-    serviceType = ServiceType::walkIn;
-    co_await loadPendingOrderForServiceType(serviceType);
+    m_serviceType = ServiceType::walkIn;
+    co_await loadPendingOrderForServiceType(m_serviceType);
 }
 
 QCoro::Task<void> ActiveOrder::forgetActiveOrder()
@@ -320,11 +339,11 @@ QCoro::Task<void> ActiveOrder::forgetActiveOrder()
     QPointer<ActiveOrder> self(this);
     clearCart();
     m_state.tables().selectedTable.reset();
-    activeOrderId.reset();
-    activeOrderStatus.reset();
-    orderReference.clear();
+    m_activeOrderId.reset();
+    m_activeOrderStatus.reset();
+    m_orderReference.clear();
     m_confirmedShape = Json();
-    if (serviceType == ServiceType::dineIn) {
+    if (m_serviceType == ServiceType::dineIn) {
         co_await m_state.tables().refreshTables();
         if (!self)
             co_return;
@@ -339,17 +358,17 @@ QCoro::Task<void> ActiveOrder::voidOrder()
         co_return;
     SaleCompletion& sales = m_state.saleCompletion();
     bool applied = true;
-    if (activeOrderId && activeOrderStatus != OrderStatus::voided) {
+    if (m_activeOrderId && m_activeOrderStatus != OrderStatus::voided) {
         // Lines taken off earlier wait in the list too: the kitchen hears of them before the
         // order goes, beside the lines still on it.
-        const qsizetype waitingBefore = pendingCancellations.size();
-        for (const CartItem& line : items) {
+        const qsizetype waitingBefore = m_pendingCancellations.size();
+        for (const CartItem& line : m_items) {
             if (line.printedQuantity > 0)
                 recordCancellation(line, line.printedQuantity);
         }
-        const QList<Json> voidRecords = pendingCancellations.mid(waitingBefore);
+        const QList<Json> voidRecords = m_pendingCancellations.mid(waitingBefore);
         bool kitchenCancelled = false;
-        if (!pendingCancellations.isEmpty()) {
+        if (!m_pendingCancellations.isEmpty()) {
             try {
                 kitchenCancelled = co_await sendToKitchen();
             } catch (const std::exception& error) {
@@ -361,8 +380,8 @@ QCoro::Task<void> ActiveOrder::voidOrder()
             if (!self)
                 co_return;
         }
-        if (activeOrderId)
-            applied = co_await sendOrderAction(OrderWrite::Kind::voidOrder, *activeOrderId);
+        if (m_activeOrderId)
+            applied = co_await sendOrderAction(OrderWrite::Kind::voidOrder, *m_activeOrderId);
         if (!self)
             co_return;
         if (!applied)
@@ -381,7 +400,7 @@ void ActiveOrder::keepOrderAfterVoidFailed(const QList<Json>& voidRecords, bool 
     if (kitchenCancelled) {
         // The kitchen has let go of every line of an order that stays open: nothing of it is
         // there now, so a second void cancels nothing twice and a send puts the lines back.
-        for (CartItem& line : items)
+        for (CartItem& line : m_items)
             line.printedQuantity = 0;
         startOrderPush();
         return;
@@ -389,9 +408,9 @@ void ActiveOrder::keepOrderAfterVoidFailed(const QList<Json>& voidRecords, bool 
     // Never printed: the records go with the void they were made for, or a second void would
     // add them again.
     for (const Json& record : voidRecords) {
-        const qsizetype at = pendingCancellations.indexOf(record);
+        const qsizetype at = m_pendingCancellations.indexOf(record);
         if (at >= 0)
-            pendingCancellations.removeAt(at);
+            m_pendingCancellations.removeAt(at);
     }
 }
 
@@ -402,8 +421,8 @@ QCoro::Task<void> ActiveOrder::deleteOrder()
         co_return;
     SaleCompletion& sales = m_state.saleCompletion();
     bool applied = true;
-    if (activeOrderId) {
-        applied = co_await sendOrderAction(OrderWrite::Kind::remove, *activeOrderId);
+    if (m_activeOrderId) {
+        applied = co_await sendOrderAction(OrderWrite::Kind::remove, *m_activeOrderId);
         if (!self)
             co_return;
     }
@@ -421,19 +440,19 @@ QCoro::Task<void> ActiveOrder::clearOrderItems()
     if (!co_await beginOrderAction() || !self)
         co_return;
     SaleCompletion& sales = m_state.saleCompletion();
-    if (!activeOrderId) {
+    if (!m_activeOrderId) {
         sales.endCancelHeldSale(true);
         clearCart();
         co_return;
     }
-    const bool applied = co_await sendOrderAction(OrderWrite::Kind::clear, *activeOrderId);
+    const bool applied = co_await sendOrderAction(OrderWrite::Kind::clear, *m_activeOrderId);
     if (!self)
         co_return;
     sales.endCancelHeldSale(applied);
     if (applied) {
         clearCart();
-        activeOrderStatus = OrderStatus::pending;
-        if (serviceType == ServiceType::dineIn) {
+        m_activeOrderStatus = OrderStatus::pending;
+        if (m_serviceType == ServiceType::dineIn) {
             co_await m_state.tables().refreshTables();
             if (!self)
                 co_return;

@@ -10,14 +10,15 @@
 namespace {
 double orderDiscountOf(const ActiveOrder& order, const PosState& state, double subtotal)
 {
-    const double amount = order.discountKind() == DiscountType::percentage ? subtotal * (order.discountPercentage / 100)
-                                                                           : order.fixedDiscountAmount;
+    const double amount = order.discountKind() == DiscountType::percentage
+        ? subtotal * (order.discountPercentage() / 100)
+        : order.fixedDiscountAmount();
     return state.roundToBaseCurrency(amount);
 }
 
 double discountOf(const ActiveOrder& order, const PosState& state, double subtotal)
 {
-    return state.roundToBaseCurrency(orderDiscountOf(order, state, subtotal) + order.loyaltyDiscountAmount);
+    return state.roundToBaseCurrency(orderDiscountOf(order, state, subtotal) + order.loyaltyDiscountAmount());
 }
 
 double taxOf(const PosState& state, double subtotal, double discount)
@@ -47,7 +48,7 @@ double ActiveOrder::subtotal() const
 {
     const int decimals = m_state.money().decimals();
     double sum = 0;
-    for (const CartItem& line : items)
+    for (const CartItem& line : m_items)
         sum += line.total(decimals);
     return sum;
 }

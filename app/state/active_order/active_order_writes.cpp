@@ -33,12 +33,12 @@ QString ActiveOrder::takeOrderReference()
 {
     // A create of another place still awaited owns its reference: found again by it, it must
     // not find this cart's order instead.
-    if (const OrderWrite* held = m_state.pendingWrites().outbox().findOrderWrite(orderReference);
-        held && (held->tableId != selectedTableId() || held->serviceType != serviceType))
-        orderReference.clear();
-    if (orderReference.isEmpty())
-        orderReference = PendingWrites::newReference();
-    return orderReference;
+    if (const OrderWrite* held = m_state.pendingWrites().unsettledWrite(m_orderReference);
+        held && (held->tableId != selectedTableId() || held->serviceType != m_serviceType))
+        m_orderReference.clear();
+    if (m_orderReference.isEmpty())
+        m_orderReference = PendingWrites::newReference();
+    return m_orderReference;
 }
 
 void ActiveOrder::scheduleWriteCheck()
@@ -74,7 +74,7 @@ QCoro::Task<bool> ActiveOrder::settleOrderWrites()
 
 std::optional<ActiveOrder::OrderWrite> ActiveOrder::cartWrite() const
 {
-    return m_state.pendingWrites().orderWriteFor(activeOrderId, selectedTableId(), serviceType);
+    return m_state.pendingWrites().orderWriteFor(m_activeOrderId, selectedTableId(), m_serviceType);
 }
 
 QCoro::Task<std::optional<bool>> ActiveOrder::resolveUnknownWrite()
@@ -90,16 +90,16 @@ QCoro::Task<std::optional<bool>> ActiveOrder::resolveUnknownWrite()
 void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
 {
     // Only the cart's own order, or a create made where the cart stands without one.
-    const bool ofCart = write.orderId ? write.orderId == activeOrderId
-                                      : !activeOrderId && write.kind == Kind::create
-            && write.tableId == selectedTableId() && write.serviceType == serviceType;
+    const bool ofCart = write.orderId ? write.orderId == m_activeOrderId
+                                      : !m_activeOrderId && write.kind == Kind::create
+            && write.tableId == selectedTableId() && write.serviceType == m_serviceType;
     if (!ofCart)
         return;
     switch (write.kind) {
     case Kind::create:
     case Kind::update:
-        if (write.kind == Kind::create && orderReference == write.reference)
-            orderReference.clear();
+        if (write.kind == Kind::create && m_orderReference == write.reference)
+            m_orderReference.clear();
         if (takesLandedLines(write)) {
             try {
                 adoptOrder(order);       // the order as it now stands there, lines included
@@ -113,12 +113,12 @@ void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
             }
         }
         if (write.kind == Kind::create)
-            activeOrderId = OrderJson::wholeOf(order, "id");
-        activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
-        passCode = OrderJson::textOf(order, "passCode");
+            m_activeOrderId = OrderJson::wholeOf(order, "id");
+        m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
+        m_passCode = OrderJson::textOf(order, "passCode");
         m_confirmedShape = OrderJson::shapeOf(order);
         break;
-    case Kind::voidOrder: activeOrderStatus = OrderStatus::voided; break;
+    case Kind::voidOrder: m_activeOrderStatus = OrderStatus::voided; break;
     case Kind::clear:
     case Kind::remove: break;
     }
@@ -153,7 +153,7 @@ QCoro::Task<bool> ActiveOrder::sendOrderAction(OrderWrite::Kind kind, int orderI
     write.reference = PendingWrites::newReference();
     write.orderId = orderId;
     write.tableId = selectedTableId();
-    write.serviceType = serviceType;
+    write.serviceType = m_serviceType;
     try {
         co_await m_state.pendingWrites().send(write, Json());
         co_return true;

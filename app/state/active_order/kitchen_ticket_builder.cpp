@@ -120,8 +120,8 @@ Json KitchenTicketBuilder::commonTicket(const PosState& state, const std::option
                                         const QDateTime& now)
 {
     Json ticket;
-    ticket["orderNumber"] = state.order().activeOrderId
-        ? QStringLiteral("#%1").arg(*state.order().activeOrderId).toStdString()
+    ticket["orderNumber"] = state.order().activeOrderId()
+        ? QStringLiteral("#%1").arg(*state.order().activeOrderId()).toStdString()
         : std::string("DRAFT");
     ticket["waitingNumber"] = textOrNull(waitingNumber);
     ticket["printOrderWaitingNumber"] = state.settings().printOrderWaitingNumber;
@@ -135,10 +135,10 @@ Json KitchenTicketBuilder::commonTicket(const PosState& state, const std::option
     ticket["receiptFooter"] = state.profile().active.receiptFooter.toStdString();
     ticket["subTotal"] = state.order().subtotal();
     ticket["discountAmount"] = 0;
-    ticket["discountType"] = state.order().discountType.toStdString();
+    ticket["discountType"] = state.order().discountType().toStdString();
     ticket["discountValue"] = state.order().discountKind() == DiscountType::percentage
-        ? state.order().discountPercentage
-        : state.order().fixedDiscountAmount;
+        ? state.order().discountPercentage()
+        : state.order().fixedDiscountAmount();
     ticket["taxAmount"] = 0;
     ticket["totalAmount"] = 0;
     ticket["receiptItems"] = Json::array();

@@ -10,7 +10,7 @@
 
 ProductSelection::Answer ProductSelection::onTap(const Product& product) const
 {
-    if (m_state.order().serviceType == ServiceType::dineIn && !m_state.tables().selectedTable)
+    if (m_state.order().serviceType() == ServiceType::dineIn && !m_state.tables().selectedTable)
         return {Step::needsTable};
     const Catalogue& catalogue = m_state.catalogue();
     const bool sizesKnown = !catalogue.getSizesForProduct(product.id).isEmpty();

@@ -58,7 +58,7 @@ void CustomerDisplayFeed::storeChanged()
     Checkout& checkout = m_state.checkout();
     // The next customer's first line ends the paid state, on the till and on the display alike;
     // the notice of that change brings this back here to send it.
-    if (checkout.paidSale && !m_state.order().items.isEmpty()) {
+    if (checkout.paidSale && !m_state.order().items().isEmpty()) {
         checkout.paidSale.reset();
         checkout.notify();
         return;

@@ -28,7 +28,7 @@ QString KhqrPayment::transactionIdFor(CurrencyCode currency) const
 {
     const QDateTime now = DateHelper::nowUtc();
     const QString source =
-        KhqrService::transactionSource(m_state.order().activeOrderId, now.toMSecsSinceEpoch(), toText(currency));
+        KhqrService::transactionSource(m_state.order().activeOrderId(), now.toMSecsSinceEpoch(), toText(currency));
     return KhqrService::formatAbaTransactionId(source, DateHelper::toBusinessTime(now));
 }
 

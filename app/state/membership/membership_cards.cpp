@@ -81,12 +81,12 @@ const MembershipTransaction* findMovement(const QList<MembershipTransaction>& le
 // False when the membership part went away meanwhile.
 QCoro::Task<bool> waitOutEarlierMovement(PosState& state, QPointer<Membership> self, QString cardNumber)
 {
-    if (!state.pendingWrites().outbox().findMovement(cardNumber))
+    if (!state.pendingWrites().heldMovement(cardNumber))
         co_return true;
     co_await self->settleHeldMovements();
     if (!self)
         co_return false;
-    if (state.pendingWrites().outbox().findMovement(cardNumber))
+    if (state.pendingWrites().heldMovement(cardNumber))
         throw Membership::MovementHeld(::tr(QStringLiteral("card_movement_unknown")).toStdString());
     co_return true;
 }
@@ -123,10 +123,10 @@ QCoro::Task<std::optional<SaleOutbox::HeldMovement>> holdMovement(PosState& stat
     if (!self)
         co_return std::nullopt;
     held.sentAt = DateHelper::nowUtc();
-    SaleOutbox& outbox = state.pendingWrites().outbox();
-    if (!outbox.putMovement(held)) {
+    PendingWrites& pending = state.pendingWrites();
+    if (!pending.holdMovement(held)) {
         // Nothing was sent: the next press must not be told that this one may still land.
-        outbox.removeMovement(movement.cardNumber);
+        pending.dropHeldMovement(movement.cardNumber);
         throw ApiError(::tr(QStringLiteral("card_movement_not_held")));
     }
     co_return held;
@@ -145,7 +145,7 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> sendMovement(PosState& state,
         co_return co_await api.withdrawMembershipCard(movement);
     } catch (const ApiError&) {
         if (self)
-            state.pendingWrites().outbox().removeMovement(held.cardNumber);
+            state.pendingWrites().dropHeldMovement(held.cardNumber);
         throw;
     } catch (const std::exception& error) {
         held.lastError = QString::fromUtf8(error.what());
@@ -174,10 +174,10 @@ QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
     const std::optional<Json> reply = co_await sendMovement(m_state, self, movement, topUp, *held);
     if (!self)
         co_return 0.0;
-    SaleOutbox& outbox = m_state.pendingWrites().outbox();
+    PendingWrites& pending = m_state.pendingWrites();
     if (reply) {
         if (const std::optional<double> balance = newBalanceOf(*reply)) {
-            outbox.removeMovement(number);
+            pending.dropHeldMovement(number);
             m_state.shifts().noteCardMovement(held->transactionType, held->amount, held->paymentMethod);
             emit cardSaved(number);
             co_return *balance;
@@ -185,7 +185,7 @@ QCoro::Task<double> Membership::moveMoney(CardMovement movement, bool topUp)
         held->lastError = QStringLiteral("The back office answered without the card's new balance");
     }
     qCWarning(lcState).noquote() << QStringLiteral("Card movement without an answer: ") + held->lastError;
-    outbox.putMovement(*held);
+    pending.holdMovement(*held);
     const ReadBack settled = co_await readBack(number);
     if (!self)
         co_return 0.0;
@@ -204,7 +204,7 @@ QCoro::Task<Membership::ReadBack> Membership::readBack(QString cardNumber)
 {
     QPointer<Membership> self(this);
     ReadBack out;
-    const SaleOutbox::HeldMovement* found = m_state.pendingWrites().outbox().findMovement(cardNumber);
+    const SaleOutbox::HeldMovement* found = m_state.pendingWrites().heldMovement(cardNumber);
     if (!found)
         co_return out;
     const SaleOutbox::HeldMovement held = *found;
@@ -217,24 +217,24 @@ QCoro::Task<Membership::ReadBack> Membership::readBack(QString cardNumber)
     }
     if (!self)
         co_return out;
-    SaleOutbox& outbox = m_state.pendingWrites().outbox();
+    PendingWrites& pending = m_state.pendingWrites();
     if (const MembershipTransaction* entry = findMovement(ledger, held)) {
         out.kind = ReadBack::Kind::made;
         out.balanceAfter = entry->balanceAfter;
-        outbox.removeMovement(cardNumber);
+        pending.dropHeldMovement(cardNumber);
         co_return out;
     }
     if (m_state.pendingWrites().windowPassed(held.sentAt)) {
         out.kind = ReadBack::Kind::notMade;
         out.why = held.lastError;
-        outbox.removeMovement(cardNumber);
+        pending.dropHeldMovement(cardNumber);
     }
     co_return out;
 }
 
 bool Membership::movementHeld(const QString& cardNumber) const
 {
-    return m_state.pendingWrites().outbox().findMovement(cardNumber) != nullptr;
+    return m_state.pendingWrites().heldMovement(cardNumber) != nullptr;
 }
 
 QCoro::Task<void> Membership::settleHeldMovements()
@@ -243,7 +243,7 @@ QCoro::Task<void> Membership::settleHeldMovements()
     if (m_settling)
         co_return;
     m_settling = true;
-    const QList<SaleOutbox::HeldMovement> held = m_state.pendingWrites().outbox().movements();
+    const QList<SaleOutbox::HeldMovement> held = m_state.pendingWrites().heldMovements();
     for (const SaleOutbox::HeldMovement& movement : held) {
         const ReadBack settled = co_await readBack(movement.cardNumber);
         if (!self)
@@ -260,7 +260,7 @@ QCoro::Task<void> Membership::settleHeldMovements()
         }
     }
     m_settling = false;
-    if (!m_state.pendingWrites().outbox().movements().isEmpty())
+    if (!m_state.pendingWrites().heldMovements().isEmpty())
         scheduleSettle();
 }
 

@@ -64,6 +64,29 @@ bool PendingWrites::windowPassed(const std::optional<QDateTime>& sentAt) const
     return !sentAt || !sentAt->isValid() || sentAt->msecsTo(DateHelper::nowUtc()) >= m_windowMs;
 }
 
+QString PendingWrites::takeSetAside() { return outbox().takeSetAside(); }
+QString PendingWrites::takeUnreadable() { return outbox().takeUnreadable(); }
+const QList<PendingWrites::HeldSale>& PendingWrites::heldSales() { return outbox().entries(); }
+const PendingWrites::HeldSale* PendingWrites::heldSale(const QString& key) { return outbox().find(key); }
+const PendingWrites::HeldSale* PendingWrites::heldSaleOfOrder(std::optional<int> orderId, const QString& reference)
+{
+    return outbox().findOrder(orderId, reference);
+}
+bool PendingWrites::holdSale(const HeldSale& sale) { return outbox().put(sale); }
+bool PendingWrites::dropHeldSale(const QString& key) { return outbox().remove(key); }
+const QList<PendingWrites::HeldMovement>& PendingWrites::heldMovements() { return outbox().movements(); }
+const PendingWrites::HeldMovement* PendingWrites::heldMovement(const QString& cardNumber)
+{
+    return outbox().findMovement(cardNumber);
+}
+bool PendingWrites::holdMovement(const HeldMovement& movement) { return outbox().putMovement(movement); }
+bool PendingWrites::dropHeldMovement(const QString& cardNumber) { return outbox().removeMovement(cardNumber); }
+const QList<PendingWrites::OrderWrite>& PendingWrites::unsettledWrites() { return outbox().orderWrites(); }
+const PendingWrites::OrderWrite* PendingWrites::unsettledWrite(const QString& reference)
+{
+    return outbox().findOrderWrite(reference);
+}
+
 int PendingWrites::settleInterval() const { return std::clamp(m_windowMs / 4, 500, 15000); }
 
 QString PendingWrites::newReference() { return QStringLiteral("POS-") + QUuid::createUuid().toString(QUuid::Id128); }
@@ -316,8 +339,8 @@ QCoro::Task<QString> PendingWrites::whyNot(QList<int> orderIds, Purpose purpose,
         // is looked at before any money is.
         if (purpose == Purpose::pay && OrderJson::shapeOf(order.buildOrderDocument()) != before)
             co_return QStringLiteral("order_write_landed_check");
-        if (order.activeOrderId && !orderIds.contains(*order.activeOrderId))
-            orderIds.append(*order.activeOrderId);
+        if (order.activeOrderId() && !orderIds.contains(*order.activeOrderId()))
+            orderIds.append(*order.activeOrderId());
         // An operation's create at the cart's table whose answer was lost (a split's part, a
         // move's lines) is told before another operation acts there: done again, it doubles.
         const std::optional<int> table = order.selectedTableId();

@@ -29,6 +29,8 @@ class PendingWrites : public QObject {
 public:
     using Json = nlohmann::ordered_json;
     using OrderWrite = SaleOutbox::OrderWrite;
+    using HeldSale = SaleOutbox::Entry;
+    using HeldMovement = SaleOutbox::HeldMovement;
 
     // What a change of an order is for.
     enum class Purpose { edit, voidOrder, move, split, merge, bill, pay, close };
@@ -36,8 +38,28 @@ public:
     explicit PendingWrites(PosState& state);
     ~PendingWrites() override;
 
-    // The file: held sales, held card movements and order writes. Loaded on first use.
-    SaleOutbox& outbox();
+    // ---- What waits on disk (loaded on first use) --------------------------------------------
+    // Where an unreadable file found at start was set aside; the file's path when it holds records
+    // that could not be read (kept as they are, never acted on). Each answered once, else empty.
+    QString takeSetAside();
+    QString takeUnreadable();
+    // Sales whose completion the back office has not acknowledged yet, each with the steps still
+    // owed; the sale completion drives them.
+    const QList<HeldSale>& heldSales();
+    const HeldSale* heldSale(const QString& key);
+    // The held sale that owns `orderId`, or whose reference is `reference` (when not empty).
+    const HeldSale* heldSaleOfOrder(std::optional<int> orderId, const QString& reference = {});
+    // Adds the sale or replaces the one with its key. False when it could not be kept on disk.
+    bool holdSale(const HeldSale& sale);
+    bool dropHeldSale(const QString& key);
+    // Card top-ups and withdrawals whose answer was lost, one a card; the membership reads them back.
+    const QList<HeldMovement>& heldMovements();
+    const HeldMovement* heldMovement(const QString& cardNumber);
+    bool holdMovement(const HeldMovement& movement);
+    bool dropHeldMovement(const QString& cardNumber);
+    // Writes of orders that may still land, each until its read-back or the window settles it.
+    const QList<OrderWrite>& unsettledWrites();
+    const OrderWrite* unsettledWrite(const QString& reference);
 
     // How long after it was sent a write missing from the read-back still counts as unknown.
     int window() const { return m_windowMs; }
@@ -99,6 +121,7 @@ signals:
     void settlePassEnded();
 
 private:
+    SaleOutbox& outbox();
     bool holdOrderWrite(const OrderWrite& write);
     void dropOrderWrite(const QString& reference);
     void scheduleSettle();

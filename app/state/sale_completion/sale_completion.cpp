@@ -163,12 +163,12 @@ QCoro::Task<std::optional<SaleCompletion::Result>> SaleCompletion::waitUntilPaya
         co_return result;
     }
     // Nor is a sale paid here taken again, whatever put the cart back on its order.
-    if (order.activeOrderId && m_paidHere.contains(*order.activeOrderId)) {
+    if (order.activeOrderId() && m_paidHere.contains(*order.activeOrderId())) {
         result.errorKey = QStringLiteral("sale_already_paid_here");
         co_return result;
     }
     // Nothing to pay: a cart emptied by a sale that ended meanwhile is never saved as an invoice.
-    if (order.items.isEmpty()) {
+    if (order.items().isEmpty()) {
         result.errorKey = QStringLiteral("cart_is_empty");
         co_return result;
     }
@@ -229,15 +229,15 @@ std::optional<SaleCompletion::Result> SaleCompletion::holdSale(SaleOutbox::Entry
     ActiveOrder& order = m_state.order();
     // The sale is held before anything is sent and leaves the outbox only when every step has
     // ended, so that no answer lost on the way can double it or let it vanish.
-    const QString key = order.activeOrderId ? QStringLiteral("order-%1").arg(*order.activeOrderId)
-                                            : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString key = order.activeOrderId() ? QStringLiteral("order-%1").arg(*order.activeOrderId())
+                                              : QUuid::createUuid().toString(QUuid::WithoutBraces);
     entry.key = key;
-    entry.orderId = order.activeOrderId;
+    entry.orderId = order.activeOrderId();
     entry.document = ReceiptDocumentBuilder::saleOrderDocument(m_state, opensDrawer);
     // The same reference as the cart push's create: an order made by either is found again.
-    entry.reference = order.activeOrderId ? PendingWrites::newReference() : order.takeOrderReference();
-    entry.baseline = order.activeOrderId ? order.confirmedShape() : Json();
-    entry.priorStatus = order.activeOrderStatus ? order.activeOrderStatus->text() : QString();
+    entry.reference = order.activeOrderId() ? PendingWrites::newReference() : order.takeOrderReference();
+    entry.baseline = order.activeOrderId() ? order.confirmedShape() : Json();
+    entry.priorStatus = order.activeOrderStatus() ? order.activeOrderStatus()->text() : QString();
     if (card) {
         SaleOutbox::CardCharge charge;
         charge.cardNumber = card->cardNumber;
@@ -248,8 +248,8 @@ std::optional<SaleCompletion::Result> SaleCompletion::holdSale(SaleOutbox::Entry
         entry.charge = charge;
     }
     // A sale that is not on disk could vanish with a restart: it is not sent at all.
-    if (!outbox().put(entry)) {
-        outbox().remove(key);
+    if (!m_state.pendingWrites().holdSale(entry)) {
+        m_state.pendingWrites().dropHeldSale(key);
         if (card)
             m_state.checkout().clearMembershipCardPayment();
         Result result;
@@ -318,7 +318,7 @@ QCoro::Task<std::optional<SaleCompletion::Json>> SaleCompletion::paidSaleReceipt
 {
     QPointer<SaleCompletion> self(this);
     ActiveOrder& order = m_state.order();
-    std::optional<QString> number = order.waitingNumber;
+    std::optional<QString> number = order.waitingNumber();
     if (m_state.settings().printOrderWaitingNumber) {
         // A number that cannot be stored is still drawn and told by the tables part.
         try {
@@ -330,8 +330,8 @@ QCoro::Task<std::optional<SaleCompletion::Json>> SaleCompletion::paidSaleReceipt
         }
         if (!self)
             co_return std::nullopt;
-        if (order.activeOrderId && number && !number->isEmpty())
-            co_await m_state.tables().associateOrderWithWaitingNumber(*order.activeOrderId, *number);
+        if (order.activeOrderId() && number && !number->isEmpty())
+            co_await m_state.tables().associateOrderWithWaitingNumber(*order.activeOrderId(), *number);
         if (!self)
             co_return std::nullopt;
     }
@@ -340,7 +340,7 @@ QCoro::Task<std::optional<SaleCompletion::Json>> SaleCompletion::paidSaleReceipt
         QString failure;
         try {
             // A station without a printer is the store's setup, said at the cashier's own send.
-            if (!co_await order.sendToKitchen(true) && order.lastKitchenSend.printFailed)
+            if (!co_await order.sendToKitchen(true) && order.lastKitchenSend().printFailed)
                 failure = QStringLiteral("a ticket did not print");
         } catch (const std::exception& error) {
             failure = errorText(error);

@@ -104,8 +104,6 @@ signals:
     void heldSalesResent();
 
 private:
-    // Held sales are kept in the pending writes' file.
-    SaleOutbox& outbox();
     // The steps a held sale still owes, in turn: the order (a new one is made as the push makes
     // it, so that a retry only ever updates that order), the invoice, the card charge.
     // The steps of finalizePayment, in their order.

@@ -65,8 +65,6 @@ QCoro::Task<void> revertRefusedCardSale(ApiService& api, PendingWrites& writes, 
 }
 } // namespace
 
-SaleOutbox& SaleCompletion::outbox() { return m_state.pendingWrites().outbox(); }
-
 void SaleCompletion::setHeldSaleRetryInterval(int milliseconds)
 {
     m_retryIntervalMs = milliseconds;
@@ -86,7 +84,7 @@ void SaleCompletion::scheduleHeldSaleRetry()
 
 bool SaleCompletion::keepHeld(const SaleOutbox::Entry& entry)
 {
-    return !outbox().find(entry.key) || outbox().put(entry);
+    return !m_state.pendingWrites().heldSale(entry.key) || m_state.pendingWrites().holdSale(entry);
 }
 
 QCoro::Task<SaleCompletion::Json> SaleCompletion::sendMoneyStep(MoneyStep step, SaleOutbox::Entry& entry,
@@ -148,7 +146,7 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSale(QStr
         co_return first;
     // A step whose answer was lost is read back at once: most such steps were applied, and the
     // sale then ends now instead of on the next retry.
-    if (first.kind != HeldSaleOutcome::Kind::held || !first.afterSend || !outbox().find(key))
+    if (first.kind != HeldSaleOutcome::Kind::held || !first.afterSend || !m_state.pendingWrites().heldSale(key))
         co_return first;
     HeldSaleOutcome second = co_await settleHeldSaleOnce(key, true);
     co_return second;
@@ -176,13 +174,13 @@ void SaleCompletion::stopHeldSale(HeldSettle& at, const char* why)
 {
     at.out.kind = HeldSaleOutcome::Kind::stopped;
     at.out.errorKey = QString::fromLatin1(why);
-    outbox().remove(at.key);
+    m_state.pendingWrites().dropHeldSale(at.key);
     qCWarning(lcState).noquote() << QStringLiteral("Held sale %1 stopped: %2").arg(at.key, at.out.errorKey);
 }
 
 void SaleCompletion::endChargeRefused(HeldSettle& at)
 {
-    outbox().remove(at.key);
+    m_state.pendingWrites().dropHeldSale(at.key);
     at.out.kind = HeldSaleOutcome::Kind::chargeRefused;
     at.out.errorKey = QStringLiteral("membership_payment_error");
     at.out.errorDetail = shownError(at.entry.lastError);
@@ -193,7 +191,7 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
 {
     QPointer<SaleCompletion> self(this);
     HeldSettle at;
-    const SaleOutbox::Entry* found = outbox().find(key);
+    const SaleOutbox::Entry* found = m_state.pendingWrites().heldSale(key);
     if (!found) {
         at.out.kind = HeldSaleOutcome::Kind::stopped;
         at.out.errorKey = QStringLiteral("held_sale_cancelled");
@@ -254,7 +252,7 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
             at.out.errorDetail = shownError(at.entry.lastError);
         co_return at.out;
     }
-    outbox().remove(key);
+    m_state.pendingWrites().dropHeldSale(key);
     at.out.kind = HeldSaleOutcome::Kind::done;
     at.out.orderId = at.entry.orderId;
     at.out.invoiceSaved = true;
@@ -496,8 +494,8 @@ QCoro::Task<bool> SaleCompletion::chargeHeldCard(HeldSettle& at)
 
 bool SaleCompletion::saleIsHeld() const
 {
-    const QString& key = m_state.order().heldSaleKey;
-    return !key.isEmpty() && m_state.pendingWrites().outbox().find(key);
+    const QString& key = m_state.order().heldSaleKey();
+    return !key.isEmpty() && m_state.pendingWrites().heldSale(key);
 }
 
 QCoro::Task<bool> SaleCompletion::beginCancelHeldSale()
@@ -509,14 +507,14 @@ QCoro::Task<bool> SaleCompletion::beginCancelHeldSale()
             co_return false;
     }
     ActiveOrder& order = m_state.order();
-    const QString key = order.heldSaleKey;
-    if (key.isEmpty() || !outbox().find(key))
+    const QString key = order.heldSaleKey();
+    if (key.isEmpty() || !m_state.pendingWrites().heldSale(key))
         co_return true;
     m_savingKey = key; // no resend of it while this settles and the void or clear runs
     const HeldSaleOutcome outcome = co_await settleHeldSaleOnce(key, true, true);
     if (!self)
         co_return false;
-    if (outcome.orderId && !order.activeOrderId)
+    if (outcome.orderId && !order.activeOrderId())
         order.standOnOrder(*outcome.orderId); // what a lost create made is what the void acts on
     // Held with nothing to tell: it came to a step it would send, and nothing of it is in doubt;
     // it goes if the void or clear is applied.
@@ -545,11 +543,11 @@ QCoro::Task<bool> SaleCompletion::beginCancelHeldSale()
 void SaleCompletion::endCancelHeldSale(bool applied)
 {
     ActiveOrder& order = m_state.order();
-    if (m_savingKey.isEmpty() || m_savingKey != order.heldSaleKey)
+    if (m_savingKey.isEmpty() || m_savingKey != order.heldSaleKey())
         return;
     if (applied) {
-        qCInfo(lcState).noquote() << QStringLiteral("Held sale %1 cancelled").arg(order.heldSaleKey);
-        outbox().remove(order.heldSaleKey);
+        qCInfo(lcState).noquote() << QStringLiteral("Held sale %1 cancelled").arg(order.heldSaleKey());
+        m_state.pendingWrites().dropHeldSale(order.heldSaleKey());
         order.releaseHeldSale();
     }
     m_savingKey.clear();
@@ -599,14 +597,14 @@ QCoro::Task<bool> SaleCompletion::resendHeldSales()
     if (m_resending)
         co_return false;
     m_resending = true;
-    const QList<SaleOutbox::Entry> held = outbox().entries();
+    const QList<SaleOutbox::Entry> held = m_state.pendingWrites().heldSales();
     for (const SaleOutbox::Entry& entry : held) {
-        if (entry.key == m_savingKey || !outbox().find(entry.key))
+        if (entry.key == m_savingKey || !m_state.pendingWrites().heldSale(entry.key))
             continue;
         const HeldSaleOutcome outcome = co_await settleHeldSale(entry.key, true);
         if (!self)
             co_return false;
-        const bool inCart = entry.key == m_state.order().heldSaleKey;
+        const bool inCart = entry.key == m_state.order().heldSaleKey();
         if (outcome.kind == HeldSaleOutcome::Kind::held) {
             qCWarning(lcState).noquote() << QStringLiteral("Held sale not settled yet: ") + outcome.errorKey;
             continue;
@@ -628,7 +626,7 @@ QCoro::Task<bool> SaleCompletion::resendHeldSales()
         }
     }
     m_resending = false;
-    const bool empty = outbox().isEmpty();
+    const bool empty = m_state.pendingWrites().heldSales().isEmpty();
     if (!empty)
         scheduleHeldSaleRetry();
     emit heldSalesResent();

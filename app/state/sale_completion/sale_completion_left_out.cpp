@@ -5,6 +5,7 @@
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
 #include "state/lines_left_out.h"
+#include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/tables/tables.h"
 
@@ -30,7 +31,7 @@ void SaleCompletion::orderUpdateHeard(int orderId)
     if (!m_lineWatch.watches(orderId))
         return;
     // A sale that ended unpaid has left the outbox: nothing of it is told.
-    const QList<SaleOutbox::Entry> held = outbox().entries();
+    const QList<SaleOutbox::Entry> held = m_state.pendingWrites().heldSales();
     if (std::none_of(held.begin(), held.end(),
                      [orderId](const SaleOutbox::Entry& e) { return e.orderId == orderId; })) {
         m_lineWatch.drop(orderId);

@@ -33,7 +33,7 @@ QCoro::Task<void> SettingsLoad::loadConfigSettings()
         // The binding first: every branch read after it uses the branch it names.
         session.loadBinding();
         settings.load();
-        m_state.order().serviceType = settings.defaultServiceType.value().value_or(ServiceType::walkIn);
+        m_state.order().presetServiceType(settings.defaultServiceType.value().value_or(ServiceType::walkIn));
 
         // Waiting numbers: today's sequence in memory never goes back; otherwise the stored day.
         const QString today = Tables::todayDateText();
@@ -137,9 +137,9 @@ void SettingsLoad::reportSetAsideFiles()
         problems.fileSetAside(QStringLiteral("preferences_set_aside"), aside);
     if (const QString aside = SecretProtector(preferences.folder()).setAsideDamagedKey(); !aside.isEmpty())
         problems.fileSetAside(QStringLiteral("secret_key_set_aside"), aside);
-    if (const QString aside = m_state.pendingWrites().outbox().takeSetAside(); !aside.isEmpty())
+    if (const QString aside = m_state.pendingWrites().takeSetAside(); !aside.isEmpty())
         problems.fileSetAside(QStringLiteral("sale_outbox_set_aside"), aside);
-    if (const QString kept = m_state.pendingWrites().outbox().takeUnreadable(); !kept.isEmpty())
+    if (const QString kept = m_state.pendingWrites().takeUnreadable(); !kept.isEmpty())
         problems.fileSetAside(QStringLiteral("sale_outbox_item_kept"), kept);
     if (const QString aside = m_state.session().supervisorLockout().takeSetAside(); !aside.isEmpty())
         problems.fileSetAside(QStringLiteral("supervisor_lockout_set_aside"), aside);

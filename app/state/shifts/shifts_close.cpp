@@ -51,7 +51,7 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
         // A sale held while the back office refused it was paid into this shift's drawer: it is
         // sent now, while its shift is open, since the back office files it under the shift
         // open when it lands; and before the shift is read, whose figures then count it.
-        if (!m_state.pendingWrites().outbox().isEmpty()) {
+        if (!m_state.pendingWrites().heldSales().isEmpty()) {
             if (m_sendHeldSales)
                 co_await m_sendHeldSales();
             if (!self)
@@ -59,7 +59,7 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
         }
         // An order write that may still land could reopen an order counted as cleared below:
         // the close waits for the read-back, and one still unknown keeps the shift open.
-        if (!m_state.pendingWrites().outbox().orderWrites().isEmpty()) {
+        if (!m_state.pendingWrites().unsettledWrites().isEmpty()) {
             co_await m_state.pendingWrites().settled();
             if (!self)
                 co_return uncleared;
@@ -84,7 +84,7 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
     // One still held is known here for certain, whatever the order read met: it keeps the shift
     // open, listed once even when its order is listed as pending.
     const QString cashierId = m_state.session().cashierId;
-    for (const SaleOutbox::Entry& entry : m_state.pendingWrites().outbox().entries()) {
+    for (const SaleOutbox::Entry& entry : m_state.pendingWrites().heldSales()) {
         if (textOf(entry.document, "cashierId") != cashierId)
             continue;
         const bool listed = entry.orderId && std::any_of(uncleared.cbegin(), uncleared.cend(), [&](const Json& order) {
@@ -95,7 +95,7 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
     }
     // So does a write still unknown after the read-back above: it could reopen an order counted
     // as cleared.
-    for (const SaleOutbox::OrderWrite& write : m_state.pendingWrites().outbox().orderWrites()) {
+    for (const SaleOutbox::OrderWrite& write : m_state.pendingWrites().unsettledWrites()) {
         const bool listed = write.orderId && std::any_of(uncleared.cbegin(), uncleared.cend(), [&](const Json& order) {
                                 return JsonRead::wholeOrText(order, {"id"}) == write.orderId;
                             });

@@ -252,14 +252,14 @@ QCoro::Task<bool> StartupLoad::_runInitialLoad()
     // The hub and the held sales retry on their own: started whatever failed above.
     _initSignalRListener();
     // Sales held from before a restart go out now that the back office is known.
-    SaleOutbox& pending = m_state.pendingWrites().outbox();
-    if (!pending.isEmpty())
+    PendingWrites& pending = m_state.pendingWrites();
+    if (!pending.heldSales().isEmpty())
         m_state.saleCompletion().resendHeldSales(); // not awaited: retries on its own timer
     // So do card movements and order writes whose outcome was not known: each is read back,
     // never sent again.
-    if (!pending.movements().isEmpty())
+    if (!pending.heldMovements().isEmpty())
         m_state.membership().settleHeldMovements(); // not awaited: retries on its own timer
-    if (!pending.orderWrites().isEmpty())
+    if (!pending.unsettledWrites().isEmpty())
         m_state.pendingWrites().settled(); // not awaited: retries on its own timer
     m_state.isLoading = false;
     notify();
@@ -319,11 +319,11 @@ QCoro::Task<void> StartupLoad::_readOpenOrder()
     QPointer<StartupLoad> self(this);
     _beginWait(kWaitOpenOrder);
     try {
-        if (m_state.order().items.isEmpty()) {
-            if (m_state.order().serviceType == ServiceType::dineIn && m_state.tables().selectedTable)
+        if (m_state.order().items().isEmpty()) {
+            if (m_state.order().serviceType() == ServiceType::dineIn && m_state.tables().selectedTable)
                 co_await m_state.tables().selectTable(*m_state.tables().selectedTable, std::nullopt);
             else
-                co_await m_state.order().loadPendingOrderForServiceType(m_state.order().serviceType);
+                co_await m_state.order().loadPendingOrderForServiceType(m_state.order().serviceType());
         }
     } catch (const std::exception& error) {
         if (self)

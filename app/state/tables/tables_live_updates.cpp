@@ -48,7 +48,7 @@ QString shown(const std::optional<QString>& value) { return value.value_or(QStri
 bool holdsTheCart(const Json& remote, const ActiveOrder& order)
 {
     if (!remote.is_object()
-        || StoredWord<OrderStatus>::fromStored(OrderJson::textOrNone(remote, "status")) != order.activeOrderStatus)
+        || StoredWord<OrderStatus>::fromStored(OrderJson::textOrNone(remote, "status")) != order.activeOrderStatus())
         return false;
     const auto rows = remote.find("orderItems");
     QList<CartItem> lines;
@@ -57,11 +57,11 @@ bool holdsTheCart(const Json& remote, const ActiveOrder& order)
     } catch (const std::exception&) {
         return false;
     }
-    if (lines.size() != order.items.size())
+    if (lines.size() != order.items().size())
         return false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const CartItem& a = lines[i];
-        const CartItem& b = order.items[i];
+        const CartItem& b = order.items()[i];
         if (a.product.id != b.product.id || !qFuzzyCompare(1 + a.quantity, 1 + b.quantity)
             || !qFuzzyCompare(1 + a.printedQuantity, 1 + b.printedQuantity) || a.discountType != b.discountType
             || !qFuzzyCompare(1 + a.discountValue, 1 + b.discountValue) || a.selectedModifiers != b.selectedModifiers
@@ -84,12 +84,12 @@ struct OpenOrder {
     static OpenOrder of(const ActiveOrder& order)
     {
         const Json& shape = order.confirmedShape();
-        return {order.activeOrderId, !order.items.isEmpty(), !order.heldSaleKey.isEmpty(),
+        return {order.activeOrderId(), !order.items().isEmpty(), !order.heldSaleKey().isEmpty(),
                 shape.is_object() ? shape.value("lines", Json::array()) : Json::array()};
     }
     bool endedBy(const ActiveOrder& now) const
     {
-        return !held && ((id && now.activeOrderId != id) || (hasLines && now.items.isEmpty()));
+        return !held && ((id && now.activeOrderId() != id) || (hasLines && now.items().isEmpty()));
     }
     // The ended order read back as another till's invoice: the lines of this terminal's that the
     // payment left out, which the back office dropped with the order's other lines.
@@ -178,15 +178,15 @@ QCoro::Task<void> Tables::runLiveCartWork()
                 co_await fetchActiveOrderPassOrders();
                 if (!self)
                     co_return;
-                work.reload = work.reload || (order.passCode && !order.passCode->isEmpty());
+                work.reload = work.reload || (order.passCode() && !order.passCode()->isEmpty());
             }
             std::optional<Json> remote; // the cart's order as this pass read it
-            if (!work.reload && work.compareOrderId && !movedOn() && order.activeOrderId == work.compareOrderId) {
+            if (!work.reload && work.compareOrderId && !movedOn() && order.activeOrderId() == work.compareOrderId) {
                 const int orderId = *work.compareOrderId;
                 remote = co_await m_state.api().fetchOrderById(orderId);
                 if (!self)
                     co_return;
-                if (remote && order.activeOrderId == orderId && holdsTheCart(*remote, order)) {
+                if (remote && order.activeOrderId() == orderId && holdsTheCart(*remote, order)) {
                     qCDebug(lcState).noquote()
                         << QStringLiteral("Real-time sync: Active order (%1) already as the cart holds it")
                                .arg(orderId);
@@ -202,7 +202,7 @@ QCoro::Task<void> Tables::runLiveCartWork()
             const OpenOrder before = OpenOrder::of(order);
             const quint64 asked = order.cartTurn();
             // The quiet refresh of the burst reads the floors already.
-            QCoro::Task<void> reload = order.serviceType == ServiceType::dineIn && selectedTable
+            QCoro::Task<void> reload = order.serviceType() == ServiceType::dineIn && selectedTable
                 ? selectTable(*selectedTable)
                 : order.reloadCurrentOrder();
             const quint64 reading = order.cartTurn(); // the reload's read has begun, if it makes one
@@ -281,27 +281,28 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
         qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Received update for order: %1, table: %2, "
                                                      "serviceType: %3. Current activeOrderId: %4, "
                                                      "current table: %5, current service: %6")
-                                          .arg(shown(orderId), shown(tableId), shown(type), shown(order.activeOrderId),
-                                               shown(currentTable), toText(order.serviceType));
+                                          .arg(shown(orderId), shown(tableId), shown(type),
+                                               shown(order.activeOrderId()), shown(currentTable),
+                                               toText(order.serviceType()));
 
         requestLiveRefresh();
 
         LiveCartWork work;
-        if (order.activeOrderId && orderId && *order.activeOrderId == *orderId) {
+        if (order.activeOrderId() && orderId && *order.activeOrderId() == *orderId) {
             work.compareOrderId = *orderId;
-        } else if (order.serviceType == ServiceType::dineIn && selectedTable && tableId
+        } else if (order.serviceType() == ServiceType::dineIn && selectedTable && tableId
                    && *tableId == selectedTable->id) {
             qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading current table order (")
                     + selectedTable->name + QLatin1Char(')');
             work.reload = true;
-        } else if (order.serviceType == ServiceType::orderPass) {
+        } else if (order.serviceType() == ServiceType::orderPass) {
             qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading Order Pass orders");
             work.passList = true;
-        } else if (order.serviceType != ServiceType::dineIn && type) {
+        } else if (order.serviceType() != ServiceType::dineIn && type) {
             // Their text may go on after the type's own.
-            if (type->trimmed().startsWith(toText(order.serviceType), Qt::CaseInsensitive)) {
+            if (type->trimmed().startsWith(toText(order.serviceType()), Qt::CaseInsensitive)) {
                 qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading service type (")
-                        + toText(order.serviceType) + QLatin1Char(')');
+                        + toText(order.serviceType()) + QLatin1Char(')');
                 work.reload = true;
             }
         }

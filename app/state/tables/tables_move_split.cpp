@@ -123,11 +123,11 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
                                  std::optional<Json> targetOrder, QString serviceType)
 {
     QPointer<PosState> self(state);
-    const int sourceOrderId = *state->order().activeOrderId;
-    const QString keptStatus = state->order().activeOrderStatus.value_or(OrderStatus::pending).text();
+    const int sourceOrderId = *state->order().activeOrderId();
+    const QString keptStatus = state->order().activeOrderStatus().value_or(OrderStatus::pending).text();
     const ActiveOrder& order = state->order();
     const double keptDiscountValue =
-        order.discountKind() == DiscountType::percentage ? order.discountPercentage : order.fixedDiscountAmount;
+        order.discountKind() == DiscountType::percentage ? order.discountPercentage() : order.fixedDiscountAmount();
 
     state->order().leaveOrderMovedAway();
     setTableStatus(*state, state->tables().selectedTable->id, TableStatus::available);
@@ -140,7 +140,7 @@ QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableMo
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
         document["status"] = utf8(keptStatus);
-        document["discountType"] = utf8(state->order().discountType.text());
+        document["discountType"] = utf8(state->order().discountType().text());
         document["discountValue"] = keptDiscountValue;
         document["items"] = ActiveOrder::buildItemsList(lines, state->money().decimals());
         co_await state->pendingWrites().send(PendingWrites::OrderWrite::Kind::update, sourceOrderId,
@@ -216,7 +216,7 @@ QCoro::Task<void> moveChosenLines(PosState* state, QList<Tables::MovedLine> move
         co_await qCoro(&state->order(), &ActiveOrder::orderPushFinished);
     if (!self)
         co_return;
-    const bool billing = state->order().activeOrderStatus == OrderStatus::billing;
+    const bool billing = state->order().activeOrderStatus() == OrderStatus::billing;
     setTableStatus(*state, current.id, billing ? TableStatus::billing : TableStatus::occupied);
     co_await state->tables().selectTable(current);
 }
@@ -234,8 +234,8 @@ PartAmounts partAmounts(const PosState& state, double partSubtotal, double fixed
 {
     PartAmounts out;
     if (state.order().discountKind() == DiscountType::percentage) {
-        out.discountValue = state.order().discountPercentage;
-        out.discountAmount = state.roundToBaseCurrency(partSubtotal * (state.order().discountPercentage / 100));
+        out.discountValue = state.order().discountPercentage();
+        out.discountAmount = state.roundToBaseCurrency(partSubtotal * (state.order().discountPercentage() / 100));
     } else {
         out.discountValue = fixedShare;
         out.discountAmount = fixedShare;
@@ -263,7 +263,7 @@ Json partDocument(const PosState& state, const QList<CartItem>& lines, const Par
     document["status"] = utf8(toText(OrderStatus::pending));
     if (withPaidAmount)
         document["paidAmount"] = 0.0;
-    document["discountType"] = utf8(state.order().discountType.text());
+    document["discountType"] = utf8(state.order().discountType().text());
     document["discountValue"] = amounts.discountValue;
     document["discountAmount"] = amounts.discountAmount;
     document["taxAmount"] = amounts.taxAmount;
@@ -285,8 +285,8 @@ Tables::MovedLine Tables::movedLine(const CartItem& cartLine, int cartIndex, dou
 QList<Tables::MovedLine> Tables::wholeOrderLines() const
 {
     QList<MovedLine> lines;
-    for (int i = 0; i < m_state.order().items.size(); ++i)
-        lines.append(MovedLine{m_state.order().items[i], i, m_state.order().items[i]});
+    for (int i = 0; i < m_state.order().items().size(); ++i)
+        lines.append(MovedLine{m_state.order().items()[i], i, m_state.order().items()[i]});
     return lines;
 }
 
@@ -294,7 +294,7 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
 {
     ActiveOrder& order = m_state.order();
     QPointer<Tables> self(this);
-    if (!selectedTable || !order.activeOrderId || target.id == selectedTable->id)
+    if (!selectedTable || !order.activeOrderId() || target.id == selectedTable->id)
         co_return false;
     const TableModel current = *selectedTable;
     // The cart's order and the target's are written below: never over a write of this terminal
@@ -307,7 +307,7 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
     const std::optional<Json> targetOrder = co_await m_state.api().fetchPendingOrderByTable(target.id);
     if (!self)
         co_return false;
-    if (!selectedTable || selectedTable->id != current.id || !order.activeOrderId)
+    if (!selectedTable || selectedTable->id != current.id || !order.activeOrderId())
         co_return false; // the cashier left the table or its order while the target was read
     if (targetOrder) {
         const QList<int> targetIds{orderId(*targetOrder)};
@@ -318,10 +318,10 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
     const QString serviceType = ActiveOrder::dineInLabelFor(floors, target);
 
     bool whole = moveAll;
-    if (!whole && lines.size() == order.items.size()) {
+    if (!whole && lines.size() == order.items().size()) {
         whole = std::all_of(lines.begin(), lines.end(), [&order](const MovedLine& m) {
             const int index = order.indexOfSeenLine(m.source, m.cartIndex);
-            return index >= 0 && m.line.quantity == order.items[index].quantity;
+            return index >= 0 && m.line.quantity == order.items()[index].quantity;
         });
     }
 
@@ -397,21 +397,21 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
         double splitFixedShare = 0;
         if (order.discountKind() != DiscountType::percentage) {
             const double both = splitSubtotal + remainingSubtotal;
-            splitFixedShare = remainingItems.isEmpty() ? order.fixedDiscountAmount
-                : both > 0 ? m_state.roundToBaseCurrency(order.fixedDiscountAmount * splitSubtotal / both)
+            splitFixedShare = remainingItems.isEmpty() ? order.fixedDiscountAmount()
+                : both > 0 ? m_state.roundToBaseCurrency(order.fixedDiscountAmount() * splitSubtotal / both)
                            : 0;
         }
-        const double remainingFixedShare = m_state.roundToBaseCurrency(order.fixedDiscountAmount - splitFixedShare);
+        const double remainingFixedShare = m_state.roundToBaseCurrency(order.fixedDiscountAmount() - splitFixedShare);
         // An order never pushed yet has no order to keep what stays: it is created beside the
         // split one, since the cart is emptied below and would otherwise take those lines along.
         Json remainingDocument =
             partDocument(m_state, remainingItems, partAmounts(m_state, remainingSubtotal, remainingFixedShare),
-                         !order.activeOrderId);
+                         !order.activeOrderId());
         Json splitDocument =
             partDocument(m_state, splitItems, partAmounts(m_state, splitSubtotal, splitFixedShare), true);
 
-        if (order.activeOrderId) {
-            const int orderId = *order.activeOrderId;
+        if (order.activeOrderId()) {
+            const int orderId = *order.activeOrderId();
             if (!remainingItems.isEmpty()) {
                 co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::update, orderId,
                                                       std::move(remainingDocument));

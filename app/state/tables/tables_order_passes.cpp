@@ -66,7 +66,7 @@ Json Tables::orderPassTicketDocument(const QString& code) const
 {
     Json ticket = Json::object();
     ticket["storeName"] = m_state.profile().active.storeName.toStdString();
-    const std::optional<int> orderId = m_state.order().activeOrderId;
+    const std::optional<int> orderId = m_state.order().activeOrderId();
     ticket["orderNumber"] = orderId ? QStringLiteral("#%1").arg(*orderId).toStdString() : std::string();
     ticket["orderDate"] = DateHelper::nowUtc().toUTC().toString(Qt::ISODateWithMs).toStdString();
     ticket["paymentMethod"] = toText(PaymentKind::orderPass).toStdString();
