@@ -67,7 +67,7 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     Json items = Json::array();
     double subTotal = 0;
     const int decimals = money.decimals();
-    for (const CartItem& line : order.items) {
+    for (const CartItem& line : order.items()) {
         items.push_back(lineObject(line, money));
         subTotal += line.total(decimals);
     }
@@ -88,8 +88,8 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     out["items"] = std::move(items);
     out["subTotal"] = subTotal;
     out["discountAmount"] = order.orderDiscountAmount();
-    out["loyaltyPointsDiscountAmount"] = order.loyaltyDiscountAmount;
-    out["loyaltyPointsRedeemed"] = order.loyaltyPointsRedeemed;
+    out["loyaltyPointsDiscountAmount"] = order.loyaltyDiscountAmount();
+    out["loyaltyPointsRedeemed"] = order.loyaltyPointsRedeemed();
     out["taxAmount"] = amounts.tax;
     out["enableTax"] = settings.enableTax;
     out["taxPercentage"] = settings.taxPercentage;
@@ -102,7 +102,7 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     out["selectedQrCurrency"] = text(qrCurrency);
     out["khqrMerchantName"] = text(settings.khqrMerchantName);
     out["khqrMerchantId"] = text(settings.khqrMerchantId);
-    out["activeOrderId"] = order.activeOrderId ? Json(*order.activeOrderId) : Json();
+    out["activeOrderId"] = order.activeOrderId() ? Json(*order.activeOrderId()) : Json();
     out["abaQrString"] = optionalText(khqr.abaQrString);
     out["abaQrImage"] = optionalText(khqr.abaQrImage);
     out["isLoadingAbaQr"] = khqr.isLoadingAbaQr;

@@ -177,14 +177,14 @@ private slots:
         QCOMPARE(PreferenceStore(m_env.storeDir()).getText(QStringLiteral("api_base_url")),
                  std::optional<QString>(m_backoffice.apiUrl()));
 
-        state->order().serviceType = ServiceType::takeaway;
+        state->order().presetServiceType(ServiceType::takeaway);
         const QString typed = QStringLiteral("127.0.0.1:%1").arg(m_backoffice.port());
         const auto saved = awaitTask(state->startupLoad().saveConfigAndReload(
             typed, true, {}, PrinterKind::h10, {}, QStringLiteral("H10 Built-in Thermal"), 9100, {}, 80, {},
             QStringLiteral("Keyboard Emulation")));
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QCOMPARE(state->api().baseUrl(), m_backoffice.apiUrl());
-        QCOMPARE(state->order().serviceType, ServiceType::dineIn);
+        QCOMPARE(state->order().serviceType(), ServiceType::dineIn);
         QCOMPARE(state->settings().printerPaperWidth, 80);
         PreferenceStore stored(m_env.storeDir());
         QCOMPARE(stored.getText(QStringLiteral("api_base_url")), std::optional<QString>(typed));

@@ -171,7 +171,7 @@ private slots:
         QTest::keyClick(dialog, Qt::Key_Return);
         QVERIFY(till.closeSuccessDialog());
         QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
-        QVERIFY(till.state.order().items.isEmpty());
+        QVERIFY(till.state.order().items().isEmpty());
         QVERIFY(!till.state.khqr().isPolling());
         QList<Json> paid = invoices();
         QCOMPARE(paid.size(), 1);
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(!till.state.khqr().isPolling());
         QVERIFY(till.state.khqr().pollingTranId().isEmpty());
         QCOMPARE(till.stack.modalCount(), 0);
-        QCOMPARE(till.state.order().items.size(), 1);
+        QCOMPARE(till.state.order().items().size(), 1);
         QVERIFY(invoices().isEmpty());
     }
 
@@ -269,7 +269,7 @@ private slots:
             QTRY_COMPARE(till.stack.topModal(), dialog);
             QTRY_VERIFY(proceed->isEnabled());
             QVERIFY(invoices().isEmpty());
-            QCOMPARE(till.state.order().items.size(), 1);
+            QCOMPARE(till.state.order().items().size(), 1);
             QVERIFY(till.state.khqr().isPolling());
             QCOMPARE(till.state.khqr().pollingTranId(), tranId);
         }

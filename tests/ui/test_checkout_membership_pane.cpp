@@ -163,7 +163,7 @@ private slots:
         reader->emitCardCode(QStringLiteral("MB-0001"));
         reader->emitCardCode(QStringLiteral("MB-0001"));
         QVERIFY(till.closeSuccessDialog());
-        QVERIFY(till.state.order().items.isEmpty());
+        QVERIFY(till.state.order().items().isEmpty());
         const QStringList written = writes();
         QCOMPARE(written.count(QStringLiteral("POST /api/membership-cards/pay")), 1);
         QCOMPARE(written.last(), QStringLiteral("POST /api/membership-cards/pay"));
@@ -189,7 +189,7 @@ private slots:
         QTRY_COMPARE(refusal->text(), QStringLiteral("Please select a Membership Card for payment."));
         QCOMPARE(till.stack.topModal(), dialog);
         QVERIFY(!writes().contains(QStringLiteral("POST /api/membership-cards/pay")));
-        QCOMPARE(till.state.order().items.size(), 1);
+        QCOMPARE(till.state.order().items().size(), 1);
     }
 
     // Paying a sale takes the card however it reaches the reader dialog: a tap, a wedge scan, or
@@ -307,7 +307,7 @@ private slots:
         }
         QCOMPARE(till.stack.topModal(), dialog);
         QCOMPARE(writes(), QStringList());
-        QCOMPARE(till.state.order().items.size(), 1);
+        QCOMPARE(till.state.order().items().size(), 1);
     }
 
     // The charge refused after the invoice was saved: the invoice goes back to unpaid, the dialog
@@ -337,7 +337,7 @@ private slots:
         const Json data = m_backoffice.data();
         for (const Json& order : data["orders"])
             QVERIFY(order["status"] != "Invoice");
-        QCOMPARE(till.state.order().items.size(), 1);
+        QCOMPARE(till.state.order().items().size(), 1);
         QVERIFY(till.state.checkout().scannedMembershipCard);
     }
 

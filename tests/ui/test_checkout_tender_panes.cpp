@@ -142,7 +142,7 @@ private slots:
         QTest::keyClick(dialog, Qt::Key_Return);
         QCoreApplication::processEvents();
         QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("checkoutError"))->isHidden());
-        QCOMPARE(till.state.order().items.size(), 1);
+        QCOMPARE(till.state.order().items().size(), 1);
 
         tap(named<QWidget>(dialog, QStringLiteral("otherPane")), QStringLiteral("key_7"));
         QCOMPARE(till.state.checkout().transactionRef, QStringLiteral("7"));
