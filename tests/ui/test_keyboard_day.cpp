@@ -112,10 +112,11 @@ void waitForFocus(const QString& name)
              qPrintable(QStringLiteral("%1 never took the keyboard; it is on %2").arg(name, focusName())));
 }
 
-QImage pictureOf(QWidget* widget)
+// Null when the control went while the events ran: a refresh may make it anew.
+QImage pictureOf(const QPointer<QWidget>& widget)
 {
     QCoreApplication::processEvents();
-    return widget->grab().toImage();
+    return widget ? widget->grab().toImage() : QImage();
 }
 
 // Tab once round what is in front (the screen, or the dialog on top) from where the keyboard is:
@@ -137,8 +138,9 @@ void ringsAtEveryStop(const QString& where)
         const QImage focused = pictureOf(at);
         STEP(key(Qt::Key_Tab));
         const bool moved = focusName() != name;
-        if (at) { // else made anew by a refresh: nothing to compare
-            const int differing = differingPixels(focused, pictureOf(at));
+        const QImage after = pictureOf(at);
+        if (!focused.isNull() && !after.isNull()) { // else made anew by a refresh: nothing to compare
+            const int differing = differingPixels(focused, after);
             if (!moved && differing == 0)
                 return; // the only stop: nothing to tell it from
             QVERIFY2(differing >= 20,
