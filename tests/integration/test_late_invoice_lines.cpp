@@ -129,7 +129,9 @@ private slots:
         QVERIFY(saleRecords::pushCart(*m_till1, {latte()}));
         const int orderId = *m_till1->order().activeOrderId();
         atTable(*m_till2);
-        QCOMPARE(m_till2->order().activeOrderId(), orderId);
+        // Till 1's push reaches till 2 through the hub too, and its reload may overtake the seating's
+        // own read: either way till 2 ends at the order.
+        QTRY_COMPARE(m_till2->order().activeOrderId(), orderId);
         QSignalSpy endedOnTill2(&m_till2->order(), &ActiveOrder::orderEndedElsewhere);
 
         const QString orderPath = QStringLiteral("/api/orders/%1").arg(orderId);
