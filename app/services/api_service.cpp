@@ -319,6 +319,12 @@ ApiService::Json ApiService::_parse(const QString& body)
     throw RecordError("The back office sent a reply the terminal cannot read");
 }
 
+// A reply kept in its bytes is decoded only where its text is wanted after all.
+static QString replyTextOf(const ApiReply& reply)
+{
+    return reply.body.isNull() && !reply.utf8.isNull() ? QString::fromUtf8(reply.utf8) : reply.body;
+}
+
 ApiService::Json ApiService::_replyJson(const ApiReply& reply)
 {
     if (reply.utf8.isNull())
@@ -328,7 +334,7 @@ ApiService::Json ApiService::_replyJson(const ApiReply& reply)
     } catch (const nlohmann::json::exception&) {
         // Bytes that are not sound UTF-8 read as their decoded text does (replacement characters),
         // and a reply that is no JSON is named by the ordinary reading.
-        return _parse(reply.body.isNull() ? QString::fromUtf8(reply.utf8) : reply.body);
+        return _parse(replyTextOf(reply));
     }
 }
 
@@ -392,7 +398,7 @@ QString ApiService::_messageOr(const QString& body, const QString& fallback)
 
 QString ApiService::_refusal(const QString& sentence, const ApiReply& reply)
 {
-    const QString reason = replyReason(reply.body);
+    const QString reason = replyReason(replyTextOf(reply));
     const QString status = QStringLiteral(" (HTTP %1)").arg(reply.status);
     return reason.isEmpty() ? sentence + status : sentence + QStringLiteral(": ") + reason + status;
 }

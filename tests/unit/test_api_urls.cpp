@@ -268,7 +268,7 @@ private slots:
     // cannot take must come out as the decoded text's reading always gave it.
     void jsonRepliesReadAsBefore_data()
     {
-        QTest::addColumn<QString>("call"); // "menu" or "create"
+        QTest::addColumn<QString>("call"); // "menu", "create", or "refused" (a create answered 202)
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected"); // the products' or the customer's names, or the failure
@@ -302,6 +302,11 @@ private slots:
                                                            "cannot read");
         QTest::newRow("order, not an object") << create << QByteArray("application/json") << QByteArray("[1]")
                                               << QStringLiteral("RecordError: The reply is not a JSON object");
+        // A success status the write does not take is refused with the back office's own reason.
+        QTest::newRow("order refused with a 202") << QStringLiteral("refused") << QByteArray("application/json")
+                                                  << QByteArray(R"({"message":"Kitchen closed"})")
+                                                  << QStringLiteral("ApiError: Failed to create order: Kitchen closed "
+                                                                    "(HTTP 202)");
     }
     void jsonRepliesReadAsBefore()
     {
@@ -310,12 +315,13 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
         ScriptedClient c;
-        ScriptedNetwork::Answer answer = ScriptedNetwork::json(call == QLatin1String("create") ? 201 : 200, body);
+        const int status = call == QLatin1String("create") ? 201 : call == QLatin1String("refused") ? 202 : 200;
+        ScriptedNetwork::Answer answer = ScriptedNetwork::json(status, body);
         answer.headers = {{"Content-Type", contentType}};
         c.network.answer(answer);
         QStringList names;
         const QString failure = failureOf([&] {
-            if (call == QLatin1String("create")) {
+            if (call != QLatin1String("menu")) {
                 const Json order = awaitTask(c.api.createOrder(Json{{"items", Json::array()}}));
                 names << QString::fromStdString(order.value("customerName", std::string()));
                 return;
