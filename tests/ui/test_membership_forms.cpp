@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "models/card_status.h"
 #include "models/stored_word.h"
 #include "sale_records.h"
@@ -649,20 +650,12 @@ private slots:
 
     // A movement form names the card in its title; the whole number shows, in Khmer too, in the
     // narrowest window.
-    void movementTitleShowsTheWholeCardNumber_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        for (const char* language : {"km", "en"})
-            for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
-                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
-                    << QString::fromLatin1(language) << size;
-    }
+    void movementTitleShowsTheWholeCardNumber_data() { addTillWindowRows({"km", "en"}); }
     void movementTitleShowsTheWholeCardNumber()
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
+        const LookRow row(language, false, size);
         m_state->settings().setLanguage(language);
         m_stack->resize(size);
         CardTap card;

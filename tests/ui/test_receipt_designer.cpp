@@ -1,5 +1,6 @@
 #include "channel_names.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "messenger.h"
 #include "printing/receipt_template_config.h"
 #include "screens/common/drawer_menu.h"
@@ -657,18 +658,7 @@ private slots:
         QVERIFY(checked > 40);
     }
 
-    void look_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        for (const QSize size : {QSize(1024, 768), QSize(1366, 768), QSize(800, 900)})
-            for (const QString& language : {QStringLiteral("en"), QStringLiteral("kh")})
-                for (const bool dark : {false, true})
-                    QTest::addRow("%dx%d-%s-%s", size.width(), size.height(), qPrintable(language),
-                                  dark ? "dark" : "light")
-                        << size << language << dark;
-    }
+    void look_data() { addLookRows(QSize(800, 900), true); }
     void look()
     {
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
@@ -676,16 +666,12 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        const LookRow row(language, dark, size);
         PosState state;
         state.settings().setLanguage(language);
         state.settings().isDarkMode = dark;
         Opened shown(state, size);
-        const QString base = QStringLiteral("receipt-designer-%1x%2-%3-%4")
-                                 .arg(size.width())
-                                 .arg(size.height())
-                                 .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QString base = QStringLiteral("receipt-designer-") + row.tag;
         saveScreenshot(&shown.stack, base);
         auto* options = shown.control<QScrollArea>(QStringLiteral("receiptDesignerOptions"));
         for (int page = 1; page <= 4; ++page) {
@@ -696,7 +682,6 @@ private slots:
             tap(shown.screen, QStringLiteral("receiptDesignerTabPreview"));
             saveScreenshot(&shown.stack, base + QStringLiteral("-preview"));
         }
-        QLocale::setDefault(before);
     }
 };
 

@@ -439,23 +439,12 @@ private slots:
 
     // The preset and paper cards are titled in the cashier's language, and no paper chip is cut,
     // at the two usual window sizes.
-    void cardTitlesAndChipsInEveryLanguage_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QSize>("size");
-        for (const char* language : {"km", "en", "zh"})
-            for (const QSize size : {QSize(1024, 768), QSize(1366, 768)})
-                QTest::addRow("%s-%dx%d", language, size.width(), size.height())
-                    << QString::fromLatin1(language) << size;
-    }
+    void cardTitlesAndChipsInEveryLanguage_data() { addTillWindowRows({"km", "en", "zh"}); }
     void cardTitlesAndChipsInEveryLanguage()
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("km")       ? QLocale::Khmer
-                                        : language == QLatin1String("zh") ? QLocale::Chinese
-                                                                          : QLocale::English));
+        const LookRow row(language, false, size);
         PosState state;
         state.settings().setLanguage(language);
         Opened shown(state, size);
@@ -481,10 +470,7 @@ private slots:
             const int text = chip->fontMetrics().horizontalAdvance(chip->text());
             QVERIFY2(text < chip->width(), name);
         }
-        saveScreenshot(
-            &shown.window,
-            QStringLiteral("sales-history-designer-cards-%1-%2x%3").arg(language).arg(size.width()).arg(size.height()));
-        QLocale::setDefault(before);
+        saveScreenshot(&shown.window, QStringLiteral("sales-history-designer-cards-") + row.tag);
     }
 
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder).
