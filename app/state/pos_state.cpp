@@ -67,6 +67,9 @@ PosState::PosState(const Options& options, QObject* parent)
     forward(m_loadProblems);
     forward(m_startupLoad);
     m_shifts->sendHeldSalesWith([this] { return m_saleCompletion->resendHeldSales(); });
+    m_order->standOn(*m_tables);
+    m_order->nameTenderWith([this] { return m_checkout->paymentMethod.text(); });
+    connect(m_order, &ActiveOrder::orderActionEnded, m_saleCompletion, &SaleCompletion::endCancelHeldSale);
     m_settingsLoad->reportSetAsideFiles();
     if (options.startLoading)
         m_startupLoad->loadInitialData(); // not awaited: the first frame shows the spinner meanwhile

@@ -11,6 +11,7 @@
 #include "models/service_type.h"
 #include "models/stored_word.h"
 #include "models/table_model.h"
+#include "state/active_order/cart_place.h"
 #include "state/pending_writes/sale_outbox.h"
 
 #include <QDateTime>
@@ -83,6 +84,9 @@ public:
     // neither edited nor paid again. Set by the completion; an order read back takes the held
     // sale that owns it.
     const QString& heldSaleKey() const { return m_heldSaleKey; }
+    // The cart stands on a sale still waiting in the pending writes: it cannot be edited or paid
+    // again.
+    bool isSaleHeld() const;
 
     // A cart a saved cart document gives (a support tool's): its lines, or its order discount, as
     // they are. No loyalty re-check, no notice and nothing pushed.
@@ -147,6 +151,12 @@ public:
     };
 
     void notify() { emit changed(); }
+
+    // Given by the store: the tender chosen at the checkout, which the push names as the order's
+    // "paymentMethod".
+    void nameTenderWith(std::function<QString()> tender) { m_tender = std::move(tender); }
+    // Given by the store: the floor plan the cart stands on (the tables part).
+    void standOn(CartPlace& place) { m_place = &place; }
 
     // ---- Amounts (active_order_totals.cpp) -----------------------------------------------
     // The order discount's type; std::nullopt (no percentage) for a text this terminal does not know.
@@ -359,6 +369,11 @@ signals:
     // Another terminal's change, read back, took the open order from the cart (paid, voided,
     // moved or replaced); never for this terminal's own sale. Emitted by the live updates.
     void orderEndedElsewhere();
+    // A void, clear or delete of the cart's order ended, applied or not: the cart's held sale,
+    // which let the order be acted on, is dropped or stays held.
+    void orderActionEnded(bool applied);
+    // The cart was emptied (paid, cleared or left): the tender's entered amounts go with it.
+    void cartEmptied();
 
 private:
     int indexOfLine(const CartItem& line) const;
@@ -454,6 +469,13 @@ private:
     QString m_heldSaleKey;
     QString m_orderReference;
     KitchenSendOutcome m_lastKitchenSend;
+    std::function<QString()> m_tender;
+    CartPlace* m_place = nullptr;
+    CartPlace& place() const
+    {
+        Q_ASSERT(m_place);
+        return *m_place;
+    }
     mutable Json m_document;
     mutable std::vector<DocumentLine> m_documentLines;
     mutable int m_documentDecimals = -1;

@@ -11,7 +11,6 @@
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/receipt_document_builder.h"
-#include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 
 #include <QPointer>
@@ -34,8 +33,7 @@ QCoro::Task<void> ActiveOrder::saveForBill()
         const Json answer = co_await m_state.pendingWrites().send(write, std::move(document));
         if (!self)
             co_return;
-        const std::optional<int> tableNow =
-            m_state.tables().selectedTable ? std::optional<int>(m_state.tables().selectedTable->id) : std::nullopt;
+        const std::optional<int> tableNow = selectedTableId();
         // The cashier may have left for another table meanwhile: this answer is not that cart's.
         if (answer.is_object() && tableNow == tableId && m_serviceType == type) {
             if (!orderId) {
@@ -47,7 +45,7 @@ QCoro::Task<void> ActiveOrder::saveForBill()
             m_passCode = OrderJson::textOf(answer, "passCode");
             notify();
         }
-        co_await m_state.tables().refreshTables();
+        co_await place().refreshCartFloors(false);
     } catch (const std::exception& error) {
         if (!self)
             co_return;
@@ -62,8 +60,7 @@ QCoro::Task<bool> ActiveOrder::printBill()
     bool printed = false;
     m_isPrintingBill = true;
     notify();
-    if ((m_serviceType == ServiceType::dineIn && m_state.tables().selectedTable)
-        || m_serviceType == ServiceType::orderPass) {
+    if ((m_serviceType == ServiceType::dineIn && place().cartTable()) || m_serviceType == ServiceType::orderPass) {
         // A push creating this order, or a create whose answer was lost, would otherwise race
         // the bill's own save into a second order on the back office: they are settled first,
         // and what landed is taken into the cart.
@@ -87,7 +84,7 @@ QCoro::Task<bool> ActiveOrder::printBill()
             if (!self)
                 co_return false;
             if (m_activeOrderId && !number->isEmpty())
-                co_await m_state.tables().associateOrderWithWaitingNumber(*m_activeOrderId, *number);
+                co_await place().keepWaitingNumber(*m_activeOrderId, *number);
             if (!self)
                 co_return false;
         }

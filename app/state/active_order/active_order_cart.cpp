@@ -5,12 +5,9 @@
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
 #include "state/catalogue/catalogue.h"
-#include "state/checkout/checkout.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
-#include "state/sale_completion/sale_completion.h"
 #include "state/session/session.h"
-#include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 
 #include <algorithm>
@@ -240,7 +237,7 @@ void ActiveOrder::emptyCart()
     m_selectedCustomer.reset();
     m_loyaltyPointsRedeemed = 0;
     m_loyaltyDiscountAmount = 0;
-    m_state.checkout().clearPaymentEntry();
+    emit cartEmptied();
     if (!m_activeOrderId)
         m_waitingNumber.reset();
     m_heldSaleKey.clear(); // a held sale of the cart before stays held under its own key
@@ -250,7 +247,7 @@ void ActiveOrder::emptyCart()
 void ActiveOrder::closePaidSale()
 {
     clearCart();
-    m_state.tables().selectedTable.reset();
+    place().leaveCartTable();
     m_activeOrderId.reset();
     m_orderReference.clear();
     m_confirmedShape = Json();
@@ -342,3 +339,8 @@ void ActiveOrder::startOrderPass(std::optional<int> orderId, std::optional<QStri
 }
 
 bool ActiveOrder::refuseWhileHeld() { return m_state.pendingWrites().refuseCartEdit(); }
+
+bool ActiveOrder::isSaleHeld() const
+{
+    return !m_heldSaleKey.isEmpty() && m_state.pendingWrites().heldSale(m_heldSaleKey);
+}

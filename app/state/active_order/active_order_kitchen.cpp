@@ -10,7 +10,6 @@
 #include "state/active_order/kitchen_ticket_builder.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
-#include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 
 #include <QCoroSignal>
@@ -98,7 +97,7 @@ QCoro::Task<bool> ActiveOrder::collectAndPrintTickets(bool isFinalizing)
     if (m_state.settings().printOrderWaitingNumber) {
         number = co_await takeWaitingNumber();
         if (m_activeOrderId && !number->isEmpty())
-            co_await m_state.tables().associateOrderWithWaitingNumber(*m_activeOrderId, *number);
+            co_await place().keepWaitingNumber(*m_activeOrderId, *number);
     }
     const Json common = KitchenTicketBuilder::commonTicket(m_state, number, DateHelper::nowUtc());
     const bool success = co_await printStationTickets(common, collection.ticketLines);
@@ -177,9 +176,9 @@ QCoro::Task<QString> ActiveOrder::takeWaitingNumber()
         co_return QString(*m_waitingNumber);
     std::optional<QString> number;
     if (m_activeOrderId)
-        number = m_state.tables().orderWaitingNumbers.value(*m_activeOrderId);
+        number = place().waitingNumberOf(*m_activeOrderId);
     if (!number)
-        number = co_await m_state.tables().drawWaitingNumber();
+        number = co_await place().nextWaitingNumber();
     m_waitingNumber = number;
     co_return *number;
 }

@@ -9,9 +9,7 @@
 #include "state/order_json.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
-#include "state/sale_completion/sale_completion.h"
 #include "state/store_profile/store_profile.h"
-#include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 
 #include <QPointer>
@@ -162,13 +160,13 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(ServiceType type)
 QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
 {
     if (m_serviceType == ServiceType::dineIn) {
-        if (!m_state.tables().selectedTable) {
-            co_await m_state.tables().refreshTables();
+        if (!place().cartTable()) {
+            co_await place().refreshCartFloors(false);
             co_return;
         }
-        const TableModel table = *m_state.tables().selectedTable;
-        m_state.tables().refreshTables(true); // not awaited
-        co_await m_state.tables().selectTable(table);
+        const TableModel table = *place().cartTable();
+        place().refreshCartFloors(true); // not awaited
+        co_await place().selectCartTable(table, std::nullopt);
     } else if (m_serviceType == ServiceType::orderPass) {
         if (m_passCode && !m_passCode->isEmpty())
             co_await loadOrderByPassCode(*m_passCode);
@@ -180,7 +178,7 @@ QCoro::Task<void> ActiveOrder::reloadCurrentOrder()
 QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<int> forceOrderId)
 {
     QPointer<ActiveOrder> self(this);
-    resetOrderLoad([this, table, forceOrderId]() { m_state.tables().selectTable(table, forceOrderId); });
+    resetOrderLoad([this, table, forceOrderId]() { place().selectCartTable(table, forceOrderId); });
     m_activeOrderId.reset();
     m_activeOrderStatus.reset();
     m_passCode.reset();
@@ -199,8 +197,7 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
             co_return;
         if (order) {
             adoptOrder(*order);
-            m_waitingNumber =
-                m_activeOrderId ? m_state.tables().orderWaitingNumbers.value(*m_activeOrderId) : std::nullopt;
+            m_waitingNumber = m_activeOrderId ? place().waitingNumberOf(*m_activeOrderId) : std::nullopt;
             const QString type = OrderJson::textOrNone(*order, "serviceType").value_or(QString());
             const std::optional<ServiceType> onTable = serviceTypeOfLabel(type);
             if (onTable == ServiceType::dineIn || onTable == ServiceType::orderPass)
@@ -235,7 +232,7 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
         }
         m_passCode = OrderJson::textOrNone(*order, "passCode");
         m_serviceType = ServiceType::orderPass;
-        m_state.tables().selectedTable.reset();
+        place().leaveCartTable();
         adoptOrder(*order);
         co_await applyOrderHeader(*order);
         if (!self || readOvertaken(turn))
@@ -319,7 +316,7 @@ void ActiveOrder::dismissOrderLoadError()
     // product would open a second order beside the one the back office holds: the cashier goes
     // back to the floor plan, as before the tap.
     m_tableLoadFailed = false;
-    m_state.tables().selectedTable.reset();
+    place().leaveCartTable();
     m_serviceType = ServiceType::dineIn;
     clearActiveOrder(); // notifies
 }

@@ -8,13 +8,10 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
-#include "state/checkout/checkout.h"
 #include "state/order_json.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
-#include "state/sale_completion/sale_completion.h"
 #include "state/session/session.h"
-#include "state/tables/tables.h"
 
 #include <QPointer>
 
@@ -38,17 +35,16 @@ QString placeOf(const FloorModel* floor, const TableModel& table)
 
 std::optional<int> ActiveOrder::selectedTableId() const
 {
-    const std::optional<TableModel>& table = m_state.tables().selectedTable;
+    const std::optional<TableModel>& table = place().cartTable();
     return table ? std::optional<int>(table->id) : std::nullopt;
 }
 
 QString ActiveOrder::serviceTypeLabel() const
 {
-    const Tables& tables = m_state.tables();
-    const FloorModel* floor = tables.selectedFloor ? &*tables.selectedFloor : nullptr;
+    const std::optional<TableModel>& table = place().cartTable();
     const QString type = toText(m_serviceType);
-    if ((m_serviceType == ServiceType::dineIn || m_serviceType == ServiceType::orderPass) && tables.selectedTable)
-        return type + placeOf(floor, *tables.selectedTable);
+    if ((m_serviceType == ServiceType::dineIn || m_serviceType == ServiceType::orderPass) && table)
+        return type + placeOf(place().cartFloor(), *table);
     return type;
 }
 
@@ -164,7 +160,7 @@ const ActiveOrder::Json& ActiveOrder::buildOrderDocument() const
 {
     Json& document = m_document;
     document["cashierId"] = m_state.session().cashierId.toStdString();
-    document["paymentMethod"] = m_state.checkout().paymentMethod.toStdString();
+    document["paymentMethod"] = m_tender ? m_tender().toStdString() : std::string();
     document["serviceType"] = serviceTypeLabel().toStdString();
     const std::optional<int> tableId = selectedTableId();
     document["tableId"] = m_serviceType == ServiceType::dineIn && tableId ? Json(*tableId) : Json();
@@ -194,7 +190,7 @@ void ActiveOrder::startOrderPush()
 
 QCoro::Task<void> ActiveOrder::syncActiveOrder()
 {
-    if (m_serviceType == ServiceType::dineIn && !m_state.tables().selectedTable)
+    if (m_serviceType == ServiceType::dineIn && !place().cartTable())
         co_return;
     ++m_syncRequestCount;
     if (m_isSyncingOrder) {
@@ -226,7 +222,7 @@ QCoro::Task<void> ActiveOrder::runOrderPushLoop()
 
 QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::clearToPush()
 {
-    if (m_serviceType == ServiceType::dineIn && !m_state.tables().selectedTable)
+    if (m_serviceType == ServiceType::dineIn && !place().cartTable())
         co_return PassEnd::stop;
     // The write before this one is read back first: a late PUT landing after this one would
     // write the older cart over it, a lost POST would be made twice.
@@ -314,14 +310,12 @@ QCoro::Task<void> ActiveOrder::setServiceType(ServiceType type)
     m_confirmedShape = Json();
     clearCart();
     if (type == ServiceType::dineIn) {
-        m_state.tables().isChangingTable = true;
-        m_state.tables().selectedTable.reset();
-        m_state.tables().refreshTables(); // not awaited: the floor plan shows its own progress
+        place().pickCartTable();
     } else if (type == ServiceType::orderPass) {
-        m_state.tables().selectedTable.reset();
-        co_await m_state.tables().fetchActiveOrderPassOrders();
+        place().leaveCartTable();
+        co_await place().readOrderPasses();
     } else {
-        m_state.tables().selectedTable.reset();
+        place().leaveCartTable();
         co_await loadPendingOrderForServiceType(type);
     }
     if (self)
@@ -338,13 +332,13 @@ QCoro::Task<void> ActiveOrder::forgetActiveOrder()
 {
     QPointer<ActiveOrder> self(this);
     clearCart();
-    m_state.tables().selectedTable.reset();
+    place().leaveCartTable();
     m_activeOrderId.reset();
     m_activeOrderStatus.reset();
     m_orderReference.clear();
     m_confirmedShape = Json();
     if (m_serviceType == ServiceType::dineIn) {
-        co_await m_state.tables().refreshTables();
+        co_await place().refreshCartFloors(false);
         if (!self)
             co_return;
     }
@@ -356,7 +350,6 @@ QCoro::Task<void> ActiveOrder::voidOrder()
     QPointer<ActiveOrder> self(this);
     if (!co_await beginOrderAction() || !self)
         co_return;
-    SaleCompletion& sales = m_state.saleCompletion();
     bool applied = true;
     if (m_activeOrderId && m_activeOrderStatus != OrderStatus::voided) {
         // Lines taken off earlier wait in the list too: the kitchen hears of them before the
@@ -387,7 +380,7 @@ QCoro::Task<void> ActiveOrder::voidOrder()
         if (!applied)
             keepOrderAfterVoidFailed(voidRecords, kitchenCancelled);
     }
-    sales.endCancelHeldSale(applied);
+    emit orderActionEnded(applied);
     if (!applied) {
         notify();
         co_return;
@@ -419,14 +412,13 @@ QCoro::Task<void> ActiveOrder::deleteOrder()
     QPointer<ActiveOrder> self(this);
     if (!co_await beginOrderAction() || !self)
         co_return;
-    SaleCompletion& sales = m_state.saleCompletion();
     bool applied = true;
     if (m_activeOrderId) {
         applied = co_await sendOrderAction(OrderWrite::Kind::remove, *m_activeOrderId);
         if (!self)
             co_return;
     }
-    sales.endCancelHeldSale(applied);
+    emit orderActionEnded(applied);
     if (!applied) {
         notify();
         co_return;
@@ -439,21 +431,20 @@ QCoro::Task<void> ActiveOrder::clearOrderItems()
     QPointer<ActiveOrder> self(this);
     if (!co_await beginOrderAction() || !self)
         co_return;
-    SaleCompletion& sales = m_state.saleCompletion();
     if (!m_activeOrderId) {
-        sales.endCancelHeldSale(true);
+        emit orderActionEnded(true);
         clearCart();
         co_return;
     }
     const bool applied = co_await sendOrderAction(OrderWrite::Kind::clear, *m_activeOrderId);
     if (!self)
         co_return;
-    sales.endCancelHeldSale(applied);
+    emit orderActionEnded(applied);
     if (applied) {
         clearCart();
         m_activeOrderStatus = OrderStatus::pending;
         if (m_serviceType == ServiceType::dineIn) {
-            co_await m_state.tables().refreshTables();
+            co_await place().refreshCartFloors(false);
             if (!self)
                 co_return;
         }

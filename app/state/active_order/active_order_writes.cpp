@@ -10,8 +10,6 @@
 #include "state/order_json.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
-#include "state/sale_completion/sale_completion.h"
-#include "state/tables/tables.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -51,7 +49,7 @@ void ActiveOrder::scheduleWriteCheck()
             // A cart being paid, or whose sale is held, is not pushed: its sale owns the order.
             const std::optional<OrderWrite> write = cartWrite();
             const bool pushed = write && (write->kind == Kind::create || write->kind == Kind::update);
-            if (pushed && !m_isCompletingSale && !m_state.saleCompletion().saleIsHeld())
+            if (pushed && !m_isCompletingSale && !isSaleHeld())
                 startOrderPush();
         });
     }

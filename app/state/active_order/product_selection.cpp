@@ -5,12 +5,11 @@
 #include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
-#include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 
 ProductSelection::Answer ProductSelection::onTap(const Product& product) const
 {
-    if (m_state.order().serviceType() == ServiceType::dineIn && !m_state.tables().selectedTable)
+    if (m_state.order().serviceType() == ServiceType::dineIn && !m_state.order().selectedTableId())
         return {Step::needsTable};
     const Catalogue& catalogue = m_state.catalogue();
     const bool sizesKnown = !catalogue.getSizesForProduct(product.id).isEmpty();

@@ -47,7 +47,10 @@ QString Checkout::shownTenderName(const QString& paymentMethod)
     return shownTenderName(StoredWord<PaymentKind>::fromStored(paymentMethod), paymentMethod);
 }
 
-Checkout::Checkout(PosState& state) : QObject(&state), m_state(state) { }
+Checkout::Checkout(PosState& state) : QObject(&state), m_state(state)
+{
+    connect(&state.order(), &ActiveOrder::cartEmptied, this, &Checkout::clearPaymentEntry);
+}
 
 StoredWord<PaymentKind> Checkout::tenderKey(const PaymentMethod& method)
 {

@@ -492,11 +492,7 @@ QCoro::Task<bool> SaleCompletion::chargeHeldCard(HeldSettle& at)
     co_return true;
 }
 
-bool SaleCompletion::saleIsHeld() const
-{
-    const QString& key = m_state.order().heldSaleKey();
-    return !key.isEmpty() && m_state.pendingWrites().heldSale(key);
-}
+bool SaleCompletion::saleIsHeld() const { return m_state.order().isSaleHeld(); }
 
 QCoro::Task<bool> SaleCompletion::beginCancelHeldSale()
 {

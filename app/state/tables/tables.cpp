@@ -261,6 +261,13 @@ QCoro::Task<void> Tables::cancelChangeTable()
     notify();
 }
 
+void Tables::pickCartTable()
+{
+    isChangingTable = true;
+    selectedTable.reset();
+    refreshTables(); // not awaited: the floor plan shows its own progress
+}
+
 void Tables::startChangeTable()
 {
     isChangingTable = true;

@@ -3,6 +3,7 @@
 #include "models/cart_item.h"
 #include "models/floor_model.h"
 #include "models/table_model.h"
+#include "state/active_order/cart_place.h"
 #include "state/tables/order_waiting_numbers.h"
 
 #include <QElapsedTimer>
@@ -25,8 +26,9 @@ class PosState;
 // the result back and refresh the floors. Rules: a merge runs once at a time and refuses before
 // anything is voided when a line was not sent to the kitchen; a partial move waits for a running
 // push before it reloads the table; an update from the hub is ignored while this terminal's own
-// push is asked for or runs. It reaches the rest of the store through the PosState it belongs to.
-class Tables : public QObject {
+// push is asked for or runs. It reaches the rest of the store through the PosState it belongs to,
+// and is the place the cart stands on (CartPlace).
+class Tables : public QObject, public CartPlace {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Tables)
 public:
@@ -161,6 +163,25 @@ signals:
     void orderUpdateHeard(int orderId);
 
 private:
+    // The cart's view of the floor plan: its selected table and floor, and its numbers.
+    const std::optional<TableModel>& cartTable() const override { return selectedTable; }
+    const FloorModel* cartFloor() const override { return selectedFloor ? &*selectedFloor : nullptr; }
+    void leaveCartTable() override { selectedTable.reset(); }
+    void pickCartTable();
+    std::optional<QString> waitingNumberOf(int orderId) const override { return orderWaitingNumbers.value(orderId); }
+    // Plain forwarders: the compiler makes no thunk for a coroutine reached through a second base.
+    QCoro::Task<void> refreshCartFloors(bool silent) override { return refreshTables(silent); }
+    QCoro::Task<void> selectCartTable(TableModel table, std::optional<int> forceOrderId) override
+    {
+        return selectTable(std::move(table), forceOrderId);
+    }
+    QCoro::Task<void> readOrderPasses() override { return fetchActiveOrderPassOrders(); }
+    QCoro::Task<QString> nextWaitingNumber() override { return drawWaitingNumber(); }
+    QCoro::Task<bool> keepWaitingNumber(int orderId, QString number) override
+    {
+        return associateOrderWithWaitingNumber(orderId, std::move(number));
+    }
+
     // Issues the next number in memory and stores the day's count; `notStored` takes why the
     // count could not be stored.
     QString issueWaitingNumber(QString* notStored);
