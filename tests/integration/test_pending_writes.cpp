@@ -498,9 +498,24 @@ private slots:
         QTest::addColumn<bool>("create");
         QTest::addColumn<QString>("fault");
         for (const bool create : {true, false}) {
-            for (const char* fault : {"lost", "late"})
+            for (const char* fault : {"lost", "late", "answered"})
                 QTest::addRow("%s %s", create ? "create" : "update", fault) << create << QString::fromLatin1(fault);
         }
+    }
+    // "answered": the write's answer came, and the terminal was killed before its record left the
+    // file (an answered write's record is taken out with the next change, not by a write of its
+    // own): the restart finds the record of a write that landed.
+    void leaveAnsweredRecord(const QList<CartItem>& lines)
+    {
+        QVERIFY(saleRecords::pushCart(*m_state, lines));
+        QFile file(m_env.storeDir() + QLatin1Char('/') + SaleOutbox::fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray leftByAKill = file.readAll();
+        file.close();
+        QVERIFY2(leftByAKill.contains("\"orderWrite\""), "the answered write's record is still in the file");
+        m_state.reset();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(leftByAKill);
     }
     void restartWithAnUnknownWrite()
     {
@@ -509,16 +524,23 @@ private slots:
         openTill();
         atTable(1);
         QList<CartItem> lines = cartLines();
-        if (create) {
+        const bool answered = fault == QLatin1String("answered");
+        if (create && answered) {
+            leaveAnsweredRecord(lines);
+        } else if (create) {
             QVERIFY(m_backoffice.script(
                 saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), fault)));
             saleRecords::pushCart(*m_state, lines);
         } else {
             QVERIFY(saleRecords::pushCart(*m_state, lines));
             m_cartOrder = *order().activeOrderId();
-            QVERIFY(m_backoffice.script(saleRecords::faultScript(QStringLiteral("PUT"), cartPath(), fault)));
             lines << teaLine();
-            saleRecords::pushCart(*m_state, lines);
+            if (answered) {
+                leaveAnsweredRecord(lines);
+            } else {
+                QVERIFY(m_backoffice.script(saleRecords::faultScript(QStringLiteral("PUT"), cartPath(), fault)));
+                saleRecords::pushCart(*m_state, lines);
+            }
         }
 
         m_state.reset();

@@ -445,6 +445,42 @@ private slots:
         QCOMPARE(fileText(path + QStringLiteral(".bad.1")), QByteArray("[{\"key\": \"c\", \"docu"));
     }
 
+    // An answered order write leaves memory at once and the file with the next change, or when
+    // flushed: never by a write of its own, and never lost from the file before it is answered.
+    void answeredOrderWriteLeavesWithTheNextChange()
+    {
+        QTemporaryDir dir;
+        const auto writeOf = [](const char* reference) {
+            SaleOutbox::OrderWrite write;
+            write.reference = QString::fromLatin1(reference);
+            write.orderId = 4;
+            write.sentAt = QDateTime::currentDateTimeUtc();
+            return write;
+        };
+        const auto onDisk = [&dir] {
+            const SaleOutbox reopened(dir.path());
+            QStringList references;
+            for (const SaleOutbox::OrderWrite& write : reopened.orderWrites())
+                references << write.reference;
+            return references.join(QLatin1Char(' '));
+        };
+        SaleOutbox outbox(dir.path());
+        QVERIFY(outbox.flush()); // nothing owed
+        QVERIFY(outbox.putOrderWrite(writeOf("w1")));
+        QVERIFY(outbox.removeOrderWrite(QStringLiteral("w1"), SaleOutbox::Drop::later));
+        QVERIFY(outbox.orderWrites().isEmpty());
+        QCOMPARE(onDisk(), QStringLiteral("w1"));
+        QVERIFY(outbox.putOrderWrite(writeOf("w2")));
+        QCOMPARE(onDisk(), QStringLiteral("w2"));
+        QVERIFY(outbox.removeOrderWrite(QStringLiteral("w2"), SaleOutbox::Drop::later));
+        QCOMPARE(onDisk(), QStringLiteral("w2"));
+        QVERIFY(outbox.flush());
+        QCOMPARE(onDisk(), QString());
+        QVERIFY(outbox.putOrderWrite(writeOf("w3")));
+        QVERIFY(outbox.removeOrderWrite(QStringLiteral("w3")));
+        QCOMPARE(onDisk(), QString());
+    }
+
     // An item of the outbox that cannot be read (fields of the wrong kinds, or without what finds
     // its sale) is not acted on with a guess, and never dropped: the sound items load, it is said
     // once at start, and every later write keeps it as it was. A file as the terminal writes it

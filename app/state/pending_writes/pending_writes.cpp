@@ -46,7 +46,11 @@ bool showsWrite(const SaleOutbox::OrderWrite& write, const Json& current)
 
 PendingWrites::PendingWrites(PosState& state) : QObject(&state), m_state(state) { }
 
-PendingWrites::~PendingWrites() = default;
+PendingWrites::~PendingWrites()
+{
+    if (m_outbox)
+        m_outbox->flush();
+}
 
 SaleOutbox& PendingWrites::outbox()
 {
@@ -139,7 +143,7 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
     }
     m_inFlight.remove(reference);
     if (!failed || refused)
-        dropOrderWrite(reference);
+        dropAnsweredWrite(reference);
     else
         scheduleSettle(); // the back office may have applied it: read back before anything goes
     emit writeEnded(reference);
@@ -174,6 +178,19 @@ QCoro::Task<PendingWrites::Json> PendingWrites::sendSaleStep(OrderWrite::Kind ki
 }
 
 void PendingWrites::dropOrderWrite(const QString& reference) { outbox().removeOrderWrite(reference); }
+
+void PendingWrites::dropAnsweredWrite(const QString& reference)
+{
+    // The next push's record, or a moment without one, takes it out of the file.
+    outbox().removeOrderWrite(reference, SaleOutbox::Drop::later);
+    if (!m_flushTimer) {
+        m_flushTimer = new QTimer(this);
+        m_flushTimer->setSingleShot(true);
+        m_flushTimer->setInterval(1500);
+        connect(m_flushTimer, &QTimer::timeout, this, [this] { outbox().flush(); });
+    }
+    m_flushTimer->start();
+}
 
 std::optional<PendingWrites::OrderWrite>
 PendingWrites::orderWriteFor(std::optional<int> orderId, std::optional<int> tableId, ServiceType serviceType) const

@@ -124,12 +124,14 @@ private:
     SaleOutbox& outbox();
     bool holdOrderWrite(const OrderWrite& write);
     void dropOrderWrite(const QString& reference);
+    void dropAnsweredWrite(const QString& reference);
     void scheduleSettle();
 
     PosState& m_state;
     std::unique_ptr<SaleOutbox> m_outbox;
     int m_windowMs = 60000;
     QTimer* m_settleTimer = nullptr;
+    QTimer* m_flushTimer = nullptr; // writes the file once the cart has been idle a moment
     bool m_settling = false;
     QSet<QString> m_inFlight; // references sent whose answer has not come yet
 };

@@ -234,7 +234,7 @@ QString SaleOutbox::takeSetAside() { return std::exchange(m_setAside, QString())
 
 QString SaleOutbox::takeUnreadable() { return std::exchange(m_unreadableSaid, QString()); }
 
-bool SaleOutbox::write(LocalFile::Outlasts outlasts) const
+bool SaleOutbox::write(LocalFile::Outlasts outlasts)
 {
     Json all = Json::array();
     for (const Entry& entry : m_entries) {
@@ -272,7 +272,11 @@ bool SaleOutbox::write(LocalFile::Outlasts outlasts) const
     for (const Json& kept : m_unreadable)
         all.push_back(kept);
     const std::string text = all.dump(1);
-    return LocalFile::writeWhole(m_path, QByteArray(text.data(), qsizetype(text.size())), nullptr, outlasts);
+    const bool written =
+        LocalFile::writeWhole(m_path, QByteArray(text.data(), qsizetype(text.size())), nullptr, outlasts);
+    if (written)
+        m_behind = false;
+    return written;
 }
 
 const SaleOutbox::Entry* SaleOutbox::find(const QString& key) const
@@ -357,9 +361,17 @@ bool SaleOutbox::putOrderWrite(const OrderWrite& write)
     return this->write(LocalFile::Outlasts::processKill);
 }
 
-bool SaleOutbox::removeOrderWrite(const QString& reference)
+bool SaleOutbox::removeOrderWrite(const QString& reference, Drop when)
 {
     const qsizetype before = m_orderWrites.size();
     m_orderWrites.removeIf([&reference](const OrderWrite& held) { return held.reference == reference; });
-    return m_orderWrites.size() == before || write(LocalFile::Outlasts::processKill);
+    if (m_orderWrites.size() == before)
+        return true;
+    if (when == Drop::later) {
+        m_behind = true;
+        return true;
+    }
+    return write(LocalFile::Outlasts::processKill);
 }
+
+bool SaleOutbox::flush() { return !m_behind || write(LocalFile::Outlasts::processKill); }

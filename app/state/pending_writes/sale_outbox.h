@@ -125,13 +125,20 @@ public:
     const OrderWrite* findOrderWrite(const QString& reference) const;
     // Adds the write or replaces the one of its reference. False when the file could not be written.
     bool putOrderWrite(const OrderWrite& write);
-    bool removeOrderWrite(const QString& reference);
+    // `later` keeps the record on disk until the next change or flush(): an answered write is
+    // dropped on every tap, and a second file write would double what the tap costs. A record a
+    // kill leaves behind is read back at the next start, which finds its write landed or
+    // overwritten, as for any write whose answer was lost.
+    enum class Drop { now, later };
+    bool removeOrderWrite(const QString& reference, Drop when = Drop::now);
+    // Writes what was dropped `later` and not written since. True when the file is current.
+    bool flush();
 
 private:
     void load();
     // An order write's record need only outlast a kill of the terminal: it is rewritten on every
     // push, and a sync would cost each tap on the cart.
-    bool write(LocalFile::Outlasts outlasts = LocalFile::Outlasts::powerCut) const;
+    bool write(LocalFile::Outlasts outlasts = LocalFile::Outlasts::powerCut);
 
     QString m_path;
     QString m_setAside;
@@ -140,4 +147,5 @@ private:
     QList<Entry> m_entries;
     QList<HeldMovement> m_movements;
     QList<OrderWrite> m_orderWrites;
+    bool m_behind = false; // a record dropped `later` is still in the file
 };
