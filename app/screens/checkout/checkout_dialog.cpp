@@ -76,6 +76,7 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
     setFocusPolicy(Qt::StrongFocus);
     const QSize host = hostSize();
     const bool twoColumns = host.width() > host.height();
+    const bool narrow = !twoColumns && host.width() - 2 * T::Space::block < oneColumnWidth;
     const AppTheme& theme = AppTheme::forMode(state.settings().isDarkMode);
     setAttribute(Qt::WA_StyledBackground);
     Look::dialogCard(this, theme);
@@ -85,43 +86,58 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
     auto* columns = new QBoxLayout(twoColumns ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, content);
     columns->setContentsMargins(0, 0, T::Space::xs, 0);
     columns->setSpacing(twoColumns ? T::Space::card : T::Space::block);
-    m_summary = new CheckoutSummary(state, twoColumns);
-    connect(m_summary, &CheckoutSummary::proceedPressed, this, &CheckoutDialog::proceed);
-    connect(m_summary->tenders(), &CheckoutTenderRow::chosen, this, &CheckoutDialog::chooseTender);
-    connect(m_summary->tenders(), &CheckoutTenderRow::keysLeave, this,
-            [this](Qt::FocusReason reason) { setFocus(reason); });
-    columns->addWidget(m_summary, 4);
+    columns->addWidget(buildSummary(twoColumns), 4);
     if (!twoColumns) {
         auto* rule = new QWidget(content);
         rule->setFixedHeight(1);
         Look::fill(rule, theme, &AppTheme::panelBorder);
         columns->addWidget(rule);
     }
-    auto* tenderColumn = new QWidget(content);
-    auto* tenderLayout = new QVBoxLayout(tenderColumn);
-    tenderLayout->setContentsMargins(0, 0, 0, 0);
-    tenderLayout->setSpacing(T::Space::section);
-    const bool narrow = !twoColumns && host.width() - 2 * T::Space::block < oneColumnWidth;
-    m_cashPane = new CheckoutCashPane(state, m_entry, twoColumns, narrow);
-    tenderLayout->addWidget(m_cashPane);
-    m_cardPane = new CheckoutCardPane(state, m_entry);
-    tenderLayout->addWidget(m_cardPane);
-    m_otherPane = new CheckoutOtherPane(state, m_entry);
-    tenderLayout->addWidget(m_otherPane);
+    columns->addWidget(buildPanes(content, twoColumns, narrow), 5);
+    scrollContent(content, theme);
+    followSale();
+    refresh();
+}
+
+CheckoutSummary* CheckoutDialog::buildSummary(bool twoColumns)
+{
+    m_summary = new CheckoutSummary(m_state, twoColumns);
+    connect(m_summary, &CheckoutSummary::proceedPressed, this, &CheckoutDialog::proceed);
+    connect(m_summary->tenders(), &CheckoutTenderRow::chosen, this, &CheckoutDialog::chooseTender);
+    connect(m_summary->tenders(), &CheckoutTenderRow::keysLeave, this,
+            [this](Qt::FocusReason reason) { setFocus(reason); });
+    return m_summary;
+}
+
+QWidget* CheckoutDialog::buildPanes(QWidget* parent, bool twoColumns, bool narrow)
+{
+    auto* column = new QWidget(parent);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(T::Space::section);
+    m_cashPane = new CheckoutCashPane(m_state, m_entry, twoColumns, narrow);
+    layout->addWidget(m_cashPane);
+    m_cardPane = new CheckoutCardPane(m_state, m_entry);
+    layout->addWidget(m_cardPane);
+    m_otherPane = new CheckoutOtherPane(m_state, m_entry);
+    layout->addWidget(m_otherPane);
     connect(m_cashPane, &CheckoutCashPane::edited, this, &CheckoutDialog::refresh);
     connect(m_cardPane, &CheckoutCardPane::edited, this, &CheckoutDialog::refresh);
     connect(m_otherPane, &CheckoutOtherPane::edited, this, &CheckoutDialog::refresh);
-    m_memberPane = new CheckoutMembershipPane(state, tenderColumn);
+    m_memberPane = new CheckoutMembershipPane(m_state, column);
     m_memberPane->hide();
     connect(m_memberPane, &CheckoutMembershipPane::readyToPay, this, &CheckoutDialog::proceed);
-    tenderLayout->addWidget(m_memberPane);
-    m_khqrPane = new CheckoutKhqrPane(state, tenderColumn);
-    tenderLayout->addWidget(m_khqrPane);
+    layout->addWidget(m_memberPane);
+    m_khqrPane = new CheckoutKhqrPane(m_state, column);
+    layout->addWidget(m_khqrPane);
     connect(m_khqrPane, &CheckoutKhqrPane::paymentConfirmed, this, [this] { runProceed(this, true); });
     connect(m_khqrPane, &CheckoutKhqrPane::confirmingChanged, this, &CheckoutDialog::refresh);
-    tenderLayout->addStretch();
-    columns->addWidget(tenderColumn, 5);
+    layout->addStretch();
+    return column;
+}
 
+void CheckoutDialog::scrollContent(QWidget* content, const AppTheme& theme)
+{
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("checkoutScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -134,27 +150,29 @@ CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(p
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(T::Space::card, T::Space::card, T::Space::card, T::Space::card);
     outer->addWidget(scroll);
+}
 
-    connect(&state.checkout(), &Checkout::changed, this, &CheckoutDialog::refresh);
-    connect(&state.order(), &ActiveOrder::changed, this, &CheckoutDialog::refresh);
+void CheckoutDialog::followSale()
+{
+    connect(&m_state.checkout(), &Checkout::changed, this, &CheckoutDialog::refresh);
+    connect(&m_state.order(), &ActiveOrder::changed, this, &CheckoutDialog::refresh);
     // The cart's held sale has ended (paid, or stopped and told by a notice): this checkout has
     // nothing left to pay, and a Proceed now would pay an emptied cart.
-    m_cartSaleHeld = state.saleCompletion().saleIsHeld();
+    m_cartSaleHeld = m_state.saleCompletion().saleIsHeld();
     const auto closeWhenResolved = [this] {
         if (m_cartSaleHeld && !m_proceeding && !m_state.saleCompletion().saleIsHeld())
             done(false);
     };
-    connect(&state.saleCompletion(), &SaleCompletion::heldSaleSaved, this, closeWhenResolved);
-    connect(&state.saleCompletion(), &SaleCompletion::heldSaleStopped, this, closeWhenResolved);
+    connect(&m_state.saleCompletion(), &SaleCompletion::heldSaleSaved, this, closeWhenResolved);
+    connect(&m_state.saleCompletion(), &SaleCompletion::heldSaleStopped, this, closeWhenResolved);
     // Another terminal paid (or changed) the order: left open, this would show an emptied cart
     // with nothing to pay and no word why.
-    connect(&state.order(), &ActiveOrder::orderEndedElsewhere, this, [this] {
+    connect(&m_state.order(), &ActiveOrder::orderEndedElsewhere, this, [this] {
         if (m_proceeding || isDone())
             return;
         ToastService::warning(::tr(QStringLiteral("order_changed_elsewhere")));
         done(false);
     });
-    refresh();
 }
 
 void CheckoutDialog::chooseTender(const StoredWord<PaymentKind>& key)

@@ -16,6 +16,7 @@ class CheckoutOtherPane;
 class CheckoutSummary;
 class PosState;
 class QWidget;
+struct AppTheme;
 
 // Taking payment for the cart: a frame holding the summary column (the total, the tender row and
 // the proceed button) and the pane of the chosen tender. Every amount and reference is typed
@@ -43,6 +44,14 @@ protected:
     bool rejectByKey() override;
 
 private:
+    // The summary column: the total, the tender row and the proceed button.
+    CheckoutSummary* buildSummary(bool twoColumns);
+    // Every tender's pane in one column; refresh shows the chosen tender's alone.
+    QWidget* buildPanes(QWidget* parent, bool twoColumns, bool narrow);
+    // A window shorter than the columns scrolls both together.
+    void scrollContent(QWidget* content, const AppTheme& theme);
+    // Redraws on each change to the checkout or the cart, and closes once nothing is left to pay.
+    void followSale();
     void chooseTender(const StoredWord<PaymentKind>& key);
     void refresh();
     // Whether the active field holds what the cashier typed (Esc clears it before it leaves).
