@@ -235,6 +235,15 @@ private:
     void requestLiveRefresh();
     QCoro::Task<void> runLiveRefreshes();
     QCoro::Task<void> runLiveCartWork();
+    // The steps of a pass of the cart's work, in turn: the spacing since the last pass; the
+    // order passes read and the cart's order compared with the back office's copy (`remote`),
+    // which may ask for a reload; the reload, and what it tells of an order ended elsewhere.
+    QCoro::Task<void> spaceLiveCartPasses();
+    QCoro::Task<void> weighLiveCartWork(LiveCartWork& work, std::optional<Json>& remote);
+    QCoro::Task<void> reloadLiveCart(std::optional<Json> remote);
+    struct OpenOrder; // the cart's order as a reload found it
+    // The lines this terminal had confirmed that another till's payment of the order left out.
+    QCoro::Task<void> sayLinesPaidWithout(const OpenOrder& before, std::optional<Json> remote);
 
     PosState& m_state;
     std::shared_ptr<FloorRead> m_floorRead; // the newest read sent

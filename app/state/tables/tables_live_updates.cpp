@@ -73,9 +73,11 @@ bool holdsTheCart(const Json& remote, const ActiveOrder& order)
 }
 QString shown(const std::optional<int>& value) { return value ? QString::number(*value) : QStringLiteral("null"); }
 
+} // namespace
+
 // The cart's order as a reload found it, to tell whether the reload took it away. A sale of
 // this terminal held in the outbox owns its order: what becomes of it is this terminal's doing.
-struct OpenOrder {
+struct Tables::OpenOrder {
     std::optional<int> id;
     bool hasLines = false;
     bool held = false;
@@ -101,8 +103,6 @@ struct OpenOrder {
         return LinesLeftOut::missing(confirmedLines, OrderJson::shapeOf(*read)["lines"]);
     }
 };
-
-} // namespace
 
 // A busy branch sends many updates a second; each refresh reads the floors and every order, so
 // the updates that arrive while one runs ask for a single refresh after it, which reads what
@@ -152,92 +152,30 @@ QCoro::Task<void> Tables::runLiveCartWork()
     ActiveOrder& order = m_state.order();
     QPointer<Tables> self(this);
     m_liveCartRunning = true;
-    const auto pushing = [&order] { return order.isWritingOrder(); };
     try {
         while (m_liveCartQueued.any()) {
-            // Passes start the spacing apart, like the floors' refreshes: the updates of a burst
-            // that names the open order merge into one pass after the spacing, which reads what
-            // they all changed. The first update after a quiet while is read at once.
-            while (m_liveCartLastPass.isValid() && m_liveCartLastPass.elapsed() < g_liveRefreshSpacing.count()) {
-                const auto left = g_liveRefreshSpacing - std::chrono::milliseconds(m_liveCartLastPass.elapsed());
-                co_await QCoro::sleepFor(std::max(left, std::chrono::milliseconds(1)));
-                if (!self)
-                    co_return;
-            }
+            co_await spaceLiveCartPasses();
+            if (!self)
+                co_return;
             LiveCartWork work = std::exchange(m_liveCartQueued, LiveCartWork{});
-            if (pushing())
+            if (order.isWritingOrder())
                 continue;
             // A read of the cart begun since the last update came knows what they changed. So does
             // the cashier's choice made since (another service type, table or order), which a
             // reload now would undo: another party's order could take the cart's place.
-            const auto movedOn = [&order, &work] { return order.cartTurn() != work.cartTurn; };
-            if (movedOn() && !work.passList)
+            if (order.cartTurn() != work.cartTurn && !work.passList)
                 continue;
             m_liveCartLastPass.start();
-            if (work.passList) {
-                co_await fetchActiveOrderPassOrders();
-                if (!self)
-                    co_return;
-                work.reload = work.reload || (order.passCode() && !order.passCode()->isEmpty());
-            }
             std::optional<Json> remote; // the cart's order as this pass read it
-            if (!work.reload && work.compareOrderId && !movedOn() && order.activeOrderId() == work.compareOrderId) {
-                const int orderId = *work.compareOrderId;
-                remote = co_await m_state.api().fetchOrderById(orderId);
-                if (!self)
-                    co_return;
-                if (remote && order.activeOrderId() == orderId && holdsTheCart(*remote, order)) {
-                    qCDebug(lcState).noquote()
-                        << QStringLiteral("Real-time sync: Active order (%1) already as the cart holds it")
-                               .arg(orderId);
-                } else {
-                    qCDebug(lcState).noquote()
-                        << QStringLiteral("Real-time sync: Auto-reloading matched active order (%1)").arg(orderId);
-                    work.reload = true;
-                }
-            }
-            // A push begun while the copy was read is newer than both.
-            if (!work.reload || pushing() || movedOn())
-                continue;
-            const OpenOrder before = OpenOrder::of(order);
-            const quint64 asked = order.cartTurn();
-            // The quiet refresh of the burst reads the floors already.
-            QCoro::Task<void> reload = order.serviceType() == ServiceType::dineIn && selectedTable
-                ? selectTable(*selectedTable)
-                : order.reloadCurrentOrder();
-            const quint64 reading = order.cartTurn(); // the reload's read has begun, if it makes one
-            co_await std::move(reload);
+            co_await weighLiveCartWork(work, remote);
             if (!self)
                 co_return;
-            // A sale of this terminal begun meanwhile ends the order itself, a failed read knows
-            // nothing of it, and an overtaken one left the cart to the cashier.
-            const bool landed = reading != asked && order.readLanded(reading);
-            if (landed && before.endedBy(order) && !pushing() && !order.orderLoadError()) {
-                emit order.orderEndedElsewhere();
-                // Paid elsewhere: the back office took that invoice's lines in place of the
-                // order's, so lines this terminal had confirmed may be on no order now.
-                if (!before.confirmedLines.empty() && before.id
-                    && !(remote && OrderJson::isOrder(*remote, before.id))) {
-                    try {
-                        remote = co_await m_state.api().fetchOrderById(*before.id);
-                    } catch (const std::exception& error) {
-                        remote.reset();
-                        qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Ended order not read: ")
-                                + QString::fromUtf8(error.what());
-                    }
-                }
-                if (!self)
-                    co_return;
-                const Json leftOut = before.leftOutBy(remote);
-                if (!leftOut.empty()) {
-                    const QString shown = LinesLeftOut::shown(leftOut);
-                    qCWarning(lcState).noquote() << QStringLiteral("Real-time sync: Order %1 paid elsewhere without %2")
-                                                        .arg(*before.id)
-                                                        .arg(shown);
-                    ToastService::warning(
-                        ::tr(QStringLiteral("paid_elsewhere_without_lines")).replace(QStringLiteral("{lines}"), shown));
-                }
-            }
+            // A push begun while the copy was read is newer than both.
+            if (!work.reload || order.isWritingOrder() || order.cartTurn() != work.cartTurn)
+                continue;
+            co_await reloadLiveCart(std::move(remote));
+            if (!self)
+                co_return;
         }
     } catch (const std::exception& error) {
         if (!self)
@@ -247,6 +185,95 @@ QCoro::Task<void> Tables::runLiveCartWork()
                 + QString::fromUtf8(error.what());
     }
     m_liveCartRunning = false;
+}
+
+// Passes start the spacing apart, like the floors' refreshes: the updates of a burst that names
+// the open order merge into one pass after the spacing, which reads what they all changed. The
+// first update after a quiet while is read at once.
+QCoro::Task<void> Tables::spaceLiveCartPasses()
+{
+    QPointer<Tables> self(this);
+    while (m_liveCartLastPass.isValid() && m_liveCartLastPass.elapsed() < g_liveRefreshSpacing.count()) {
+        const auto left = g_liveRefreshSpacing - std::chrono::milliseconds(m_liveCartLastPass.elapsed());
+        co_await QCoro::sleepFor(std::max(left, std::chrono::milliseconds(1)));
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<void> Tables::weighLiveCartWork(LiveCartWork& work, std::optional<Json>& remote)
+{
+    ActiveOrder& order = m_state.order();
+    QPointer<Tables> self(this);
+    if (work.passList) {
+        co_await fetchActiveOrderPassOrders();
+        if (!self)
+            co_return;
+        work.reload = work.reload || (order.passCode() && !order.passCode()->isEmpty());
+    }
+    if (work.reload || !work.compareOrderId || order.cartTurn() != work.cartTurn
+        || order.activeOrderId() != work.compareOrderId)
+        co_return;
+    const int orderId = *work.compareOrderId;
+    remote = co_await m_state.api().fetchOrderById(orderId);
+    if (!self)
+        co_return;
+    if (remote && order.activeOrderId() == orderId && holdsTheCart(*remote, order)) {
+        qCDebug(lcState).noquote()
+            << QStringLiteral("Real-time sync: Active order (%1) already as the cart holds it").arg(orderId);
+    } else {
+        qCDebug(lcState).noquote()
+            << QStringLiteral("Real-time sync: Auto-reloading matched active order (%1)").arg(orderId);
+        work.reload = true;
+    }
+}
+
+QCoro::Task<void> Tables::reloadLiveCart(std::optional<Json> remote)
+{
+    ActiveOrder& order = m_state.order();
+    QPointer<Tables> self(this);
+    const OpenOrder before = OpenOrder::of(order);
+    const quint64 asked = order.cartTurn();
+    // The quiet refresh of the burst reads the floors already.
+    QCoro::Task<void> reload = order.serviceType() == ServiceType::dineIn && selectedTable ? selectTable(*selectedTable)
+                                                                                           : order.reloadCurrentOrder();
+    const quint64 reading = order.cartTurn(); // the reload's read has begun, if it makes one
+    co_await std::move(reload);
+    if (!self)
+        co_return;
+    // A sale of this terminal begun meanwhile ends the order itself, a failed read knows nothing
+    // of it, and an overtaken one left the cart to the cashier.
+    const bool landed = reading != asked && order.readLanded(reading);
+    if (landed && before.endedBy(order) && !order.isWritingOrder() && !order.orderLoadError()) {
+        emit order.orderEndedElsewhere();
+        co_await sayLinesPaidWithout(before, std::move(remote));
+    }
+}
+
+// Paid elsewhere: the back office took that invoice's lines in place of the order's, so lines
+// this terminal had confirmed may be on no order now.
+QCoro::Task<void> Tables::sayLinesPaidWithout(const OpenOrder& before, std::optional<Json> remote)
+{
+    QPointer<Tables> self(this);
+    if (!before.confirmedLines.empty() && before.id && !(remote && OrderJson::isOrder(*remote, before.id))) {
+        try {
+            remote = co_await m_state.api().fetchOrderById(*before.id);
+        } catch (const std::exception& error) {
+            remote.reset();
+            qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Ended order not read: ")
+                    + QString::fromUtf8(error.what());
+        }
+    }
+    if (!self)
+        co_return;
+    const Json leftOut = before.leftOutBy(remote);
+    if (leftOut.empty())
+        co_return;
+    const QString shown = LinesLeftOut::shown(leftOut);
+    qCWarning(lcState).noquote()
+        << QStringLiteral("Real-time sync: Order %1 paid elsewhere without %2").arg(*before.id).arg(shown);
+    ToastService::warning(
+        ::tr(QStringLiteral("paid_elsewhere_without_lines")).replace(QStringLiteral("{lines}"), shown));
 }
 
 QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
