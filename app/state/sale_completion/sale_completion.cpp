@@ -396,45 +396,15 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     result.saved = true;
     // From here on the sale is paid: a step that fails is told and the sale still ends paid, so
     // that nobody takes the money again.
-    rememberPaidHere(outcome.orderId);
-    order.adoptSavedSale(OrderJson::wholeOf(saved, "id"));
-    if (card) {
-        checkout.membershipBalance = outcome.newBalance;
-        result.cardCharged = true;
-        checkout.scannedMembershipCard.reset();
-    }
-
+    takeSavedSale(outcome, card.has_value(), result);
     co_await refreshAfterSale();
     if (!self)
         co_return result;
     std::optional<Json> receipt = co_await paidSaleReceipt(saved, receiptItems);
     if (!self || !receipt)
         co_return result;
-
-    emit salePaid(total, tender.text());
-    // Only the card's new balance stays for the success screen; the cart's clear below also
-    // forgets the cash, card, QR and reference entry.
-    const std::optional<double> newBalance = result.cardCharged ? checkout.membershipBalance : std::nullopt;
-    checkout.clearMembershipCardPayment();
-    checkout.membershipBalance = newBalance;
-    order.closePaidSale();
-
-    if (opensDrawer && tender != PaymentKind::cash) {
-        try {
-            co_await m_state.devices().openCashDrawer(QStringLiteral("payment ") + tender.text());
-        } catch (const std::exception& error) {
-            if (self)
-                sayPaidSaleStepFailed("paid_sale_drawer_failed", errorText(error));
-        }
-        if (!self)
-            co_return result;
-    }
-    try {
-        co_await PrintRouter::routePrintJobs(*receipt, PrintContexts::route(m_state), false);
-    } catch (const std::exception& error) {
-        if (self)
-            sayPaidSaleStepFailed("paid_sale_receipt_failed", errorText(error));
-    }
+    closePaidCart(total, tender.text(), result.cardCharged);
+    co_await printPaidSale(*receipt, opensDrawer && tender != PaymentKind::cash, tender.text());
     if (!self)
         co_return result;
     result.completed = true;
@@ -442,6 +412,51 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     order.notify();
     sayLinesLeftOut(outcome.orderId);
     co_return result;
+}
+
+void SaleCompletion::takeSavedSale(const HeldSaleOutcome& outcome, bool byCard, Result& result)
+{
+    rememberPaidHere(outcome.orderId);
+    m_state.order().adoptSavedSale(OrderJson::wholeOf(outcome.saved, "id"));
+    if (byCard) {
+        Checkout& checkout = m_state.checkout();
+        checkout.membershipBalance = outcome.newBalance;
+        result.cardCharged = true;
+        checkout.scannedMembershipCard.reset();
+    }
+}
+
+void SaleCompletion::closePaidCart(double total, const QString& tender, bool cardCharged)
+{
+    emit salePaid(total, tender);
+    // Only the card's new balance stays for the success screen; the cart's clear below also
+    // forgets the cash, card, QR and reference entry.
+    Checkout& checkout = m_state.checkout();
+    const std::optional<double> newBalance = cardCharged ? checkout.membershipBalance : std::nullopt;
+    checkout.clearMembershipCardPayment();
+    checkout.membershipBalance = newBalance;
+    m_state.order().closePaidSale();
+}
+
+QCoro::Task<void> SaleCompletion::printPaidSale(Json& receipt, bool opensDrawer, QString tender)
+{
+    QPointer<SaleCompletion> self(this);
+    if (opensDrawer) {
+        try {
+            co_await m_state.devices().openCashDrawer(QStringLiteral("payment ") + tender);
+        } catch (const std::exception& error) {
+            if (self)
+                sayPaidSaleStepFailed("paid_sale_drawer_failed", errorText(error));
+        }
+        if (!self)
+            co_return;
+    }
+    try {
+        co_await PrintRouter::routePrintJobs(receipt, PrintContexts::route(m_state), false);
+    } catch (const std::exception& error) {
+        if (self)
+            sayPaidSaleStepFailed("paid_sale_receipt_failed", errorText(error));
+    }
 }
 
 void SaleCompletion::rememberPaidHere(std::optional<int> orderId)

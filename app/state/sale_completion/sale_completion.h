@@ -141,6 +141,13 @@ private:
     QCoro::Task<HeldSaleOutcome> settleHeldSale(QString key, bool readFirst);
     // A save that did not end as done: the cart stays on what the back office holds.
     Result unsettledSale(const HeldSaleOutcome& outcome, const SaleOutbox::Entry& entry, bool byMembershipCard);
+    // The saved sale becomes the cart's and, paid by card, leaves the card's new balance.
+    void takeSavedSale(const HeldSaleOutcome& outcome, bool byCard, Result& result);
+    // The paid cart empties; the success screen keeps only the card's new balance.
+    void closePaidCart(double total, const QString& tender, bool cardCharged);
+    // The drawer when the tender asks for it here, then the receipt; a failure of either is a
+    // notice, never an unpaid sale. The receipt keeps the templates it was printed with.
+    QCoro::Task<void> printPaidSale(Json& receipt, bool opensDrawer, QString tender);
     // `resolveOnly`: reads back what is unknown and stops, held but not unknown, before it would
     // send anything.
     QCoro::Task<HeldSaleOutcome> settleHeldSaleOnce(QString key, bool readFirst, bool resolveOnly = false);
