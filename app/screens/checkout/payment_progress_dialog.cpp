@@ -14,12 +14,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace {
-// After this share (in tenths) of the request limit the wait is said to be the back office's, as
-// the start-up says it: a quick sale shows the ring alone.
-constexpr int slowAfterTenths = 3;
-} // namespace
-
 PaymentProgressDialog::PaymentProgressDialog(PosState& state, QWidget* parent) : ModalDialog(parent)
 {
     using T = AppTheme;
@@ -39,7 +33,7 @@ PaymentProgressDialog::PaymentProgressDialog(PosState& state, QWidget* parent) :
     // Only the back office's part of the wait is said to be its own: once the sale is paid, what
     // is left is the drawer and the printer.
     auto* slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")),
-                                  state.api().timeouts().requestMs * slowAfterTenths / 10, this);
+                                  SlowWaitLine::afterShareOf(state.api().timeouts().requestMs), this);
     Look::text(slow, theme, T::Type::body, &AppTheme::textSecondary, T::Weight::regular);
     column->addWidget(slow);
     connect(&state.saleCompletion(), &SaleCompletion::salePaid, slow, &SlowWaitLine::settle);

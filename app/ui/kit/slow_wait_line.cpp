@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-SlowWaitLine::SlowWaitLine(const QString& text, int afterMs, QWidget* parent) : QLabel(text, parent)
+SlowWaitLine::SlowWaitLine(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     setObjectName(QStringLiteral("slowWaitLine"));
     setWordWrap(true);
@@ -13,11 +13,30 @@ SlowWaitLine::SlowWaitLine(const QString& text, int afterMs, QWidget* parent) : 
         show();
         emit appeared();
     });
+}
+
+SlowWaitLine::SlowWaitLine(const QString& text, int afterMs, QWidget* parent) : SlowWaitLine(text, parent)
+{
+    begin(afterMs);
+}
+
+void SlowWaitLine::begin(int afterMs)
+{
+    m_waiting = true;
     m_timer.start(std::max(1, afterMs));
 }
 
 void SlowWaitLine::settle()
 {
+    m_waiting = false;
     m_timer.stop();
     hide();
+}
+
+void SlowWaitLine::follow(bool waiting, int afterMs)
+{
+    if (waiting && !m_waiting)
+        begin(afterMs);
+    else if (!waiting && m_waiting)
+        settle();
 }

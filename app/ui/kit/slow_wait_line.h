@@ -6,18 +6,33 @@
 // A line under a wait that stays hidden while the wait is short and shows its text once the
 // wait has lasted `afterMs`: a quick answer shows the ring alone, a slow one is explained well
 // before the request gives up. settle() ends the wait: the line hides and stays hidden.
+//
+// A widget that outlives its waits (a pane, a button row) makes the line idle and calls
+// follow() with its busy flag on each refresh: each new wait starts the count afresh.
 class SlowWaitLine : public QLabel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SlowWaitLine)
 public:
     SlowWaitLine(const QString& text, int afterMs, QWidget* parent = nullptr);
+    // Idle until follow() sees a wait.
+    explicit SlowWaitLine(const QString& text, QWidget* parent = nullptr);
+
+    // The share of a request's limit after which its wait is said, as the start-up says it.
+    static int afterShareOf(int limitMs) { return limitMs * 3 / 10; }
 
     void settle();
+    // Starts the count when `waiting` turns on (a wait already counted goes on), settles when
+    // it turns off.
+    void follow(bool waiting, int afterMs);
+    bool isWaiting() const { return m_waiting; }
 
 signals:
     // The line has just shown: the dialog around it may need room for it.
     void appeared();
 
 private:
+    void begin(int afterMs);
+
     QTimer m_timer;
+    bool m_waiting = false;
 };
