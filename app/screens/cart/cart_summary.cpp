@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/discount_type.h"
 #include "models/money_format.h"
+#include "services/api_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/tables/tables.h"
@@ -12,6 +13,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,14 +142,21 @@ void CartSummary::buildAmounts(QVBoxLayout* column)
     }
 }
 
-// Print bill and send to kitchen, side by side, each with a spinner while it works.
+// Print bill and send to kitchen, side by side, each with a spinner while it works; under them,
+// once the bill has waited long, the word that the back office is slow.
 QWidget* CartSummary::buildActions()
 {
     m_actions = new QWidget(this);
     m_actions->setObjectName(QStringLiteral("cartActions"));
-    auto* actions = new QHBoxLayout(m_actions);
-    actions->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(m_actions);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(T::Space::sm);
+    auto* actions = new QHBoxLayout;
     actions->setSpacing(T::Space::md);
+    column->addLayout(actions);
+    m_billSlow = new SlowWaitLine(QString(), m_actions);
+    m_billSlow->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_billSlow);
     const auto action = [this, actions](const QString& name, BusySpinner** spinner) {
         auto* button = new QPushButton(m_actions);
         button->setObjectName(name);
@@ -233,6 +242,7 @@ void CartSummary::applyTheme()
         Look::box(row->box, theme, &AppTheme::card, &AppTheme::card, 0, 0);
     }
     Look::box(m_actions, theme, &AppTheme::card, &AppTheme::card, 0, 0);
+    Look::text(m_billSlow, theme, T::Type::small, &AppTheme::textSecondary);
     for (Row* row : {&m_subtotal, &m_discount, &m_loyalty, &m_tax})
         Look::text(row->label, theme, T::Type::label, &AppTheme::textSecondary, T::Weight::medium);
     Look::text(m_total.label, theme, T::Type::lead, &AppTheme::title, T::Weight::bold);
@@ -275,6 +285,7 @@ void CartSummary::refresh()
     if (languageChanged) {
         setText(m_subtotal.label, ::tr(QStringLiteral("subtotal")));
         setText(m_total.label, ::tr(QStringLiteral("total")));
+        setText(m_billSlow, ::tr(QStringLiteral("startup_waiting_title")));
     }
 
     refreshBanner();
@@ -322,6 +333,8 @@ void CartSummary::refresh()
     if (m_printBill->text() != Look::buttonLabel(billText))
         m_printBill->setText(Look::buttonLabel(billText));
     m_billSpinner->setVisible(order.isPrintingBill());
+    // The bill is saved at the back office before it prints: a slow answer is the long part.
+    m_billSlow->follow(order.isPrintingBill(), SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
     m_printBill->setEnabled(!order.isPrintingBill() && hasLines && contextReady);
     const QString kitchenText =
         ::tr(order.isSendingToKitchen() ? QStringLiteral("sending_kitchen_dots") : QStringLiteral("send_kitchen"));

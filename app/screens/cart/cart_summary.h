@@ -10,6 +10,7 @@ class PosState;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class SlowWaitLine;
 
 // The foot of the cart panel: the customer and loyalty banner, the amounts (subtotal, order
 // discount with its edit button, points redeemed, tax, total) and the print bill and send to
@@ -74,6 +75,7 @@ private:
     QWidget* m_actions = nullptr;
     QPushButton* m_printBill = nullptr;
     BusySpinner* m_billSpinner = nullptr;
+    SlowWaitLine* m_billSlow = nullptr;
     QPushButton* m_sendKitchen = nullptr;
     BusySpinner* m_kitchenSpinner = nullptr;
     QPushButton* m_checkout = nullptr;

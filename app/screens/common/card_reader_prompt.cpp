@@ -1,9 +1,11 @@
 #include "screens/common/card_reader_prompt.h"
 
+#include "l10n/app_localizations.h"
 #include "shell/keyboard_hook.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -46,6 +48,14 @@ CardReaderPrompt::CardReaderPrompt(const AppTheme& theme, const Texts& texts, bo
     layout->addLayout(buildTitle(theme, texts));
     layout->addWidget(buildCatcher());
     layout->addWidget(buildHalo(theme, texts), 0, Qt::AlignHCenter);
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), this);
+    m_slow->setAlignment(Qt::AlignCenter);
+    Look::text(m_slow, theme, T::Type::body, &AppTheme::textSecondary, T::Weight::semiBold);
+    layout->addWidget(m_slow);
+    connect(m_slow, &SlowWaitLine::appeared, this, [this] {
+        if (LayerStack* stack = parentWidget() ? LayerStack::of(this) : nullptr)
+            stack->restack();
+    });
     buildMessage(layout, theme, texts);
     layout->addWidget(buildErrorBox(theme));
     if (progressBar) {
@@ -230,9 +240,10 @@ QSize CardReaderPrompt::sizeHint() const
     return {width, layout()->totalHeightForWidth(width)};
 }
 
-void CardReaderPrompt::setBusy(bool busy)
+void CardReaderPrompt::setBusy(bool busy, int slowAfterMs)
 {
     m_busy = busy;
+    m_slow->follow(busy && slowAfterMs >= 0, slowAfterMs);
     m_spinner->setVisible(busy);
     m_icon->setVisible(!busy);
 }

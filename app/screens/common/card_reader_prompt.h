@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class SlowWaitLine;
 
 // A dialog that waits at the card reader. While it is open it holds one registration with the
 // card input service and hands on every code that reaches it while it is in front, with where
@@ -38,7 +39,9 @@ public:
                      QWidget* parent = nullptr);
     ~CardReaderPrompt() override;
 
-    void setBusy(bool busy);
+    // While busy, the big icon is a spinner; given `slowAfterMs` (a lookup at the back office),
+    // a line under it says the back office is slow once the lookup has lasted that long.
+    void setBusy(bool busy, int slowAfterMs = -1);
     bool isBusy() const { return m_busy; }
     // A refusal in the red box; the entry is emptied and takes the focus for the next card.
     void showError(const QString& text);
@@ -73,6 +76,7 @@ private:
     BusySpinner* m_spinner = nullptr;
     QLabel* m_prose = nullptr;
     QLabel* m_error = nullptr;
+    SlowWaitLine* m_slow = nullptr;
     QTimer m_quiet;
     bool m_busy = false;
     bool m_registered = false;

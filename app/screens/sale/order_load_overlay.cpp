@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/sale/pos_screen.h"
+#include "services/api_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -9,6 +10,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,8 +39,14 @@ OrderLoadOverlay::OrderLoadOverlay(PosState& state, QWidget* parent) : QWidget(p
     loadingRow->setSpacing(T::Space::xl);
     m_spinner = new BusySpinner(22, T::light().primary, m_loadingCard);
     loadingRow->addWidget(m_spinner);
+    auto* loadingTexts = new QVBoxLayout;
+    loadingTexts->setSpacing(T::Space::xs);
     m_loadingText = new QLabel(m_loadingCard);
-    loadingRow->addWidget(m_loadingText);
+    loadingTexts->addWidget(m_loadingText);
+    // Said before the read gives up; the failure card's Retry follows if it does.
+    m_slow = new SlowWaitLine(QString(), m_loadingCard);
+    loadingTexts->addWidget(m_slow);
+    loadingRow->addLayout(loadingTexts);
     grid->addWidget(m_loadingCard, 0, 0, Qt::AlignCenter);
 
     m_errorCard = new QWidget(this);
@@ -86,6 +94,7 @@ void OrderLoadOverlay::refresh()
         mode = Mode::loading;
     else if (order.orderLoadError() && order.canRetryOrderLoad())
         mode = Mode::failed;
+    m_slow->follow(mode == Mode::loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
 
     // A read that got no answer says so in the cashier's words; a refusal shows its own reason.
     const bool silent = mode == Mode::failed && order.orderLoadTimedOut();
@@ -113,6 +122,7 @@ void OrderLoadOverlay::refresh()
     if (mode == Mode::failed && (!focus || (sale && sale->isAncestorOf(focus))))
         m_retry->setFocus(Qt::OtherFocusReason);
     m_loadingText->setText(::tr(QStringLiteral("loading_order_details")));
+    m_slow->setText(::tr(QStringLiteral("startup_waiting_title")));
     m_errorTitle->setText(::tr(QStringLiteral("failed_to_load_order_details")));
     // At most two lines of the back office's text: the card must not grow with it.
     const QFontMetrics metrics(m_errorText->font());
@@ -131,6 +141,7 @@ void OrderLoadOverlay::applyTheme()
     Look::box(m_loadingCard, theme, &AppTheme::card, &AppTheme::panelBorder, T::Tint::half, 1, T::Radius::tile);
     Look::box(m_errorCard, theme, &AppTheme::card, &AppTheme::promotion, T::Tint::half, 1, T::Radius::tile);
     Look::text(m_loadingText, theme, T::Type::body, &AppTheme::title, T::Weight::semiBold);
+    Look::text(m_slow, theme, T::Type::small, &AppTheme::textSecondary);
     Look::text(m_errorTitle, theme, T::Type::lead, &AppTheme::title, T::Weight::bold);
     Look::text(m_errorText, theme, T::Type::small, &AppTheme::textSecondary);
     m_errorIcon->setPixmap(AppIcons::pixmap(AppIcons::Kind::cloudOff, 30, theme.promotion));

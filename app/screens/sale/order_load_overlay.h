@@ -6,6 +6,7 @@ class BusySpinner;
 class PosState;
 class QLabel;
 class QPushButton;
+class SlowWaitLine;
 
 // Lies over the sale layout while an order loads (a tinted layer that takes every tap, with a
 // small card and spinner) and after a load failed (the error, Dismiss and Retry). It hides
@@ -33,6 +34,7 @@ private:
     QWidget* m_loadingCard = nullptr;
     BusySpinner* m_spinner = nullptr;
     QLabel* m_loadingText = nullptr;
+    SlowWaitLine* m_slow = nullptr;
     QWidget* m_errorCard = nullptr;
     QLabel* m_errorIcon = nullptr;
     QLabel* m_errorTitle = nullptr;

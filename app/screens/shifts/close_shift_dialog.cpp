@@ -17,6 +17,7 @@
 #include "ui/kit/error_box.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -387,7 +388,8 @@ UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& order
 
 // ---------------------------------------------------------------------------------------------
 
-ClosingProgressDialog::ClosingProgressDialog(bool dark, const QString& text, QWidget* parent) : ModalDialog(parent)
+ClosingProgressDialog::ClosingProgressDialog(bool dark, const QString& text, int slowAfterMs, QWidget* parent)
+    : ModalDialog(parent)
 {
     setObjectName(QStringLiteral("closingProgressDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -397,8 +399,20 @@ ClosingProgressDialog::ClosingProgressDialog(bool dark, const QString& text, QWi
     layout->setContentsMargins(T::Space::page, T::Space::page, T::Space::page, T::Space::page);
     layout->setSpacing(T::Space::xl);
     layout->addWidget(new BusySpinner(T::Size::touch - 12, theme.accent, this));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(T::Space::sm);
     QLabel* label = textLabel(text, T::Type::bodyStrong, theme, &AppTheme::title, T::Weight::medium, this);
     label->setObjectName(QStringLiteral("closingProgressText"));
     label->setWordWrap(true);
-    layout->addWidget(label, 1);
+    texts->addWidget(label);
+    // The close, the day's orders and the movements are each asked of the back office; the
+    // report's printing after them is quick beside a slow answer, so the line stays until the end.
+    auto* slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), slowAfterMs, this);
+    Look::text(slow, theme, T::Type::body, &AppTheme::textSecondary, T::Weight::regular);
+    texts->addWidget(slow);
+    layout->addLayout(texts, 1);
+    connect(slow, &SlowWaitLine::appeared, this, [this] {
+        if (parentWidget())
+            setGeometry(placement(parentWidget()->size()));
+    });
 }

@@ -85,11 +85,12 @@ public:
     static QString orderLine(const nlohmann::ordered_json& order);
 };
 
-// A spinner and a line of text while the close and the report run; its opener ends it.
+// A spinner and a line of text while the close and the report run; its opener ends it. After
+// `slowAfterMs` a second line says the back office is being waited for.
 class ClosingProgressDialog : public ModalDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ClosingProgressDialog)
 public:
-    ClosingProgressDialog(bool dark, const QString& text, QWidget* parent = nullptr);
+    ClosingProgressDialog(bool dark, const QString& text, int slowAfterMs, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {340, QFrame::sizeHint().height()}; }
 };
