@@ -12,6 +12,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ CheckoutKhqrPane::CheckoutKhqrPane(PosState& state, QWidget* parent) : QWidget(p
     buildAmount(column, theme);
     column->addWidget(buildPlate(theme), 0, Qt::AlignHCenter);
     column->addLayout(buildStatus(theme));
+    column->addWidget(buildSlowLine(theme));
     followGateway();
 }
 
@@ -134,6 +136,30 @@ QHBoxLayout* CheckoutKhqrPane::buildStatus(const AppTheme& theme)
     return status;
 }
 
+// Under the status, once the code or the status check has waited long for the gateway.
+SlowWaitLine* CheckoutKhqrPane::buildSlowLine(const AppTheme& theme)
+{
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("waiting_for_gateway")), this);
+    m_slow->setAlignment(Qt::AlignCenter);
+    Look::text(m_slow, theme, T::Type::body, &AppTheme::textSecondary, T::Weight::regular);
+    return m_slow;
+}
+
+void CheckoutKhqrPane::refreshSlowLine(bool loadingCode)
+{
+    const KhqrService& gateway = m_state.khqr().service();
+    int after = -1;
+    if (m_active && m_status == Status::checking)
+        after = SlowWaitLine::afterShareOf(gateway.statusTimeoutMs);
+    else if (m_active && m_status == Status::waiting && loadingCode)
+        after = SlowWaitLine::afterShareOf(gateway.qrTimeoutMs);
+    // Another request is another count.
+    if (after != m_slowAfterMs)
+        m_slow->settle();
+    m_slowAfterMs = after;
+    m_slow->follow(after >= 0, after);
+}
+
 // The payment's reports from the poll; each one counts only for the code on the screen.
 void CheckoutKhqrPane::followGateway()
 {
@@ -172,6 +198,7 @@ void CheckoutKhqrPane::setActive(bool active)
         start();
     } else {
         m_state.khqr().stopAbaPolling();
+        refreshSlowLine(false);
     }
 }
 
@@ -355,4 +382,5 @@ void CheckoutKhqrPane::refresh()
         m_statusIcon->setPixmap(AppIcons::pixmap(icon, statusIconSize, theme.*ink));
     }
     m_statusIcon->setVisible(!text.isEmpty() && !busy);
+    refreshSlowLine(khqr.isLoadingAbaQr);
 }

@@ -12,6 +12,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class SlowWaitLine;
 struct AppTheme;
 
 // The KHQR tender of the checkout dialog: the currency switch, the amount, the code the gateway
@@ -54,6 +55,7 @@ private:
     void buildAmount(QVBoxLayout* column, const AppTheme& theme);
     QWidget* buildPlate(const AppTheme& theme);
     QHBoxLayout* buildStatus(const AppTheme& theme);
+    SlowWaitLine* buildSlowLine(const AppTheme& theme);
     void followGateway();
     void start();
     void switchCurrency(CurrencyCode currency);
@@ -61,6 +63,8 @@ private:
     void setConfirming(bool confirming);
     void refresh();
     void refreshCode();
+    // The gateway's slow word follows the code request and the status check, each counted anew.
+    void refreshSlowLine(bool loadingCode);
 
     PosState& m_state;
     bool m_active = false;
@@ -80,4 +84,6 @@ private:
     BusySpinner* m_statusSpinner = nullptr;
     QLabel* m_statusIcon = nullptr;
     QLabel* m_statusText = nullptr;
+    SlowWaitLine* m_slow = nullptr;
+    int m_slowAfterMs = -1; // the count the line follows, -1 while no gateway request is watched
 };
