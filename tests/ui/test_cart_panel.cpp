@@ -1,41 +1,20 @@
-#include "backoffice_fixture.h"
 #include "builders.h"
-#include "l10n/app_localizations.h"
-#include "models/cart_item.h"
-#include "models/customer_model.h"
+#include "integration_fixture.h"
+#include "look_cases.h"
 #include "models/discount_type.h"
-#include "models/money_format.h"
-#include "models/shift.h"
 #include "order_seed.h"
+#include "sale_screen.h"
 #include "screens/cart/cart_choice_dialog.h"
-#include "screens/cart/cart_lines_list.h"
-#include "screens/cart/cart_panel.h"
-#include "screens/cart/cart_summary.h"
-#include "screens/membership/customer_lookup_modal.h"
-#include "screens/membership/redeem_points_modal.h"
-#include "screens/sale/pos_screen.h"
 #include "screens/sale/sale_tab_bar.h"
-#include "services/api_service.h"
-#include "shell/toast_service.h"
-#include "state/active_order/active_order.h"
-#include "state/catalogue/catalogue.h"
 #include "state/checkout/checkout.h"
-#include "state/pos_state.h"
-#include "state/session/session.h"
-#include "state/shifts/shifts.h"
-#include "state/tables/tables.h"
-#include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"
 #include "touch_drag.h"
-#include "ui/layer_stack.h"
 #include "widget_taps.h"
 
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -43,23 +22,12 @@
 
 namespace test_cart_panel {
 
+using saleScreen::fillStore;
+using saleScreen::Shown;
+
 // The cart panel as the cashier uses it: the rights its minus, tiles and void buttons ask for,
 // the sliding rows, the summary's labels, and the notices after printing.
 namespace {
-// A selling store in English with nothing reachable behind it: pushes and printers are refused
-// at once by a closed loopback port.
-void fillStore(PosState& state)
-{
-    state.isLoading = false;
-    state.api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
-    state.settings().setLanguage(QStringLiteral("en"));
-    state.shifts().activeShift = Shift{};
-    state.order().presetServiceType(ServiceType::takeaway);
-    // A user whose rights are known and who holds only those a test gives.
-    state.session().permissionsLoaded = true;
-    state.session().permissions = {};
-}
-
 // Dine-in at table T4 of a floor of that name.
 void seatAtTable(PosState& state, const QString& floorName)
 {
@@ -74,30 +42,6 @@ void seatAtTable(PosState& state, const QString& floorName)
     state.tables().selectedTable = table;
 }
 
-struct Shown {
-    explicit Shown(PosState& state, QSize size = {1366, 768})
-    {
-        stack.resize(size);
-        screen = new PosScreen(state);
-        stack.setPage(screen);
-        stack.show();
-        QCoreApplication::processEvents();
-        panel = screen->cartPanel();
-        list = panel->lines();
-    }
-    void tapPart(int row, CartLinesList::Part part, int tile = 0)
-    {
-        const QRect r = list->partRect(row, part, tile);
-        QVERIFY2(r.isValid(), "the part is not shown");
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-    }
-    LayerStack stack;
-    PosScreen* screen = nullptr;
-    CartPanel* panel = nullptr;
-    CartLinesList* list = nullptr;
-};
-} // namespace
-
 // A supervisor is asked and says no: the approval dialog is on top and is cancelled.
 void refuseSupervisor(LayerStack& stack)
 {
@@ -106,71 +50,17 @@ void refuseSupervisor(LayerStack& stack)
     tap(stack.topModal(), QStringLiteral("supervisorCancel"));
     QTRY_COMPARE(stack.modalCount(), before - 1);
 }
-
-// A customer of `points` points, in the group `group` (none when empty) whose tier starts at `minimum`.
-CustomerModel loyalCustomer(int points, const QString& group = {}, int minimum = 0)
-{
-    CustomerModel customer;
-    customer.id = 5;
-    customer.name = QStringLiteral("Dara Kim");
-    customer.phone = QStringLiteral("011 222 333");
-    customer.loyaltyPoints = points;
-    if (!group.isEmpty()) {
-        CustomerGroupModel tier;
-        tier.name = group;
-        tier.minimumPoints = minimum;
-        customer.customerGroup = tier;
-    }
-    return customer;
-}
-
-// The redeem dialog opened from the banner's points chip over a cart of 3.00 at a cent a point.
-RedeemPointsModal* openRedeem(Shown& shown)
-{
-    auto* summary = shown.panel->findChild<CartSummary*>();
-    tap(summary, QStringLiteral("redeemPoints"));
-    return qobject_cast<RedeemPointsModal*>(shown.stack.topModal());
-}
+} // namespace
 
 class TestCartPanel : public QObject {
     Q_OBJECT
-
-    std::unique_ptr<BackofficeFixture> m_backoffice;
-    bool startBackoffice()
-    {
-        if (m_backoffice)
-            return true;
-        m_backoffice = std::make_unique<BackofficeFixture>();
-        QString error;
-        if (!m_backoffice->start(&error)) {
-            qWarning().noquote() << error;
-            m_backoffice.reset();
-            return false;
-        }
-        return true;
-    }
-
-    // A selling store whose customers are the stand-in's: Sophea Lim (VIP, 10 %, 120 points),
-    // Vannak Chea and Bopha Sok (no group).
-    void fillCustomerStore(PosState& state)
-    {
-        fillStore(state);
-        m_backoffice->aim(state.api());
-        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
-    }
+    // The stand-in back office, for the cases that read from it or write to it.
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
 
 private slots:
-    void initTestCase()
-    {
-        ToastService::instance()->setLeaveDurationForTesting(0);
-        QLocale::setDefault(QLocale(QLocale::English));
-    }
-    void init()
-    {
-        clearToasts();
-        if (m_backoffice)
-            QVERIFY(m_backoffice->clearScripts());
-    }
+    void initTestCase() { saleScreen::setUpProgram(); }
+    void init() { clearToasts(); }
 
     // A row is drawn once per look and then copied: whatever the row shows changes it on the
     // screen, and going back shows the first look again.
@@ -594,18 +484,15 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(bool, voided);
-        if (!startBackoffice())
-            QSKIP("the stand-in back office did not start");
-        QVERIFY(m_backoffice->prepareOrders());
-        QVERIFY(m_backoffice->resetJournal());
+        QVERIFY(m_env.prepare());
         PosState state;
         fillStore(state);
-        m_backoffice->aim(state.api());
+        m_backoffice.aim(state.api());
         state.session().permissions = {QStringLiteral("void_items_after_printed_order")};
         using Json = nlohmann::ordered_json;
         const Json body{
             {"serviceType", "Walk-in"}, {"status", "Pending"}, {"totalAmount", 3.0}, {"items", Json::array()}};
-        const Json created = awaitTask(m_backoffice->api().createOrder(body));
+        const Json created = awaitTask(m_backoffice.api().createOrder(body));
         const int id = created["id"].get<int>();
         kit::seed(state.order()).activeOrderId = id;
         kit::seed(state.order()).activeOrderStatus = OrderStatus::pending;
@@ -621,7 +508,7 @@ private slots:
         QCOMPARE(state.order().activeOrderId().has_value(), !voided);
         const QString voidPath = QStringLiteral("/api/orders/%1/void").arg(id);
         int voids = 0;
-        for (const Json& entry : m_backoffice->settledJournal())
+        for (const Json& entry : m_backoffice.settledJournal())
             voids += QString::fromStdString(entry.value("path", std::string())) == voidPath;
         QCOMPARE(voids, voided ? 1 : 0);
     }
@@ -719,7 +606,6 @@ private slots:
         QTest::newRow("lowered after sending") << 1.0 << 2.0 << false << true;
         QTest::newRow("empty cart, cancellation waits") << -1.0 << 0.0 << true << true;
     }
-
     void sendToKitchenFollowsTheKitchen()
     {
         QFETCH(double, quantity);
@@ -851,366 +737,6 @@ private slots:
         QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
     }
 
-    // Attach Customer opens the look-up on the whole list; typing searches as it goes (blanks are
-    // no search), and Attach puts the customer and the group's discount on the order.
-    void lookupSearchesAndAttaches()
-    {
-        QVERIFY(startBackoffice());
-        PosState state;
-        fillCustomerStore(state);
-        Shown shown(state);
-        auto* summary = shown.panel->findChild<CartSummary*>();
-        tap(summary, QStringLiteral("attachCustomer"));
-        auto* lookup = qobject_cast<CustomerLookupModal*>(shown.stack.topModal());
-        QVERIFY(lookup);
-        QVERIFY(!lookup->searchInput()->hasFocus());
-        QTRY_VERIFY(!lookup->isLoading());
-        QCOMPARE(lookup->customers().size(), 3);
-        QWidget* sophea = named(lookup, QStringLiteral("customerRow_1"));
-        QVERIFY(sophea);
-        QCOMPARE(named<QLabel>(sophea, QStringLiteral("customerTierDiscount"))->text(),
-                 QStringLiteral("Tier Auto-Discount: 10.0% off"));
-        QCOMPARE(named<QLabel>(sophea, QStringLiteral("customerGroupChip"))->text(), QStringLiteral("VIP"));
-        QWidget* vannak = named(lookup, QStringLiteral("customerRow_2"));
-        QVERIFY(!named(vannak, QStringLiteral("customerGroupChip")));
-        QVERIFY(!named(vannak, QStringLiteral("customerTierDiscount")));
-        QCOMPARE(named<QPushButton>(vannak, QStringLiteral("customerAttach_2"))->text(), QStringLiteral("Attach"));
-
-        QTest::keyClicks(lookup->searchInput(), QStringLiteral("0987"));
-        QTRY_VERIFY(!lookup->isLoading() && lookup->customers().size() == 1);
-        QCOMPARE(lookup->customers().first().name, QStringLiteral("Vannak Chea"));
-        QVERIFY(!named(lookup, QStringLiteral("customerRow_1")));
-        lookup->searchInput()->setText(QStringLiteral("   "));
-        QTRY_VERIFY(!lookup->isLoading() && lookup->customers().size() == 3);
-        tap(lookup, QStringLiteral("customerSearchClear"));
-        QCOMPARE(lookup->searchInput()->text(), QString());
-        QTRY_VERIFY(!lookup->isLoading() && lookup->customers().size() == 3);
-
-        kit::seed(state.order()).discountType = StoredWord<DiscountType>::fromStored(QStringLiteral("Fixed"));
-        kit::seed(state.order()).fixedDiscountAmount = 1;
-        tap(lookup, QStringLiteral("customerAttach_1"));
-        QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QVERIFY(state.order().selectedCustomer());
-        QCOMPARE(state.order().selectedCustomer()->id, 1);
-        QVERIFY(state.order().discountType() == DiscountType::percentage);
-        QCOMPARE(state.order().discountPercentage(), 10.0);
-        QTRY_VERIFY(!named(summary, QStringLiteral("attachCustomer"))->isVisible());
-        QVERIFY(named(summary, QStringLiteral("redeemPoints"))->isVisible());
-
-        // The customer's own row says Selected; pressing it attaches again and drops a redemption.
-        state.order().applyRedeemedLoyaltyPoints(100);
-        QCOMPARE(state.order().loyaltyPointsRedeemed(), 100);
-        CustomerLookupModal::open(shown.panel, state);
-        lookup = qobject_cast<CustomerLookupModal*>(shown.stack.topModal());
-        QVERIFY(lookup);
-        QTRY_VERIFY(!lookup->isLoading());
-        QCOMPARE(named<QPushButton>(lookup, QStringLiteral("customerAttach_1"))->text(), QStringLiteral("Selected"));
-        tap(lookup, QStringLiteral("customerAttach_1"));
-        QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QCOMPARE(state.order().selectedCustomer()->id, 1);
-        QCOMPARE(state.order().loyaltyPointsRedeemed(), 0);
-    }
-
-    // A refused search shows why in place of the list, and the next keystroke searches again; an
-    // inactive customer cannot be attached and the dialog stays.
-    void lookupFailsAndRefusesInactive()
-    {
-        QVERIFY(startBackoffice());
-        QVERIFY(m_backoffice->script(
-            {{"method", "GET"}, {"path", "/api/customers"}, {"times", 1}, {"status", 500}, {"body", ""}}));
-        PosState state;
-        fillCustomerStore(state);
-        Shown shown(state);
-        CustomerLookupModal::open(shown.panel, state);
-        auto* lookup = qobject_cast<CustomerLookupModal*>(shown.stack.topModal());
-        QVERIFY(lookup);
-        auto* error = named<QLabel>(lookup, QStringLiteral("customerLookupError"));
-        QTRY_VERIFY(error->isVisible());
-        QCOMPARE(error->text(), QStringLiteral("Failed to load customers: Exception: Failed to load customers"));
-
-        const BackofficeFixture::Json inactive = {
-            {"id", 9},           {"name", "Rina Ouk"},
-            {"phone", ""},       {"loyaltyPoints", 40},
-            {"isActive", false}, {"customerGroup", {{"id", 2}, {"name", "Gold"}, {"colorCode", "#ABCDE"}}}};
-        QVERIFY(m_backoffice->script({{"method", "GET"},
-                                      {"path", "/api/customers"},
-                                      {"times", -1},
-                                      {"status", 200},
-                                      {"body", BackofficeFixture::Json::array({inactive}).dump()}}));
-        QTest::keyClicks(lookup->searchInput(), QStringLiteral("R"));
-        QTRY_VERIFY(!lookup->isLoading() && !error->isVisible());
-        QCOMPARE(lookup->customers().size(), 1);
-        QVERIFY(named(lookup, QStringLiteral("customerInactiveChip")));
-        auto* button = named<QPushButton>(lookup, QStringLiteral("customerAttach_9"));
-        QCOMPARE(button->text(), QStringLiteral("Inactive"));
-        tap(lookup, QStringLiteral("customerAttach_9"));
-        QCOMPARE(toastTexts(), QStringList{QStringLiteral("Cannot attach inactive customer to the sale: Rina Ouk")});
-        QCOMPARE(shown.stack.topModal(), lookup);
-        QVERIFY(!state.order().selectedCustomer());
-    }
-
-    // The rows end where the search field and the close mark end, whether the list scrolls or not,
-    // as far from the right border as the field is from the left one.
-    void lookupRowsKeepToTheSearchField_data()
-    {
-        QTest::addColumn<QSize>("window");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<int>("customers");
-        QTest::newRow("1366x768 English, three") << QSize(1366, 768) << "en" << 3;
-        QTest::newRow("1366x768 English, scrolling") << QSize(1366, 768) << "en" << 12;
-        QTest::newRow("1024x768 Khmer, three") << QSize(1024, 768) << "kh" << 3;
-        QTest::newRow("1024x768 Khmer, scrolling") << QSize(1024, 768) << "kh" << 12;
-    }
-    void lookupRowsKeepToTheSearchField()
-    {
-        QFETCH(QSize, window);
-        QFETCH(QString, language);
-        QFETCH(int, customers);
-        QVERIFY(startBackoffice());
-        BackofficeFixture::Json list = BackofficeFixture::Json::array();
-        for (int id = 1; id <= customers; ++id)
-            list.push_back({{"id", id}, {"name", "Sophea Lim"}, {"phone", "012345678"}, {"loyaltyPoints", 5}});
-        QVERIFY(m_backoffice->script(
-            {{"method", "GET"}, {"path", "/api/customers"}, {"times", -1}, {"status", 200}, {"body", list.dump()}}));
-        const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
-        PosState state;
-        fillCustomerStore(state);
-        state.settings().setLanguage(language);
-        Shown shown(state, window);
-        CustomerLookupModal::open(shown.panel, state);
-        auto* lookup = qobject_cast<CustomerLookupModal*>(shown.stack.topModal());
-        QVERIFY(lookup);
-        QTRY_COMPARE(lookup->customers().size(), customers);
-        QTest::qWait(50); // posted layout passes, as on screen
-        saveScreenshot(lookup,
-                       QStringLiteral("lookup-edge-%1-%2x%3-%4")
-                           .arg(language)
-                           .arg(window.width())
-                           .arg(window.height())
-                           .arg(customers));
-        QCOMPARE(named<QScrollArea>(lookup, QStringLiteral("customerList"))->verticalScrollBar()->maximum() > 0,
-                 customers > 3);
-        const QRect search = placeIn(lookup, QStringLiteral("customerSearch"));
-        QCOMPARE(placeIn(lookup, QStringLiteral("customerRow_1")).right(), search.right());
-        QCOMPARE(placeIn(lookup, QStringLiteral("customerRow_3")).right(), search.right());
-        QCOMPARE(placeIn(lookup, QStringLiteral("customerLookupClose")).right(), search.right());
-        QCOMPARE(placeIn(lookup, QStringLiteral("customerRow_1")).left(), search.left());
-        QCOMPARE(lookup->width() - 1 - search.right(), search.left());
-        QLocale::setDefault(before);
-    }
-
-    void groupColourAndTierPercent_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("colour"); // empty: none, drawn in blue
-        QTest::newRow("#1890ff") << "#1890ff"
-                                 << "#ff1890ff";
-        QTest::newRow("1890FF") << "1890FF"
-                                << "#ff1890ff";
-        QTest::newRow("##1890ff") << "##1890ff"
-                                  << "#ff1890ff";
-        QTest::newRow("five digits") << "#ABCDE"
-                                     << "";
-        QTest::newRow("not hex") << "#12345g"
-                                 << "";
-        QTest::newRow("0x prefix") << "0x1234"
-                                   << "";
-        QTest::newRow("blanks") << " 12345"
-                                << "";
-    }
-    void groupColourAndTierPercent()
-    {
-        QFETCH(QString, code);
-        QFETCH(QString, colour);
-        const std::optional<QColor> read = CustomerLookupModal::hexToColor(code);
-        QCOMPARE(read ? read->name(QColor::HexArgb) : QString(), colour);
-        QCOMPARE(CustomerLookupModal::percentText(10), QStringLiteral("10.0"));
-        QCOMPARE(CustomerLookupModal::percentText(12.5), QStringLiteral("12.5"));
-        QCOMPARE(CustomerLookupModal::percentText(0.1), QStringLiteral("0.1"));
-    }
-
-    // On 3.00 at a cent a point the order takes at most 300 of 500 points: entries are whole
-    // numbers cut to that, anything else takes the redemption back.
-    void redeemStaysWithinTheOrder_data()
-    {
-        QTest::addColumn<QString>("entry"); // "max": the USE MAX button
-        QTest::addColumn<int>("redeemed");
-        QTest::newRow("120") << "120" << 120;
-        QTest::newRow("above the maximum") << "99999" << 300;
-        QTest::newRow("far above") << "99999999999999" << 300;
-        QTest::newRow("USE MAX") << "max" << 300;
-        QTest::newRow("decimal") << "12.5" << 0;
-        QTest::newRow("letters") << "abc" << 0;
-        QTest::newRow("negative") << "-5" << 0;
-        QTest::newRow("empty") << "" << 0;
-        QTest::newRow("blanks round") << " 42 " << 42;
-    }
-    void redeemStaysWithinTheOrder()
-    {
-        QFETCH(QString, entry);
-        QFETCH(int, redeemed);
-        PosState state;
-        fillStore(state);
-        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
-        state.settings().enableTax = false;
-        kit::seed(state.order()).selectedCustomer = loyalCustomer(500);
-        kit::seed(state.order()).loyaltyPointsRedeemed = 7; // taken back by anything that is not a number
-        Shown shown(state);
-        RedeemPointsModal* dialog = openRedeem(shown);
-        QVERIFY(dialog);
-        QCOMPARE(named<QLabel>(dialog, QStringLiteral("redeemMaximum"))->text(),
-                 QStringLiteral("Max Redeemable on this order: 300 pts (-%1)").arg(state.money().formatPrice(3)));
-        QVERIFY(dialog->pointsInput()->hasFocus());
-        dialog->pointsInput()->clear();
-        if (entry == QLatin1String("max"))
-            tap(dialog, QStringLiteral("redeemUseMax"));
-        else
-            QTest::keyClicks(dialog->pointsInput(), entry);
-        tap(dialog, QStringLiteral("redeemApply"));
-        QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QCOMPARE(state.order().loyaltyPointsRedeemed(), redeemed);
-        QCOMPARE(state.order().loyaltyDiscountAmount(), redeemed / 100.0);
-        QCOMPARE(state.order().total(), 3 - redeemed / 100.0);
-    }
-
-    // A customer who may not redeem is told why and can only close the dialog.
-    void redeemRefusedWithoutEnoughPoints_data()
-    {
-        QTest::addColumn<int>("points");
-        QTest::addColumn<QString>("group");
-        QTest::addColumn<int>("minimum");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("no points") << 0 << "" << 0 << "Customer has 0 points.";
-        QTest::newRow("below the tier")
-            << 40 << "Gold" << 100 << "Tier (Gold) requires at least 100 points to redeem. Customer has 40 points.";
-    }
-    void redeemRefusedWithoutEnoughPoints()
-    {
-        QFETCH(int, points);
-        QFETCH(QString, group);
-        QFETCH(int, minimum);
-        QFETCH(QString, reason);
-        PosState state;
-        fillStore(state);
-        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
-        kit::seed(state.order()).selectedCustomer = loyalCustomer(points, group, minimum);
-        Shown shown(state);
-        RedeemPointsModal* dialog = openRedeem(shown);
-        QVERIFY(dialog);
-        QCOMPARE(named<QLabel>(dialog, QStringLiteral("redeemIneligibleText"))->text(), reason);
-        QCOMPARE(named<QLabel>(dialog, QStringLiteral("redeemTier"))->text(),
-                 group.isEmpty() ? QStringLiteral("Standard") : group);
-        QCOMPARE(bool(named(dialog, QStringLiteral("redeemTierMinimum"))), minimum > 0);
-        for (const char* name : {"redeemPointsInput", "redeemApply", "redeemUseMax", "redeemClear", "redeemCancel"})
-            QVERIFY2(!named(dialog, QLatin1String(name)), name);
-        tap(dialog, QStringLiteral("redeemCloseButton"));
-        QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QCOMPARE(state.order().loyaltyPointsRedeemed(), 0);
-    }
-
-    // Points already on the order: the entry starts with them, the balance shows what is left,
-    // and Clear Redemption takes them back.
-    void redeemShowsAndClearsTheRedemption()
-    {
-        PosState state;
-        fillStore(state);
-        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1)};
-        kit::seed(state.order()).selectedCustomer = loyalCustomer(120);
-        state.order().applyRedeemedLoyaltyPoints(50);
-        Shown shown(state);
-        RedeemPointsModal* dialog = openRedeem(shown);
-        QVERIFY(dialog);
-        QCOMPARE(dialog->pointsInput()->text(), QStringLiteral("50"));
-        QCOMPARE(named<QLabel>(dialog, QStringLiteral("redeemBalanceOriginal"))->text(), QStringLiteral("120 pts"));
-        QCOMPARE(named<QLabel>(dialog, QStringLiteral("redeemBalanceRedeemed"))->text(), QStringLiteral("-50 pts"));
-        QCOMPARE(named<QLabel>(dialog, QStringLiteral("redeemBalanceRemaining"))->text(), QStringLiteral("70 pts"));
-        QVERIFY(!named(dialog, QStringLiteral("redeemBalanceTotal")));
-        tap(dialog, QStringLiteral("redeemCancel"));
-        QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QCOMPARE(state.order().loyaltyPointsRedeemed(), 50);
-        dialog = openRedeem(shown);
-        tap(dialog, QStringLiteral("redeemClear"));
-        QTRY_COMPARE(shown.stack.modalCount(), 0);
-        QCOMPARE(state.order().loyaltyPointsRedeemed(), 0);
-        QCOMPARE(state.order().loyaltyDiscountAmount(), 0.0);
-    }
-
-    // Pictures of the look-up (an inactive customer pressed, its notice showing) and the redeem
-    // dialog with points already on the order, when KIRRALO_SCREENSHOTS names a folder.
-    void lookCustomerDialogs_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        for (const QSize size : {QSize(1366, 768), QSize(420, 760)})
-            for (const QString& language : {QStringLiteral("en"), QStringLiteral("kh")})
-                for (const bool dark : {false, true})
-                    QTest::addRow("%dx%d-%s-%s", size.width(), size.height(), qPrintable(language),
-                                  dark ? "dark" : "light")
-                        << size << language << dark;
-        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)})
-            QTest::addRow("%dx%d-zh-light", size.width(), size.height()) << size << QStringLiteral("zh") << false;
-        QTest::addRow("1024x768-kh-light") << QSize(1024, 768) << QStringLiteral("kh") << false;
-    }
-    void lookCustomerDialogs()
-    {
-        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
-            QSKIP("no KIRRALO_SCREENSHOTS folder");
-        QFETCH(QSize, size);
-        QFETCH(QString, language);
-        QFETCH(bool, dark);
-        QVERIFY(startBackoffice());
-        using Json = BackofficeFixture::Json;
-        const Json vip = {
-            {"id", 1}, {"name", "VIP"}, {"discountPercentage", 12.5}, {"minimumPoints", 100}, {"colorCode", "#722ed1"}};
-        const Json gold = {{"id", 2}, {"name", "Gold"}, {"discountPercentage", 0}, {"colorCode", "#d48806"}};
-        const Json list =
-            Json::array({Json{{"id", 1},
-                              {"name", "Sophea Lim with a very long family name indeed"},
-                              {"phone", "012345678"},
-                              {"loyaltyPoints", 1200},
-                              {"customerGroup", vip}},
-                         Json{{"id", 2}, {"name", "វណ្ណៈ ជា"}, {"phone", "098765432"}, {"loyaltyPoints", 15}},
-                         Json{{"id", 3},
-                              {"name", "Rina Ouk"},
-                              {"phone", ""},
-                              {"loyaltyPoints", 40},
-                              {"isActive", false},
-                              {"customerGroup", gold}},
-                         Json{{"id", 4}, {"name", ""}, {"phone", "077111222"}, {"loyaltyPoints", 0}}});
-        QVERIFY(m_backoffice->script(
-            {{"method", "GET"}, {"path", "/api/customers"}, {"times", -1}, {"status", 200}, {"body", list.dump()}}));
-        const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("kh")       ? QLocale::Khmer
-                                        : language == QLatin1String("zh") ? QLocale::Chinese
-                                                                          : QLocale::English));
-        PosState state;
-        fillCustomerStore(state);
-        state.settings().setLanguage(language);
-        state.settings().isDarkMode = dark;
-        kit::seed(state.order()).items = {kit::cartLine(1, QStringLiteral("បាយឆា Fried Rice"), 4, 2)};
-        Shown shown(state, size);
-        state.notify();
-        const QString suffix = QStringLiteral("%1x%2-%3-%4")
-                                   .arg(size.width())
-                                   .arg(size.height())
-                                   .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"));
-        CustomerLookupModal::open(shown.panel, state);
-        auto* lookup = qobject_cast<CustomerLookupModal*>(shown.stack.topModal());
-        QVERIFY(lookup);
-        QTRY_COMPARE(lookup->customers().size(), 4);
-        tap(lookup, QStringLiteral("customerAttach_3"));
-        saveScreenshot(&shown.stack, QStringLiteral("customer-lookup-") + suffix);
-        tap(lookup, QStringLiteral("customerAttach_1"));
-        QTRY_COMPARE(shown.stack.modalCount(), 0);
-        state.order().applyRedeemedLoyaltyPoints(150);
-        RedeemPointsModal::open(shown.panel, state);
-        QVERIFY(qobject_cast<RedeemPointsModal*>(shown.stack.topModal()));
-        saveScreenshot(&shown.stack, QStringLiteral("redeem-points-") + suffix);
-        QLocale::setDefault(before);
-    }
-
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS names the folder): six lines with
     // modifiers, a discount, a comment, a printed line, a serial and an open row.
     void look_data()
@@ -1237,8 +763,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         QFETCH(QString, place);
-        const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        const LookRow row(language, dark, size);
         PosState state;
         fillStore(state);
         state.settings().setLanguage(language);
@@ -1298,7 +823,6 @@ private slots:
                            .arg(size.width())
                            .arg(size.height())
                            .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
-        QLocale::setDefault(before);
     }
 };
 
