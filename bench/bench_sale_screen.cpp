@@ -14,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "models/service_type.h"
 #include "models/shift.h"
+#include "order_seed.h"
 #include "screens/sale/flying_item.h"
 #include "screens/sale/pos_screen.h"
 #include "screens/sale/product_grid.h"
@@ -191,7 +192,7 @@ void tapToRepaintedCart(benchmark::State& run)
         const qsizetype flights = sale.flights().size();
         qDeleteAll(sale.flights()); // each flight is measured on its own below
         if (next % taps.size() == 0) {
-            sale.state.order().items().resize(lines);
+            kit::seed(sale.state.order()).items.resize(lines);
             sale.state.order().notify();
         }
         QApplication::processEvents();
@@ -246,7 +247,7 @@ void wholeFlight(benchmark::State& run)
         frames += clock.paintedAtNs.size();
         for (qsizetype i = 1; i < clock.paintedAtNs.size(); ++i)
             gapsMs << (clock.paintedAtNs[i] - clock.paintedAtNs[i - 1]) / 1e6;
-        sale.state.order().items().resize(200);
+        kit::seed(sale.state.order()).items.resize(200);
         sale.state.order().notify();
         QApplication::processEvents();
         run.ResumeTiming();
