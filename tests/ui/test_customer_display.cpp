@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "look_cases.h"
 #include "models/currency_code.h"
 #include "models/customer_display_reading.h"
 #include "models/payment_kind.h"
@@ -564,56 +565,53 @@ private slots:
     }
 
     // Writes every view in Khmer and English, light and dark, when KIRRALO_SCREENSHOTS is set.
+    void look_data() { addLookRowsAt({QSize(1366, 768), QSize(1024, 768)}); }
     void look()
     {
         if (qEnvironmentVariable("KIRRALO_SCREENSHOTS").isEmpty())
             QSKIP("set KIRRALO_SCREENSHOTS to a folder to see the views");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        const LookRow row(language, dark, size);
         AppFonts::registerBundledFonts();
-        const QList<QSize> sizes{{1366, 768}, {1024, 768}};
-        for (const QString& language : {QStringLiteral("km"), QStringLiteral("en")}) {
-            for (const bool dark : {false, true}) {
-                for (const QSize size : sizes) {
-                    const QString suffix =
-                        QStringLiteral("_%1_%2_%3").arg(language, dark ? "dark" : "light").arg(size.width());
-                    SecondaryDisplayScreen screen{QString()};
-                    screen.resize(size);
-                    screen.show();
-                    saveScreenshot(&screen, QStringLiteral("display_splash") + suffix);
-                    auto shot = [&](Json s, const QString& name) {
-                        s["selectedLanguage"] = language.toStdString();
-                        s["isDarkMode"] = dark;
-                        screen.handleMessage(message(s));
-                        saveScreenshot(&screen, name + suffix);
-                    };
-                    shot(snapshot(0), QStringLiteral("display_welcome"));
-                    Json cart = snapshot(3);
-                    cart["items"][1]["comment"] = "less sugar";
-                    cart["discountAmount"] = 1.0;
-                    cart["taxAmount"] = 2.1;
-                    cart["totalAmount"] = 22.1;
-                    shot(cart, QStringLiteral("display_cart"));
-                    Json cash = snapshot(1, true);
-                    cash["cashReceived"] = 10.0;
-                    cash["changeReturn"] = 3.0;
-                    shot(cash, QStringLiteral("display_checkout_cash"));
-                    Json qr = snapshot(1, true);
-                    qr["paymentMethod"] = "QR";
-                    qr["selectedQrCurrency"] = "KHR";
-                    qr["abaQrString"] =
-                        "00020101021229180014khqr@kirralo5204599953031165802KH5913KIRRALO CAFE6010PHNOM PENH6304ABCD";
-                    shot(qr, QStringLiteral("display_checkout_qr"));
-                    Json card = snapshot(1, true);
-                    card["paymentMethod"] = "Card";
-                    shot(card, QStringLiteral("display_checkout_card"));
-                    Json member = snapshot(1, true);
-                    member["paymentMethod"] = "MembershipCard";
-                    shot(member, QStringLiteral("display_checkout_member"));
-                    Json paid = snapshot(0, false, true);
-                    paid["totalAmount"] = 22.1;
-                    shot(paid, QStringLiteral("display_thank_you"));
-                }
-            }
-        }
+        const QString suffix = QLatin1Char('_') + row.tag;
+        SecondaryDisplayScreen screen{QString()};
+        screen.resize(size);
+        screen.show();
+        saveScreenshot(&screen, QStringLiteral("display_splash") + suffix);
+        auto shot = [&](Json s, const QString& name) {
+            s["selectedLanguage"] = language.toStdString();
+            s["isDarkMode"] = dark;
+            screen.handleMessage(message(s));
+            saveScreenshot(&screen, name + suffix);
+        };
+        shot(snapshot(0), QStringLiteral("display_welcome"));
+        Json cart = snapshot(3);
+        cart["items"][1]["comment"] = "less sugar";
+        cart["discountAmount"] = 1.0;
+        cart["taxAmount"] = 2.1;
+        cart["totalAmount"] = 22.1;
+        shot(cart, QStringLiteral("display_cart"));
+        Json cash = snapshot(1, true);
+        cash["cashReceived"] = 10.0;
+        cash["changeReturn"] = 3.0;
+        shot(cash, QStringLiteral("display_checkout_cash"));
+        Json qr = snapshot(1, true);
+        qr["paymentMethod"] = "QR";
+        qr["selectedQrCurrency"] = "KHR";
+        qr["abaQrString"] =
+            "00020101021229180014khqr@kirralo5204599953031165802KH5913KIRRALO CAFE6010PHNOM PENH6304ABCD";
+        shot(qr, QStringLiteral("display_checkout_qr"));
+        Json card = snapshot(1, true);
+        card["paymentMethod"] = "Card";
+        shot(card, QStringLiteral("display_checkout_card"));
+        Json member = snapshot(1, true);
+        member["paymentMethod"] = "MembershipCard";
+        shot(member, QStringLiteral("display_checkout_member"));
+        Json paid = snapshot(0, false, true);
+        paid["totalAmount"] = 22.1;
+        shot(paid, QStringLiteral("display_thank_you"));
     }
 };
 

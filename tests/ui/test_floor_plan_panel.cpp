@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "order_seed.h"
 #include "screens/sale/pos_screen.h"
 #include "screens/tables/floor_plan_canvas.h"
@@ -620,46 +621,40 @@ private slots:
     }
 
     // Pictures for a person to look at (KIRRALO_SCREENSHOTS=folder), taken at once after showing.
+    void grabs_data() { addLookRowsAt({QSize(1366, 768), QSize(1024, 768)}); }
     void grabs()
     {
         if (qEnvironmentVariable("KIRRALO_SCREENSHOTS").isEmpty())
             QSKIP("KIRRALO_SCREENSHOTS is not set");
-        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
-            for (const bool dark : {false, true}) {
-                for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
-                    const InterfaceLanguage shown(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English);
-                    const QString tag = QStringLiteral("%1x%2-%3-%4")
-                                            .arg(size.width())
-                                            .arg(size.height())
-                                            .arg(dark ? "dark" : "light", language);
-                    {
-                        Screen screen(size);
-                        screen.state.settings().isDarkMode = dark;
-                        screen.state.settings().setLanguage(language);
-                        screen.state.notify();
-                        screen.save(QStringLiteral("floor-") + tag);
-                        // With the keyboard on a table, then on a floor chip.
-                        screen.stack.activateWindow();
-                        QVERIFY(QTest::qWaitForWindowActive(&screen.stack));
-                        screen.panel->findChild<FloorPlanCanvas*>()->setFocus(Qt::TabFocusReason);
-                        QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Right);
-                        screen.save(QStringLiteral("floor-keys-") + tag);
-                        screen.panel->findChild<QWidget*>(QStringLiteral("floorChip2"))->setFocus(Qt::TabFocusReason);
-                        screen.save(QStringLiteral("floor-chip-keys-") + tag);
-                    }
-                    // The narrow list, at the same height.
-                    Screen narrow(QSize(560, size.height()));
-                    narrow.state.settings().isDarkMode = dark;
-                    narrow.state.settings().setLanguage(language);
-                    narrow.state.notify();
-                    narrow.save(QStringLiteral("floor-list-") + tag);
-                    narrow.stack.activateWindow();
-                    QVERIFY(QTest::qWaitForWindowActive(&narrow.stack));
-                    narrow.panel->findChild<QWidget*>(QStringLiteral("tableCard2"))->setFocus(Qt::TabFocusReason);
-                    narrow.save(QStringLiteral("floor-list-keys-") + tag);
-                }
-            }
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        const LookRow row(language, dark, size);
+        {
+            Screen screen(size);
+            screen.state.settings().isDarkMode = dark;
+            screen.state.settings().setLanguage(language);
+            screen.state.notify();
+            screen.save(QStringLiteral("floor-") + row.tag);
+            // With the keyboard on a table, then on a floor chip.
+            screen.stack.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&screen.stack));
+            screen.panel->findChild<FloorPlanCanvas*>()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Right);
+            screen.save(QStringLiteral("floor-keys-") + row.tag);
+            screen.panel->findChild<QWidget*>(QStringLiteral("floorChip2"))->setFocus(Qt::TabFocusReason);
+            screen.save(QStringLiteral("floor-chip-keys-") + row.tag);
         }
+        // The narrow list, at the same height.
+        Screen narrow(QSize(560, size.height()));
+        narrow.state.settings().isDarkMode = dark;
+        narrow.state.settings().setLanguage(language);
+        narrow.state.notify();
+        narrow.save(QStringLiteral("floor-list-") + row.tag);
+        narrow.stack.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&narrow.stack));
+        narrow.panel->findChild<QWidget*>(QStringLiteral("tableCard2"))->setFocus(Qt::TabFocusReason);
+        narrow.save(QStringLiteral("floor-list-keys-") + row.tag);
     }
 
     void theSaleScreenRefreshesOnlyWhileThePlanShows()

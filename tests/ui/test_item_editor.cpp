@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "screens/admin/image_choice.h"
 #include "screens/admin/item_editor_dialog.h"
 #include "services/api_service.h"
@@ -826,18 +827,12 @@ private slots:
     }
 
     // The buttons and the title end where the sections end, as far from the border as they start.
-    void dialogKeepsToItsContent_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("khmer");
-        QTest::newRow("1366x768 English") << QSize(1366, 768) << false;
-        QTest::newRow("1024x768 Khmer") << QSize(1024, 768) << true;
-    }
+    void dialogKeepsToItsContent_data() { addTillWindowRows(); }
     void dialogKeepsToItsContent()
     {
+        QFETCH(QString, language);
         QFETCH(QSize, size);
-        QFETCH(bool, khmer);
-        const InterfaceLanguage shown(khmer ? QLocale::Khmer : QLocale::English);
+        const LookRow row(language, false, size);
         m_stack->resize(size);
         auto opening = ItemEditorDialog::showItemDialog(m_host, *m_state, context(), product(1));
         ItemEditorDialog* dialog = waitForEditor();
@@ -851,60 +846,52 @@ private slots:
         QVERIFY(dialog->isDone());
     }
 
+    void look_data() { addLookRowsAt({QSize(1366, 768), QSize(1024, 768)}); }
     void look()
     {
-        const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
-        if (folder.isEmpty())
+        if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
             QSKIP("KIRRALO_SCREENSHOTS names no folder");
-        const ItemEditorContext shared = context();
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        const LookRow row(language, dark, size);
+        m_state->settings().isDarkMode = dark;
+        m_stack->resize(size);
         const std::optional<Product> latte = product(1);
-        for (const QString& language : {QStringLiteral("km"), QStringLiteral("en")}) {
-            for (const bool dark : {false, true}) {
-                for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
-                    const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
-                    m_state->settings().isDarkMode = dark;
-                    m_stack->resize(size);
-                    const QString tag = language + (dark ? QStringLiteral("_dark_") : QStringLiteral("_light_"))
-                        + QString::number(size.width());
-                    for (const bool editing : {false, true}) {
-                        awaitTask(
-                            ItemEditorDialog::showItemDialog(m_host, *m_state, shared, editing ? latte : std::nullopt));
-                        ItemEditorDialog* dialog = waitForEditor();
-                        QVERIFY(dialog);
-                        if (editing) {
-                            dialog->work().addItemGroup();
-                            tapInView(dialog, QStringLiteral("itemComposite"));
-                            dialog->work().chosenIngredient = 25;
-                            tapInView(dialog, QStringLiteral("recipeAdd"));
-                        } else {
-                            tapInView(dialog, QStringLiteral("itemTrackStock"));
-                        }
-                        const QString name =
-                            (editing ? QStringLiteral("item_edit_") : QStringLiteral("item_new_")) + tag;
-                        auto* scroll = named<QScrollArea>(dialog, QStringLiteral("itemEditorScroll"));
-                        QVERIFY(scroll);
-                        scroll->verticalScrollBar()->setValue(0);
-                        saveScreenshot(m_stack.get(), name + QStringLiteral("_1_main"));
-                        for (const QString& section :
-                             {QStringLiteral("itemInventorySection"), QStringLiteral("itemVariantsSection"),
-                              QStringLiteral("itemModifiersSection")}) {
-                            QWidget* box = named<QWidget>(dialog, section);
-                            QVERIFY(box);
-                            scroll->verticalScrollBar()->setValue(box->y());
-                            saveScreenshot(m_stack.get(), name + QStringLiteral("_") + section);
-                        }
-                        if (!editing && size.width() == 1366) {
-                            tapInView(dialog, QStringLiteral("variantAddBulk"));
-                            QTRY_VERIFY(m_stack->topModal() != dialog);
-                            saveScreenshot(m_stack.get(), QStringLiteral("item_bulk_") + tag);
-                            m_stack->topModal()->done();
-                            QTRY_COMPARE(m_stack->topModal(), dialog);
-                        }
-                        dialog->done();
-                        QTRY_VERIFY(m_stack->topModal() == nullptr);
-                    }
-                }
+        for (const bool editing : {false, true}) {
+            awaitTask(ItemEditorDialog::showItemDialog(m_host, *m_state, context(), editing ? latte : std::nullopt));
+            ItemEditorDialog* dialog = waitForEditor();
+            QVERIFY(dialog);
+            if (editing) {
+                dialog->work().addItemGroup();
+                tapInView(dialog, QStringLiteral("itemComposite"));
+                dialog->work().chosenIngredient = 25;
+                tapInView(dialog, QStringLiteral("recipeAdd"));
+            } else {
+                tapInView(dialog, QStringLiteral("itemTrackStock"));
             }
+            const QString name = (editing ? QStringLiteral("item_edit_") : QStringLiteral("item_new_")) + row.tag;
+            auto* scroll = named<QScrollArea>(dialog, QStringLiteral("itemEditorScroll"));
+            QVERIFY(scroll);
+            scroll->verticalScrollBar()->setValue(0);
+            saveScreenshot(m_stack.get(), name + QStringLiteral("_1_main"));
+            for (const QString& section :
+                 {QStringLiteral("itemInventorySection"), QStringLiteral("itemVariantsSection"),
+                  QStringLiteral("itemModifiersSection")}) {
+                QWidget* box = named<QWidget>(dialog, section);
+                QVERIFY(box);
+                scroll->verticalScrollBar()->setValue(box->y());
+                saveScreenshot(m_stack.get(), name + QStringLiteral("_") + section);
+            }
+            if (!editing && size.width() == 1366) {
+                tapInView(dialog, QStringLiteral("variantAddBulk"));
+                QTRY_VERIFY(m_stack->topModal() != dialog);
+                saveScreenshot(m_stack.get(), QStringLiteral("item_bulk_") + row.tag);
+                m_stack->topModal()->done();
+                QTRY_COMPARE(m_stack->topModal(), dialog);
+            }
+            dialog->done();
+            QTRY_VERIFY(m_stack->topModal() == nullptr);
         }
     }
 };

@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "channel_names.h"
 #include "integration_fixture.h"
+#include "look_cases.h"
 #include "messenger.h"
 #include "models/scale_label.h"
 #include "models/shift.h"
@@ -737,17 +738,7 @@ private slots:
         opened->done();
     }
 
-    void look_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        for (const QSize size : {QSize(1366, 768), QSize(600, 800)})
-            for (const char* language : {"kh", "en"})
-                for (const bool dark : {false, true})
-                    QTest::addRow("%dx%d %s %s", size.width(), size.height(), language, dark ? "dark" : "light")
-                        << size << QString::fromLatin1(language) << dark;
-    }
+    void look_data() { addLookRowsAt({QSize(1366, 768), QSize(600, 800)}); }
     void look()
     {
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
@@ -755,8 +746,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        const QLocale before;
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        const LookRow row(language, dark, size);
         PosState state;
         fill(state);
         state.settings().setLanguage(language);
@@ -764,10 +754,7 @@ private slots:
         Shown shown(state);
         shown.stack.resize(size);
         state.notify();
-        const QString suffix = QStringLiteral("%1x%2-%3-%4")
-                                   .arg(size.width())
-                                   .arg(size.height())
-                                   .arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QString& suffix = row.tag;
 
         tap(shown.screen, QStringLiteral("scanBarcodeButton"));
         QTRY_VERIFY(shown.stack.topModal());
@@ -792,7 +779,6 @@ private slots:
         QTest::keyClick(scale->entry(), Qt::Key_Return);
         saveScreenshot(&shown.stack, QStringLiteral("scan-scale-") + suffix);
         scale->done();
-        QLocale::setDefault(before);
     }
 };
 

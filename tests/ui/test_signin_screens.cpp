@@ -1,5 +1,6 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "root/my_app.h"
 #include "screens/signin/branch_picker.h"
 #include "screens/signin/client_code_screen.h"
@@ -21,6 +22,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/centered_card_page.h"
 #include "ui/layer_stack.h"
+#include "widget_taps.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +51,13 @@ QString topModalName(MyApp& app)
 }
 
 QWidget* named(QWidget* root, const char* name) { return root->findChild<QWidget*>(QString::fromLatin1(name)); }
+
+// A picture for a person to look at once the page's cards have come in.
+void saveLook(MyApp& app, const QString& name)
+{
+    QTest::qWait(100);
+    saveScreenshot(&app, name);
+}
 } // namespace
 
 // The client setup and PIN sign-in pages inside the root view, against the stand-in back office.
@@ -103,6 +112,17 @@ class TestSigninScreens : public QObject {
         return app;
     }
     static LoginScreen* loginScreen(MyApp& app) { return qobject_cast<LoginScreen*>(app.layers()->page()); }
+    // The access-code prompt, opened by holding the sign-in title, with `code` typed in it.
+    static bool openAccessPrompt(MyApp& app, const QString& code)
+    {
+        QWidget* title = named(loginScreen(app), "loginTitle");
+        QTest::mousePress(title, Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return app.layers()->topModal() != nullptr; }))
+            return false;
+        QTest::mouseRelease(title, Qt::LeftButton);
+        QTest::keyClicks(app.layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")), code);
+        return true;
+    }
     static ClientCodeScreen* clientScreen(MyApp& app) { return qobject_cast<ClientCodeScreen*>(app.layers()->page()); }
 
     static void tap(LoginScreen* screen, const QString& keys)
@@ -287,17 +307,7 @@ private slots:
     }
 
     // At the low kiosk sizes every sign-in card fits whole, the PIN card with its error shown.
-    void cardsFitLowScreens_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("language");
-        for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
-            for (const char* language : {"kh", "en"}) {
-                const QString name = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(language);
-                QTest::newRow(qPrintable(name)) << size << QString::fromLatin1(language);
-            }
-        }
-    }
+    void cardsFitLowScreens_data() { addTillWindowRows(); }
     void cardsFitLowScreens()
     {
         QFETCH(QSize, size);
@@ -699,12 +709,7 @@ private slots:
         app->state().api().setBaseUrl(QStringLiteral("http://127.0.0.1:9/api"));
         // The probe stays on the stand-in, so no veil covers the dialog meanwhile.
         ConnectivityService::instance()->setBaseUrlProvider([this] { return m_backoffice.apiUrl(); });
-        QWidget* title = named(loginScreen(*app), "loginTitle");
-        QTest::mousePress(title, Qt::LeftButton);
-        QTRY_VERIFY(app->layers()->topModal());
-        QTest::mouseRelease(title, Qt::LeftButton);
-        QTest::keyClicks(app->layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")),
-                         QStringLiteral("5862"));
+        QVERIFY(openAccessPrompt(*app, QStringLiteral("5862")));
         QTRY_COMPARE(topModalName(*app), QStringLiteral("systemConfigDialog"));
         auto* address = app->layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("apiUrlInput"));
         address->clear();
@@ -717,119 +722,104 @@ private slots:
         SystemSettingsDetector::setHoldDurationForTesting(SystemSettingsDetector::holdMs);
     }
 
-    // Pictures of every page and dialog for a person to look at (KIRRALO_SCREENSHOTS=folder).
+    // Each sign-in step in both languages and themes at the kiosk sizes, for a person to look at
+    // (KIRRALO_SCREENSHOTS=folder).
+    void signInLook_data() { addLookRowsAt({QSize(1366, 768), QSize(1280, 800), QSize(1024, 768)}); }
+    void signInLook()
+    {
+        if (qEnvironmentVariable("KIRRALO_SCREENSHOTS").isEmpty())
+            QSKIP("KIRRALO_SCREENSHOTS is not set");
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        const LookRow row(language, dark, size);
+        const auto shown = [&](bool signedUp) {
+            auto app = makeApp(signedUp, size);
+            app->state().settings().isDarkMode = dark;
+            app->state().settings().setLanguage(language);
+            return app;
+        };
+        {
+            auto app = shown(true);
+            tap(loginScreen(*app), QStringLiteral("12"));
+            saveLook(*app, QStringLiteral("pin-") + row.tag);
+        }
+        {
+            auto app = shown(true);
+            scriptPinRefusals(1);
+            signInWith(loginScreen(*app), QStringLiteral("0000"));
+            saveLook(*app, QStringLiteral("pin-error-") + row.tag);
+        }
+        auto app = shown(false);
+        saveLook(*app, QStringLiteral("code-") + row.tag);
+        submitCode(clientScreen(*app), QStringLiteral("demo"));
+        QTRY_VERIFY(clientScreen(*app)->isBranchStep());
+        saveLook(*app, QStringLiteral("branch-") + row.tag);
+    }
+
+    // The access-code prompt with its keypad at the till's windows, in both languages.
+    void accessPromptLook_data() { addTillWindowRows(); }
+    void accessPromptLook()
+    {
+        if (qEnvironmentVariable("KIRRALO_SCREENSHOTS").isEmpty())
+            QSKIP("KIRRALO_SCREENSHOTS is not set");
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const LookRow row(language, false, size);
+        SystemSettingsDetector::setHoldDurationForTesting(50);
+        auto app = makeApp(true, size);
+        app->state().settings().setLanguage(language);
+        QVERIFY(openAccessPrompt(*app, QStringLiteral("12")));
+        saveLook(*app, QStringLiteral("access-prompt-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language));
+        app->layers()->topModal()->done();
+        SystemSettingsDetector::setHoldDurationForTesting(SystemSettingsDetector::holdMs);
+    }
+
+    // The pages and dialogs a person looks at once, outside the rows above.
     void grabs()
     {
-        const QString folder = qEnvironmentVariable("KIRRALO_SCREENSHOTS");
-        if (folder.isEmpty())
+        if (qEnvironmentVariable("KIRRALO_SCREENSHOTS").isEmpty())
             QSKIP("KIRRALO_SCREENSHOTS is not set");
-        auto save = [&](MyApp& app, const QString& name) {
-            QTest::qWait(150);
-            QVERIFY(app.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-        };
-        // Each sign-in step in both languages and themes at the two common kiosk sizes.
-        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
-            for (const bool dark : {false, true}) {
-                for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
-                    const QString tag = QStringLiteral("%1x%2-%3-%4")
-                                            .arg(size.width())
-                                            .arg(size.height())
-                                            .arg(dark ? "dark" : "light", language);
-                    {
-                        auto app = makeApp(true, size);
-                        app->state().settings().isDarkMode = dark;
-                        app->state().settings().setLanguage(language);
-                        tap(loginScreen(*app), QStringLiteral("12"));
-                        save(*app, QStringLiteral("pin-") + tag);
-                    }
-                    {
-                        auto app = makeApp(true, size);
-                        app->state().settings().isDarkMode = dark;
-                        app->state().settings().setLanguage(language);
-                        scriptPinRefusals(1);
-                        signInWith(loginScreen(*app), QStringLiteral("0000"));
-                        save(*app, QStringLiteral("pin-error-") + tag);
-                    }
-                    auto app = makeApp(false, size);
-                    app->state().settings().isDarkMode = dark;
-                    app->state().settings().setLanguage(language);
-                    save(*app, QStringLiteral("code-") + tag);
-                    submitCode(clientScreen(*app), QStringLiteral("demo"));
-                    QTRY_VERIFY(clientScreen(*app)->isBranchStep());
-                    save(*app, QStringLiteral("branch-") + tag);
-                }
-            }
-        }
-        for (const bool dark : {false, true}) {
-            for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
-                auto app = makeApp(true, QSize(1280, 800));
-                app->state().settings().isDarkMode = dark;
-                app->state().settings().setLanguage(language);
-                LoginScreen* screen = loginScreen(*app);
-                tap(screen, QStringLiteral("12"));
-                save(*app, QStringLiteral("signin-%1-%2").arg(dark ? "dark" : "light", language));
-            }
-        }
         {
             auto app = makeApp(true, QSize(1024, 640));
             scriptPinRefusals(1);
             LoginScreen* screen = loginScreen(*app);
             signInWith(screen, QStringLiteral("0000"));
-            save(*app, QStringLiteral("signin-error-low"));
+            saveLook(*app, QStringLiteral("signin-error-low"));
         }
         for (const bool dark : {false, true}) {
             auto app = makeApp(false);
             app->state().settings().isDarkMode = dark;
             app->state().settings().setLanguage(QStringLiteral("kh"));
             ClientCodeScreen* screen = clientScreen(*app);
-            save(*app, QStringLiteral("client-code-%1").arg(dark ? "dark" : "light"));
+            saveLook(*app, QStringLiteral("client-code-%1").arg(dark ? "dark" : "light"));
             submitCode(screen, QStringLiteral("demo"));
             QTRY_VERIFY(screen->isBranchStep());
-            save(*app, QStringLiteral("client-branch-%1").arg(dark ? "dark" : "light"));
+            saveLook(*app, QStringLiteral("client-branch-%1").arg(dark ? "dark" : "light"));
             QTest::mouseClick(named(screen, "branchPicker"), Qt::LeftButton);
-            save(*app, QStringLiteral("client-branch-open-%1").arg(dark ? "dark" : "light"));
+            saveLook(*app, QStringLiteral("client-branch-open-%1").arg(dark ? "dark" : "light"));
         }
         {
             auto app = makeApp(false);
             app->state().settings().setLanguage(QStringLiteral("en"));
             submitCode(clientScreen(*app), QStringLiteral("NOPE"));
             QTRY_VERIFY(!shownError(clientScreen(*app), "clientCodeError").isEmpty());
-            save(*app, QStringLiteral("client-code-error"));
+            saveLook(*app, QStringLiteral("client-code-error"));
         }
         SystemSettingsDetector::setHoldDurationForTesting(50);
-        // The access-code prompt with its keypad at the two low kiosk sizes, in both languages.
-        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
-            for (const QString& language : {QStringLiteral("kh"), QStringLiteral("en")}) {
-                auto app = makeApp(true, size);
-                app->state().settings().setLanguage(language);
-                QWidget* title = named(loginScreen(*app), "loginTitle");
-                QTest::mousePress(title, Qt::LeftButton);
-                QTRY_VERIFY(app->layers()->topModal());
-                QTest::mouseRelease(title, Qt::LeftButton);
-                QTest::keyClicks(app->layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")),
-                                 QStringLiteral("12"));
-                save(*app, QStringLiteral("access-prompt-%1x%2-%3").arg(size.width()).arg(size.height()).arg(language));
-                app->layers()->topModal()->done();
-            }
-        }
         for (const bool dark : {false, true}) {
             auto app = makeApp(true);
             app->state().settings().isDarkMode = dark;
             app->state().notify();
-            QWidget* title = named(loginScreen(*app), "loginTitle");
-            QTest::mousePress(title, Qt::LeftButton);
-            QTRY_VERIFY(app->layers()->topModal());
-            QTest::mouseRelease(title, Qt::LeftButton);
-            QTest::keyClicks(app->layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")),
-                             QStringLiteral("12"));
-            save(*app, QStringLiteral("access-prompt-%1").arg(dark ? "dark" : "light"));
+            QVERIFY(openAccessPrompt(*app, QStringLiteral("12")));
+            saveLook(*app, QStringLiteral("access-prompt-%1").arg(dark ? "dark" : "light"));
             QTest::keyClicks(app->layers()->topModal()->findChild<QLineEdit*>(QStringLiteral("accessCodeInput")),
                              QStringLiteral("345862"));
             QTRY_COMPARE(topModalName(*app), QStringLiteral("systemConfigDialog"));
-            save(*app, QStringLiteral("config-dialog-%1").arg(dark ? "dark" : "light"));
+            saveLook(*app, QStringLiteral("config-dialog-%1").arg(dark ? "dark" : "light"));
             QTest::mouseClick(named(app->layers()->topModal(), "configCancel"), Qt::LeftButton);
             QTest::mouseClick(named(loginScreen(*app), "exitButton"), Qt::LeftButton);
-            save(*app, QStringLiteral("exit-dialog-%1").arg(dark ? "dark" : "light"));
+            saveLook(*app, QStringLiteral("exit-dialog-%1").arg(dark ? "dark" : "light"));
             app->layers()->topModal()->done();
         }
         SystemSettingsDetector::setHoldDurationForTesting(SystemSettingsDetector::holdMs);

@@ -1,5 +1,6 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "screens/common/supervisor_pin_dialog.h"
 #include "screens/membership/attendance_scanner_screen.h"
 #include "screens/membership/employee_card_dialog.h"
@@ -438,18 +439,7 @@ private slots:
                  std::optional<QString>(QStringLiteral("0001234567")));
     }
 
-    void look_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("wide km light") << QSize(1366, 768) << QStringLiteral("kh") << false;
-        QTest::newRow("wide en dark") << QSize(1366, 768) << QStringLiteral("en") << true;
-        QTest::newRow("narrow km dark") << QSize(420, 800) << QStringLiteral("kh") << true;
-        QTest::newRow("narrow en light") << QSize(420, 800) << QStringLiteral("en") << false;
-        QTest::newRow("till km light") << QSize(1024, 768) << QStringLiteral("kh") << false;
-        QTest::newRow("till en light") << QSize(1024, 768) << QStringLiteral("en") << false;
-    }
+    void look_data() { addLookRowsAt({QSize(1366, 768), QSize(1024, 768), QSize(420, 800)}); }
     void look()
     {
         if (qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
@@ -457,14 +447,13 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        QLocale::setDefault(QLocale(language == QLatin1String("kh") ? QLocale::Khmer : QLocale::English));
+        const LookRow row(language, dark, size);
         auto state = freshState();
         state->settings().setLanguage(language);
         state->settings().isDarkMode = dark;
         Station station(*state, size);
         state->notify();
-        const QString tag =
-            QStringLiteral("%1x%2-%3-%4").arg(size.width()).arg(size.height()).arg(language, dark ? "dark" : "light");
+        const QString& tag = row.tag;
         saveScreenshot(&station.stack, QStringLiteral("attendance-guide-") + tag);
         QVERIFY(m_backoffice.script(Json{
             {"method", "POST"},
@@ -493,7 +482,6 @@ private slots:
             desk.search(QStringLiteral("Vireak 0042"));
             saveScreenshot(&desk.stack, QStringLiteral("employee-card-notfound-") + tag);
         }
-        QLocale::setDefault(QLocale(QLocale::English));
     }
 };
 
