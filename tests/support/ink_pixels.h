@@ -27,9 +27,10 @@ inline int inkPixels(QWidget* widget, const QColor& ink, const QColor& ground)
     return count;
 }
 
-// Pixels that differ between two pictures of one widget by more than antialiasing's noise: a
-// control that shows the keyboard's focus has some between its picture with the focus and without.
-inline int differingPixels(const QImage& a, const QImage& b)
+// Pixels that differ between two pictures of one widget by more than antialiasing's noise (or
+// the sum of the three channels' changes given): a control that shows the keyboard's focus has
+// some between its picture with the focus and without.
+inline int differingPixels(const QImage& a, const QImage& b, int noise = 48)
 {
     if (a.size() != b.size())
         return a.width() * a.height();
@@ -38,7 +39,7 @@ inline int differingPixels(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) {
             const QColor p = a.pixelColor(x, y);
             const QColor q = b.pixelColor(x, y);
-            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 48)
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > noise)
                 ++count;
         }
     return count;

@@ -2,6 +2,8 @@
 #include "counter_day.h"
 #include "ink_pixels.h"
 #include "integration_fixture.h"
+#include "l10n/app_localizations.h"
+#include "look_cases.h"
 #include "root/my_app.h"
 #include "screens/cart/cart_lines_list.h"
 #include "screens/checkout/checkout_dialog.h"
@@ -37,7 +39,7 @@ namespace test_keyboard_day {
 
 // A business day at the counter by a cashier without a touch screen or a mouse: every step is a
 // key pressed where the keyboard is (Tab to reach a control, arrows to move in a list, Enter to
-// choose or confirm, Esc to leave), through the real root view at 1366x768 against the stand-in
+// choose or confirm, Esc to leave), through the real root view at the till's window against the stand-in
 // back office. What the day leaves is read in the back office's records.
 namespace {
 using Json = nlohmann::ordered_json;
@@ -112,6 +114,10 @@ void waitForFocus(const QString& name)
              qPrintable(QStringLiteral("%1 never took the keyboard; it is on %2").arg(name, focusName())));
 }
 
+// How far (the sum of the three channels) a pixel of a control changes when it wears the ring: the
+// ring seen from a step away, not a faint box in a shade of the control's own colour.
+constexpr int ringContrast = 150;
+
 // Null when the control went while the events ran: a refresh may make it anew.
 QImage pictureOf(const QPointer<QWidget>& widget)
 {
@@ -140,7 +146,8 @@ void ringsAtEveryStop(const QString& where)
         const bool moved = focusName() != name;
         const QImage after = pictureOf(at);
         if (!focused.isNull() && !after.isNull()) { // else made anew by a refresh: nothing to compare
-            const int differing = differingPixels(focused, after);
+            // Counted only where the colour changes as much as a ring's does: a faint box is no ring.
+            const int differing = differingPixels(focused, after, ringContrast);
             if (!moved && differing == 0)
                 return; // the only stop: nothing to tell it from
             QVERIFY2(differing >= 20,
@@ -168,6 +175,8 @@ class TestKeyboardDay : public QObject {
     QWidget* top() { return app().layers()->topModal(); }
     bool topIs(const char* name) { return top() && top()->objectName() == QLatin1String(name); }
     PosScreen* screen() { return qobject_cast<PosScreen*>(app().layers()->page()); }
+    QString m_lookTag; // the row's language and window, in the pictures' names
+    void picture(const QString& name) { saveScreenshot(&app(), name + QLatin1Char('-') + m_lookTag); }
 
     Json records(const char* kind) { return m_backoffice.data()[kind]; }
     Json orderWithNumber(const QString& number)
@@ -205,7 +214,7 @@ class TestKeyboardDay : public QObject {
     {
         STEP(settle());
         STEP(tabTo(QStringLiteral("serviceTypeChooser")));
-        saveScreenshot(&app(), QStringLiteral("keys_service_type"));
+        picture(QStringLiteral("keys_service_type"));
         auto* chooser = qobject_cast<QComboBox*>(QApplication::focusWidget());
         STEP(key(Qt::Key_Space));
         QTRY_VERIFY(chooser->view()->isVisible());
@@ -232,7 +241,7 @@ class TestKeyboardDay : public QObject {
     {
         STEP(settle());
         STEP(tabTo(QStringLiteral("category_%1").arg(categoryId)));
-        saveScreenshot(&app(), QStringLiteral("keys_category"));
+        picture(QStringLiteral("keys_category"));
         STEP(key(Qt::Key_Return));
         STEP(tabTo(QStringLiteral("productTiles")));
         auto* tiles = qobject_cast<QListView*>(QApplication::focusWidget());
@@ -273,7 +282,7 @@ class TestKeyboardDay : public QObject {
     void pressByKeys(const QString& name)
     {
         STEP(tabTo(name));
-        saveScreenshot(&app(), QStringLiteral("keys_") + name);
+        picture(QStringLiteral("keys_") + name);
         STEP(key(Qt::Key_Return));
     }
 
@@ -349,7 +358,7 @@ class TestKeyboardDay : public QObject {
         QVERIFY(inUse.endsWith(m_state->settings().selectedLanguage.left(2)));
         STEP(key(Qt::Key_Down));
         QVERIFY2(onRow() && !focusIs(inUse), qPrintable(focusName()));
-        saveScreenshot(&app(), QStringLiteral("keys_language_menu"));
+        picture(QStringLiteral("keys_language_menu"));
         STEP(key(Qt::Key_Escape));
         QTRY_VERIFY(focusIs(QStringLiteral("languageButton")));
         // A store change rebuilds the rows under the keyboard: it stays on its row.
@@ -388,7 +397,7 @@ class TestKeyboardDay : public QObject {
             }
             QVERIFY2(QTest::qWaitFor([&] { return top() && !topIs("drawerMenu"); }, 15000),
                      qPrintable(row + QStringLiteral(" opened nothing")));
-            saveScreenshot(&app(), QStringLiteral("keys_opened_") + row);
+            picture(QStringLiteral("keys_opened_") + row);
             for (int i = 0; i < 3 && app().layers()->modalCount() > 0; ++i) {
                 STEP(key(Qt::Key_Escape));
                 QTest::qWait(50);
@@ -406,7 +415,7 @@ class TestKeyboardDay : public QObject {
         STEP(pressByKeys(QStringLiteral("saleLogo")));
         QTRY_VERIFY(topIs("drawerMenu"));
         STEP(tabTo(row));
-        saveScreenshot(&app(), QStringLiteral("keys_") + row);
+        picture(QStringLiteral("keys_") + row);
         STEP(key(Qt::Key_Return));
     }
 
@@ -419,17 +428,31 @@ private slots:
         QVERIFY2(m_env.start(&error), qPrintable(error));
     }
 
+    // The day in Khmer at the wide till window; in English and at 1024x768 too when pictures are
+    // asked for (KIRRALO_SCREENSHOTS), for a person to look at the rings in either language and
+    // window.
+    void keyboardDay_data() { addTillWindowRows(); }
     void keyboardDay()
     {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        if ((language != QLatin1String("kh") || size != QSize(1366, 768))
+            && qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS"))
+            QSKIP("the other languages and windows are walked when pictures are asked for");
+        const LookRow row(language, false, size);
+        m_lookTag = row.tag;
         QVERIFY(m_env.prepare());
+        const size_t shiftsBefore = records("shifts").size(); // an earlier row's day closed its own
         // One virtual printer takes the receipts and the bar's tickets.
         installCounterDay(m_env,
                           {kit::networkPrinter(QStringLiteral("Cashier Printer"), m_printer.port()),
                            kit::networkPrinter(QStringLiteral("Bar"), m_printer.port())});
         m_app = std::make_unique<MyApp>(new PosState(PosState::Options{true, false, m_env.storeDir(), false}));
         m_state = &app().state();
-        app().resize(1366, 768);
+        m_state->settings().setLanguage(AppLocalizations::normalizeLanguageCode(language));
+        app().resize(size);
         app().show();
+        app().activateWindow(); // an X display with no window manager activates nothing itself
         QVERIFY(QTest::qWaitForWindowActive(&app()));
 
         // Sign in: the client code, the branch, the PIN.
@@ -449,15 +472,15 @@ private slots:
         // The shift opens with $20 in the drawer: the field has the keyboard, Enter opens.
         QCOMPARE(screen()->route(), PosScreen::Route::shiftOpening);
         STEP(waitForFocus(QStringLiteral("openingUsdInput")));
-        saveScreenshot(&app(), QStringLiteral("keys_shift_opening"));
+        picture(QStringLiteral("keys_shift_opening"));
         STEP(type(QStringLiteral("20")));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE_WITH_TIMEOUT(screen()->route(), PosScreen::Route::sale, 15000);
         STEP(settle());
         const Json shifts = records("shifts");
-        QCOMPARE(shifts.size(), size_t(1));
-        const int shiftId = recordId(shifts[0]["id"]);
-        QCOMPARE(shifts[0]["openingBalance"].get<double>(), 20.0);
+        QCOMPARE(shifts.size(), shiftsBefore + 1);
+        const int shiftId = recordId(shifts.back()["id"]);
+        QCOMPARE(shifts.back()["openingBalance"].get<double>(), 20.0);
 
         // A takeaway sale: a product with options (Enter adds it as chosen), a plain one; the
         // checkout is opened and left once with Esc, then paid in cash with Enter.
@@ -480,7 +503,7 @@ private slots:
             STEP(key(Qt::Key_Tab));
         QVERIFY2(lines->keyboardPart() == (QPair<int, CartLinesList::Part>{1, CartLinesList::Part::plus}),
                  qPrintable(focusName()));
-        saveScreenshot(&app(), QStringLiteral("keys_cart_plus"));
+        picture(QStringLiteral("keys_cart_plus"));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE(m_state->order().items().at(1).quantity, 2.0);
         STEP(settle());
@@ -497,6 +520,10 @@ private slots:
         QTRY_COMPARE(app().layers()->modalCount(), 0);
         QCOMPARE(m_state->order().items().size(), 2); // leaving the checkout keeps the sale
         STEP(payCashByKeys());
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(top()), 20000);
+        QTRY_VERIFY(focusIs(QStringLiteral("paidDone")));
+        picture(QStringLiteral("keys_paid_done"));
+        STEP(ringsAtEveryStop(QStringLiteral("the success dialog")));
         const QString takeaway = finishSale();
         QVERIFY2(!takeaway.startsWith(QLatin1Char('(')), qPrintable(takeaway));
         const Json paidTakeaway = orderWithNumber(takeaway);
@@ -511,7 +538,7 @@ private slots:
         {
             auto* plan = screen()->findChild<FloorPlanCanvas*>();
             QTRY_VERIFY(plan && plan->isVisible() && plan->hasFocus());
-            saveScreenshot(&app(), QStringLiteral("keys_floor_plan"));
+            picture(QStringLiteral("keys_floor_plan"));
             STEP(ringsAtEveryStop(QStringLiteral("the floor plan")));
             // Esc leaves the plan for the counter, and the × by Enter does too.
             STEP(key(Qt::Key_Escape));
@@ -535,13 +562,13 @@ private slots:
         STEP(settle());
         STEP(pressByKeys(QStringLiteral("moveTable")));
         QTRY_VERIFY(topIs("moveDialog"));
-        saveScreenshot(&app(), QStringLiteral("keys_move_open"));
+        picture(QStringLiteral("keys_move_open"));
         STEP(ringsAtEveryStop(QStringLiteral("the move dialog")));
         // The party's own table is no target; the floor shown, by Enter, keeps the chosen one.
         QVERIFY(!named(top(), QStringLiteral("moveTable1"))->isEnabled());
         STEP(tabTo(QStringLiteral("moveTable2")));
         STEP(key(Qt::Key_Return));
-        saveScreenshot(&app(), QStringLiteral("keys_move_chip"));
+        picture(QStringLiteral("keys_move_chip"));
         STEP(tabTo(QStringLiteral("moveFloor1"), Qt::Key_Backtab));
         STEP(key(Qt::Key_Return));
         QVERIFY(qobject_cast<QAbstractButton*>(named(top(), QStringLiteral("moveTable2")))->isChecked());
@@ -583,7 +610,7 @@ private slots:
         for (int i = 0; i < 3 && !focusIs(partyCard); ++i)
             STEP(key(Qt::Key_Down));
         QVERIFY2(focusIs(partyCard), qPrintable(focusName()));
-        saveScreenshot(&app(), QStringLiteral("keys_order_choice"));
+        picture(QStringLiteral("keys_order_choice"));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE(app().layers()->modalCount(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_state->order().activeOrderId() == tableOrder, 15000);
@@ -620,7 +647,7 @@ private slots:
         const QString card = QStringLiteral("historyOrder%1").arg(takeawayId);
         QTRY_VERIFY_WITH_TIMEOUT(named(sheet, card), 15000);
         STEP(tabToButtonOfCard(sheet, card, QStringLiteral("historyVoid")));
-        saveScreenshot(&app(), QStringLiteral("keys_history_void"));
+        picture(QStringLiteral("keys_history_void"));
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY(topIs("supervisorPinDialog"));
         STEP(type(QStringLiteral("5555")));
@@ -640,7 +667,7 @@ private slots:
         STEP(ringsAtEveryStop(QStringLiteral("the receipt")));
         const int reprintedBefore = m_printer.settledJobCount();
         STEP(tabTo(QStringLiteral("receiptReprint")));
-        saveScreenshot(&app(), QStringLiteral("keys_receipt_reprint"));
+        picture(QStringLiteral("keys_receipt_reprint"));
         STEP(key(Qt::Key_Return));
         QVERIFY(m_printer.waitForJobs(reprintedBefore + 1, 20000));
         STEP(key(Qt::Key_Escape));
@@ -660,12 +687,13 @@ private slots:
         STEP(tabTo(QStringLiteral("countedKhrInput")));
         STEP(type(QStringLiteral("0")));
         STEP(tabTo(QStringLiteral("closeShiftConfirm")));
-        saveScreenshot(&app(), QStringLiteral("keys_close_shift"));
+        picture(QStringLiteral("keys_close_shift"));
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(topIs("cartChoiceDialog"), 15000); // the report's language
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen*>(app().layers()->page()), 15000);
-        const Json closed = records("shifts")[0];
+        const Json closed = records("shifts").back();
+        QCOMPARE(recordId(closed["id"]), shiftId);
         QCOMPARE(closed["closingBalance"].get<double>(), counted);
         QVERIFY(!closed.value("endTime", Json()).is_null());
     }

@@ -39,15 +39,22 @@ protected:
         if (!control)
             return;
         constexpr double pen = 3;
+        // Inside the ring a line of the page's ground parts it from the control's own colour: on
+        // a fill near the ring's (an orange button) the ring alone hardly shows, the line does.
+        constexpr double gap = 2;
         // A control that keeps a margin round what it paints (a full-width row) has the ring there.
         const QMargins m = control->contentsMargins();
         const QRectF edge = QRectF(rect()).adjusted(m.left(), m.top(), -m.right(), -m.bottom());
         const QRectF ring = edge.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
         const double radius = std::max(0.0, std::min(cornerOf(control, edge), edge.height() / 2) - pen / 2);
+        const double inset = (pen + gap) / 2;
+        const QRectF parting = ring.adjusted(inset, inset, -inset, -inset);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Look::current().focusRing, pen));
         p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Look::current().surface, gap));
+        p.drawRoundedRect(parting, std::max(0.0, radius - inset), std::max(0.0, radius - inset));
+        p.setPen(QPen(Look::current().focusRing, pen));
         p.drawRoundedRect(ring, radius, radius);
     }
 
