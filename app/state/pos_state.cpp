@@ -69,6 +69,7 @@ PosState::PosState(const Options& options, QObject* parent)
     m_shifts->sendHeldSalesWith([this] { return m_saleCompletion->resendHeldSales(); });
     m_order->standOn(*m_tables);
     m_order->nameTenderWith([this] { return m_checkout->paymentMethod.text(); });
+    m_order->letHeldSaleGoWith([this] { return m_saleCompletion->beginCancelHeldSale(); });
     connect(m_order, &ActiveOrder::orderActionEnded, m_saleCompletion, &SaleCompletion::endCancelHeldSale);
     m_settingsLoad->reportSetAsideFiles();
     if (options.startLoading)

@@ -12,6 +12,7 @@
 #include "models/stored_word.h"
 #include "models/table_model.h"
 #include "state/active_order/cart_place.h"
+#include "state/pending_writes/pending_writes.h"
 #include "state/pending_writes/sale_outbox.h"
 
 #include <QDateTime>
@@ -157,6 +158,10 @@ public:
     void nameTenderWith(std::function<QString()> tender) { m_tender = std::move(tender); }
     // Given by the store: the floor plan the cart stands on (the tables part).
     void standOn(CartPlace& place) { m_place = &place; }
+    // Given by the store: the sale completion's leave for a void, clear or delete of the cart's
+    // order to end its held sale (true when the change may go on; it tells the cashier why not).
+    // orderActionEnded tells it how the change ended.
+    void letHeldSaleGoWith(std::function<QCoro::Task<bool>()> letGo) { m_letHeldSaleGo = std::move(letGo); }
 
     // ---- Amounts (active_order_totals.cpp) -----------------------------------------------
     // The order discount's type; std::nullopt (no percentage) for a text this terminal does not know.
@@ -323,6 +328,13 @@ public:
     QCoro::Task<bool> settleOrderWrites();
     // The order as the back office last answered this terminal's write (OrderJson::shapeOf).
     const Json& confirmedShape() const { return m_confirmedShape; }
+    // The pending writes' question (PendingWrites::mayChange) for a change that takes the cart's
+    // own order too: the cart's push in flight and its write whose answer was lost come first,
+    // then the creates at its table and its held sale, then the orders' own writes. False with
+    // the cashier told why.
+    QCoro::Task<bool> mayChangeWithCart(QList<int> orderIds, PendingWrites::Purpose purpose);
+    // The same without telling: the key of the sentence that says why not, or empty when it may.
+    QCoro::Task<QString> whyNotWithCart(QList<int> orderIds, PendingWrites::Purpose purpose);
 
     // ---- Reading an order back into the cart (active_order_load.cpp) -----------------------
     QCoro::Task<void> reloadCurrentOrder();
@@ -470,6 +482,7 @@ private:
     QString m_orderReference;
     KitchenSendOutcome m_lastKitchenSend;
     std::function<QString()> m_tender;
+    std::function<QCoro::Task<bool>()> m_letHeldSaleGo;
     CartPlace* m_place = nullptr;
     CartPlace& place() const
     {

@@ -64,7 +64,7 @@ QCoro::Task<bool> ActiveOrder::printBill()
         // A push creating this order, or a create whose answer was lost, would otherwise race
         // the bill's own save into a second order on the back office: they are settled first,
         // and what landed is taken into the cart.
-        const bool mayBill = co_await m_state.pendingWrites().mayChange({}, PendingWrites::Purpose::bill, true);
+        const bool mayBill = co_await mayChangeWithCart({}, PendingWrites::Purpose::bill);
         if (!self)
             co_return false;
         if (!mayBill) {

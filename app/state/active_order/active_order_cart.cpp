@@ -338,7 +338,15 @@ void ActiveOrder::startOrderPass(std::optional<int> orderId, std::optional<QStri
     clearCart(); // the new id is set first, so the waiting number stays; notifies
 }
 
-bool ActiveOrder::refuseWhileHeld() { return m_state.pendingWrites().refuseCartEdit(); }
+// An edit of the cart stays local until its push, which waits for earlier writes by itself: only
+// a held sale of the cart refuses it, at once.
+bool ActiveOrder::refuseWhileHeld()
+{
+    if (!isSaleHeld())
+        return false;
+    ToastService::warning(::tr(QStringLiteral("sale_held_notice")));
+    return true;
+}
 
 bool ActiveOrder::isSaleHeld() const
 {

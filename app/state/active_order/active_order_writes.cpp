@@ -136,9 +136,62 @@ bool ActiveOrder::takesLandedLines(const OrderWrite& write) const
     return !write.sentThisRun || shown == m_confirmedShape;
 }
 
+// The one difference from mayChangeWithCart: a void, clear or delete of the cart's order may end
+// the cart's held sale instead of being refused by it. What the cart's earlier writes left unknown
+// is read back first (a lost create may have made the order, a late update may still land); the
+// sale is then settled as far as it can be without sending, lets go of the order only once the
+// void is applied (orderActionEnded), and tells the cashier itself when it will not.
 QCoro::Task<bool> ActiveOrder::beginOrderAction()
 {
-    co_return co_await m_state.pendingWrites().mayChange({}, PendingWrites::Purpose::voidOrder, true);
+    QPointer<ActiveOrder> self(this);
+    const bool settledCart = co_await settleOrderWrites();
+    if (!self)
+        co_return false;
+    if (!settledCart) {
+        ToastService::error(::tr(QStringLiteral("order_write_unknown")));
+        co_return false;
+    }
+    if (!m_letHeldSaleGo)
+        co_return true;
+    const bool mayGoOn = co_await m_letHeldSaleGo();
+    co_return self&& mayGoOn;
+}
+
+QCoro::Task<bool> ActiveOrder::mayChangeWithCart(QList<int> orderIds, PendingWrites::Purpose purpose)
+{
+    QPointer<ActiveOrder> self(this);
+    const QString why = co_await whyNotWithCart(std::move(orderIds), purpose);
+    if (!self)
+        co_return false;
+    if (!why.isEmpty())
+        ToastService::error(::tr(why));
+    co_return why.isEmpty();
+}
+
+QCoro::Task<QString> ActiveOrder::whyNotWithCart(QList<int> orderIds, PendingWrites::Purpose purpose)
+{
+    QPointer<ActiveOrder> self(this);
+    const QString unknown = QStringLiteral("order_write_unknown");
+    // The change acts on the cart's order, which a late write must not overtake. A write read
+    // back as landed is taken into the cart whole (adoptLandedWrite) before it goes on.
+    const Json before = OrderJson::shapeOf(buildOrderDocument());
+    const bool settledCart = co_await settleOrderWrites();
+    if (!self || !settledCart)
+        co_return unknown;
+    // The cashier took payment for the cart as it was shown: a change that has landed since is
+    // looked at before any money is.
+    if (purpose == PendingWrites::Purpose::pay && OrderJson::shapeOf(buildOrderDocument()) != before)
+        co_return QStringLiteral("order_write_landed_check");
+    if (m_activeOrderId && !orderIds.contains(*m_activeOrderId))
+        orderIds.append(*m_activeOrderId);
+    PendingWrites& door = m_state.pendingWrites();
+    const bool settledTable = co_await door.settleCreatesAt(selectedTableId());
+    if (!self || !settledTable)
+        co_return unknown;
+    // A held sale owns its order until it ends: its lines are paid, or about to be.
+    if (isSaleHeld())
+        co_return QStringLiteral("sale_held_notice");
+    co_return co_await door.whyNot(orderIds, purpose);
 }
 
 QCoro::Task<bool> ActiveOrder::sendOrderAction(OrderWrite::Kind kind, int orderId)

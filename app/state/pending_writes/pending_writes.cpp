@@ -7,11 +7,9 @@
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
-#include "state/active_order/active_order.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 #include "state/preference_store/preference_store.h"
-#include "state/sale_completion/sale_completion.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -303,35 +301,10 @@ void PendingWrites::scheduleSettle()
         m_settleTimer->start(settleInterval());
 }
 
-bool PendingWrites::refuseCartEdit() const
-{
-    if (!m_state.saleCompletion().saleIsHeld())
-        return false;
-    ToastService::warning(::tr(QStringLiteral("sale_held_notice")));
-    return true;
-}
-
-QCoro::Task<bool> PendingWrites::mayChange(QList<int> orderIds, Purpose purpose, bool cartsOrder)
+QCoro::Task<bool> PendingWrites::mayChange(QList<int> orderIds, Purpose purpose)
 {
     QPointer<PendingWrites> self(this);
-    if (purpose == Purpose::voidOrder && cartsOrder) {
-        // The one difference: a void, clear or delete of the cart's order may end the cart's
-        // held sale instead of being refused by it. What the cart's earlier writes left unknown
-        // is read back first (a lost create may have made the order, a late update may still
-        // land); the sale is then settled as far as it can be without sending, lets go of the
-        // order only once the void is applied (SaleCompletion::endCancelHeldSale), and tells the
-        // cashier itself when it will not.
-        const bool settledCart = co_await m_state.order().settleOrderWrites();
-        if (!self)
-            co_return false;
-        if (!settledCart) {
-            ToastService::error(::tr(QStringLiteral("order_write_unknown")));
-            co_return false;
-        }
-        const bool mayGoOn = co_await m_state.saleCompletion().beginCancelHeldSale();
-        co_return self&& mayGoOn;
-    }
-    const QString why = co_await whyNot(orderIds, purpose, cartsOrder);
+    const QString why = co_await whyNot(orderIds, purpose);
     if (!self)
         co_return false;
     if (!why.isEmpty())
@@ -339,41 +312,12 @@ QCoro::Task<bool> PendingWrites::mayChange(QList<int> orderIds, Purpose purpose,
     co_return why.isEmpty();
 }
 
-QCoro::Task<QString> PendingWrites::whyNot(QList<int> orderIds, Purpose purpose, bool cartsOrder)
+QCoro::Task<QString> PendingWrites::whyNot(QList<int> orderIds, Purpose purpose)
 {
+    Q_UNUSED(purpose) // every purpose waits alike; the cart's own question tells them apart
     QPointer<PendingWrites> self(this);
-    const QString unknown = QStringLiteral("order_write_unknown");
-    ActiveOrder& order = m_state.order();
-    if (cartsOrder) {
-        // The cart's push in flight and its write whose answer was lost come first: the change
-        // acts on the cart's order, which a late write must not overtake. A write read back as
-        // landed is taken into the cart whole (ActiveOrder::adoptLandedWrite) before it goes on.
-        const Json before = OrderJson::shapeOf(order.buildOrderDocument());
-        const bool settledCart = co_await order.settleOrderWrites();
-        if (!self || !settledCart)
-            co_return unknown;
-        // The cashier took payment for the cart as it was shown: a change that has landed since
-        // is looked at before any money is.
-        if (purpose == Purpose::pay && OrderJson::shapeOf(order.buildOrderDocument()) != before)
-            co_return QStringLiteral("order_write_landed_check");
-        if (order.activeOrderId() && !orderIds.contains(*order.activeOrderId()))
-            orderIds.append(*order.activeOrderId());
-        // An operation's create at the cart's table whose answer was lost (a split's part, a
-        // move's lines) is told before another operation acts there: done again, it doubles.
-        const std::optional<int> table = order.selectedTableId();
-        const QList<OrderWrite> writes = outbox().orderWrites(); // a copy: settling changes the list
-        for (const OrderWrite& write : writes) {
-            if (write.kind != Kind::create || write.ofCart || !table || write.tableId != table)
-                continue;
-            const std::optional<bool> landed = co_await settleOrderWrite(write.reference);
-            if (!self || !landed)
-                co_return unknown;
-        }
-    }
     // A held sale owns its order until it ends: its lines are paid, or about to be.
-    const bool held = (cartsOrder && m_state.saleCompletion().saleIsHeld())
-        || std::any_of(orderIds.begin(), orderIds.end(), [this](int id) { return outbox().findOrder(id) != nullptr; });
-    if (held)
+    if (std::any_of(orderIds.begin(), orderIds.end(), [this](int id) { return outbox().findOrder(id) != nullptr; }))
         co_return QStringLiteral("sale_held_notice");
     for (int id : orderIds) {
         for (;;) {
@@ -382,8 +326,24 @@ QCoro::Task<QString> PendingWrites::whyNot(QList<int> orderIds, Purpose purpose,
                 break;
             const std::optional<bool> landed = co_await settleOrderWrite(write->reference);
             if (!self || !landed)
-                co_return unknown;
+                co_return QStringLiteral("order_write_unknown");
         }
     }
     co_return QString();
+}
+
+QCoro::Task<bool> PendingWrites::settleCreatesAt(std::optional<int> tableId)
+{
+    QPointer<PendingWrites> self(this);
+    if (!tableId)
+        co_return true;
+    const QList<OrderWrite> writes = outbox().orderWrites(); // a copy: settling changes the list
+    for (const OrderWrite& write : writes) {
+        if (write.kind != Kind::create || write.ofCart || write.tableId != tableId)
+            continue;
+        const std::optional<bool> landed = co_await settleOrderWrite(write.reference);
+        if (!self || !landed)
+            co_return false;
+    }
+    co_return true;
 }

@@ -102,15 +102,16 @@ public:
     QCoro::Task<bool> settled();
 
     // ---- Asked before an order changes -------------------------------------------------------
-    // Whether `purpose` may write these orders (and the cart's own, when `cartsOrder`) now: the
-    // cart's push is waited for, what is unsettled on them is read back first, and a held sale
-    // owns its order. False with the cashier told why.
-    QCoro::Task<bool> mayChange(QList<int> orderIds, Purpose purpose, bool cartsOrder = false);
+    // Whether `purpose` may write these orders now: what is unsettled on them is read back first,
+    // and a held sale owns its order. False with the cashier told why. A change that takes the
+    // cart's own order asks the cart (ActiveOrder::mayChangeWithCart), which asks here in turn.
+    QCoro::Task<bool> mayChange(QList<int> orderIds, Purpose purpose);
     // The same without telling: the key of the sentence that says why not, or empty when it may.
-    QCoro::Task<QString> whyNot(QList<int> orderIds, Purpose purpose, bool cartsOrder = false);
-    // An edit of the cart stays local until its push, which waits for earlier writes by itself:
-    // only a held sale of the cart refuses it, at once. True (the cashier told) when refused.
-    bool refuseCartEdit() const;
+    QCoro::Task<QString> whyNot(QList<int> orderIds, Purpose purpose);
+    // An operation's create at `tableId` whose answer was lost (a split's part, a move's lines) is
+    // read back before another operation acts there: done again, it doubles. True when none is
+    // left unknown.
+    QCoro::Task<bool> settleCreatesAt(std::optional<int> tableId);
 
 signals:
     // A write read back as landed; `order` as it left it (an empty object for a delete).

@@ -174,7 +174,7 @@ QCoro::Task<std::optional<SaleCompletion::Result>> SaleCompletion::waitUntilPaya
     }
     // A cart write whose answer was lost is read back first: a lost create may have made the
     // order, and a late update landing after the invoice would reopen it.
-    const QString why = co_await m_state.pendingWrites().whyNot({}, PendingWrites::Purpose::pay, true);
+    const QString why = co_await order.whyNotWithCart({}, PendingWrites::Purpose::pay);
     if (!self)
         co_return result;
     if (!why.isEmpty()) {

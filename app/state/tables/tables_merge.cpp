@@ -213,7 +213,10 @@ QCoro::Task<bool> readMergeOrders(PosState& state, const QPointer<Tables>& self,
                                   const TableModel& target, const QList<TableModel>& sources, MergeReads& reads)
 {
     const QList<int> noOtherOrders;
-    if (!co_await state.pendingWrites().mayChange(noOtherOrders, PendingWrites::Purpose::merge, cartsTable))
+    const bool mayMerge = cartsTable
+        ? co_await state.order().mayChangeWithCart(noOtherOrders, PendingWrites::Purpose::merge)
+        : co_await state.pendingWrites().mayChange(noOtherOrders, PendingWrites::Purpose::merge);
+    if (!mayMerge)
         co_return false;
     if (!co_await readTargetOrder(state, self, target.id, reads))
         co_return false;

@@ -300,7 +300,7 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
     // The cart's order and the target's are written below: never over a write of this terminal
     // that may still land on either, nor under a sale of either that is held.
     const QList<int> noOtherOrders;
-    const bool mayMove = co_await m_state.pendingWrites().mayChange(noOtherOrders, PendingWrites::Purpose::move, true);
+    const bool mayMove = co_await m_state.order().mayChangeWithCart(noOtherOrders, PendingWrites::Purpose::move);
     if (!self || !mayMove)
         co_return false;
 
@@ -385,8 +385,7 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
         // still land, nor under its held sale.
         const int table = selectedTable->id;
         const QList<int> noOtherOrders;
-        const bool maySplit =
-            co_await m_state.pendingWrites().mayChange(noOtherOrders, PendingWrites::Purpose::split, true);
+        const bool maySplit = co_await m_state.order().mayChangeWithCart(noOtherOrders, PendingWrites::Purpose::split);
         if (!self || !maySplit)
             co_return false;
         if (!selectedTable || selectedTable->id != table)
