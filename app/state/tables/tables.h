@@ -22,8 +22,8 @@ class PosState;
 // floor plan. It owns the selected floor and table, the change-table, merge and edit states,
 // the order-pass list, the day's waiting numbers, and the reaction to the order hub's updates.
 // Selecting a table loads its order into the active order; merging, moving and splitting write
-// orders straight through the back-office client (outside the cart's push queue) and then load
-// the result back and refresh the floors. Rules: a merge runs once at a time and refuses before
+// orders through the pending writes' door (outside the cart's push queue) and then load the
+// result back and refresh the floors. Rules: a merge runs once at a time and refuses before
 // anything is voided when a line was not sent to the kitchen; a partial move waits for a running
 // push before it reloads the table; an update from the hub is ignored while this terminal's own
 // push is asked for or runs. It reaches the rest of the store through the PosState it belongs to,
