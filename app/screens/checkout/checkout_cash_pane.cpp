@@ -6,7 +6,6 @@
 #include "screens/checkout/checkout_quick_cash.h"
 #include "state/checkout/checkout.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
@@ -16,15 +15,12 @@
 #include <QPushButton>
 
 CheckoutCashPane::CheckoutCashPane(PosState& state, CheckoutEntry& entry, bool twoColumns, bool narrow)
-    : m_state(state), m_entry(entry)
+    : CheckoutFieldPane(state, entry, QStringLiteral("cashPane"), AppTheme::Space::xl)
 {
     using T = AppTheme;
     using Field = CheckoutEntry::Field;
-    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    setObjectName(QStringLiteral("cashPane"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(T::Space::xl);
+    const AppTheme& theme = this->theme();
+    QVBoxLayout* column = this->column();
 
     const auto amountRow = [&](const QString& key, QLabel** value, const QString& name, Look::Ink ink) {
         // A dialog narrower than its single column puts each amount under its caption: a Khmer
@@ -44,15 +40,12 @@ CheckoutCashPane::CheckoutCashPane(PosState& state, CheckoutEntry& entry, bool t
     };
     amountRow(QStringLiteral("total_colon"), &m_due, QStringLiteral("cashDue"), &AppTheme::title);
 
-    const auto edited = [this] { emit this->edited(); };
     auto* fields = new QBoxLayout(twoColumns ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     fields->setSpacing(T::Space::md);
     const QString cashCaption = ::tr(QStringLiteral("cash_received")).toUpper();
-    m_usd = CheckoutField::make(entry, Field::cashUsd, cashCaption + QStringLiteral(" (USD)"),
-                                QStringLiteral("cashUsd"), theme, this, edited);
+    m_usd = makeField(Field::cashUsd, cashCaption + QStringLiteral(" (USD)"), QStringLiteral("cashUsd"));
     fields->addWidget(m_usd.box, 1);
-    m_khr = CheckoutField::make(entry, Field::cashKhr, cashCaption + QStringLiteral(" (KHR)"),
-                                QStringLiteral("cashKhr"), theme, this, edited);
+    m_khr = makeField(Field::cashKhr, cashCaption + QStringLiteral(" (KHR)"), QStringLiteral("cashKhr"));
     fields->addWidget(m_khr.box, 1);
     column->addLayout(fields);
 
@@ -67,7 +60,7 @@ CheckoutCashPane::CheckoutCashPane(PosState& state, CheckoutEntry& entry, bool t
     amountRow(QStringLiteral("change_to_return_colon"), &m_change, QStringLiteral("cashChange"),
               &AppTheme::statusOccupied);
 
-    column->addWidget(checkoutKeypad(entry, theme, this, edited));
+    column->addWidget(makeKeypad());
 }
 
 void CheckoutCashPane::refresh(const QString& due)
@@ -88,11 +81,4 @@ void CheckoutCashPane::refresh(const QString& due)
     };
     showCheckoutText(m_received, both(checkout.cashReceivedAmount()));
     showCheckoutText(m_change, both(checkout.change()));
-}
-
-void CheckoutCashPane::dressFields()
-{
-    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    m_usd.dress(m_entry.activeField() == CheckoutEntry::Field::cashUsd, theme);
-    m_khr.dress(m_entry.activeField() == CheckoutEntry::Field::cashKhr, theme);
 }

@@ -2,16 +2,12 @@
 
 #include "screens/checkout/checkout_field.h"
 
-#include <QWidget>
-
-class CheckoutEntry;
 class CheckoutQuickCash;
-class PosState;
 class QLabel;
 
 // The checkout's cash pane: what is due, the dollar and riel fields, quick cash, what was
 // received and the change, and the number pad.
-class CheckoutCashPane : public QWidget {
+class CheckoutCashPane : public CheckoutFieldPane {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CheckoutCashPane)
 public:
@@ -19,14 +15,8 @@ public:
     CheckoutCashPane(PosState& state, CheckoutEntry& entry, bool twoColumns, bool narrow);
 
     void refresh(const QString& due);
-    void dressFields();
-
-signals:
-    void edited();
 
 private:
-    PosState& m_state;
-    CheckoutEntry& m_entry;
     CheckoutField m_usd;
     CheckoutField m_khr;
     CheckoutQuickCash* m_quick = nullptr;

@@ -1,5 +1,7 @@
 #include "screens/checkout/checkout_field.h"
 
+#include "state/pos_state.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/keypad.h"
 #include "ui/kit/look.h"
@@ -16,6 +18,7 @@ CheckoutField CheckoutField::make(CheckoutEntry& entry, CheckoutEntry::Field fie
 {
     using T = AppTheme;
     CheckoutField f;
+    f.field = field;
     f.box = new QPushButton(parent);
     f.box->setObjectName(name + QStringLiteral("Field"));
     f.box->setFocusPolicy(Qt::NoFocus);
@@ -62,19 +65,41 @@ void CheckoutField::dress(bool active, const AppTheme& theme, const QColor& ring
               T::Radius::control);
 }
 
-QWidget* checkoutKeypad(CheckoutEntry& entry, const AppTheme& theme, QWidget* parent,
-                        const std::function<void()>& edited)
+CheckoutFieldPane::CheckoutFieldPane(PosState& state, CheckoutEntry& entry, const QString& name, int spacing)
+    : m_state(state), m_entry(entry)
 {
-    auto* keypad = new Keypad(theme.dark, parent);
-    QObject::connect(keypad, &Keypad::keyPressed, parent, [&entry, edited](const QString& key) {
-        entry.updateBuffer(key);
-        edited();
+    setObjectName(name);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(spacing);
+}
+
+const AppTheme& CheckoutFieldPane::theme() const { return AppTheme::forMode(m_state.settings().isDarkMode); }
+
+CheckoutField CheckoutFieldPane::makeField(CheckoutEntry::Field which, const QString& caption, const QString& name)
+{
+    m_fields.append(CheckoutField::make(m_entry, which, caption, name, theme(), this, [this] { emit edited(); }));
+    return m_fields.last();
+}
+
+QWidget* CheckoutFieldPane::makeKeypad()
+{
+    auto* keypad = new Keypad(theme().dark, this);
+    connect(keypad, &Keypad::keyPressed, this, [this](const QString& key) {
+        m_entry.updateBuffer(key);
+        emit edited();
     });
-    QObject::connect(keypad, &Keypad::backspacePressed, parent, [&entry, edited] {
-        entry.deleteChar();
-        edited();
+    connect(keypad, &Keypad::backspacePressed, this, [this] {
+        m_entry.deleteChar();
+        emit edited();
     });
     return keypad;
+}
+
+void CheckoutFieldPane::dressFields() const
+{
+    for (const CheckoutField& f : m_fields)
+        f.dress(m_entry.activeField() == f.field, theme(), ring());
 }
 
 void showCheckoutText(QLabel* label, const QString& text)

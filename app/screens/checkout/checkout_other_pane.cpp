@@ -5,7 +5,6 @@
 #include "screens/checkout/checkout_tender_row.h"
 #include "state/checkout/checkout.h"
 #include "state/pos_state.h"
-#include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
@@ -20,38 +19,32 @@ namespace {
 using T = AppTheme;
 } // namespace
 
-CheckoutOtherPane::CheckoutOtherPane(PosState& state, CheckoutEntry& entry) : m_state(state), m_entry(entry)
+CheckoutOtherPane::CheckoutOtherPane(PosState& state, CheckoutEntry& entry)
+    : CheckoutFieldPane(state, entry, QStringLiteral("otherPane"), T::Space::xl)
 {
-    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    QWidget* pane = this;
-    setObjectName(QStringLiteral("otherPane"));
-    auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(T::Space::xl);
+    const AppTheme& theme = this->theme();
+    QVBoxLayout* column = this->column();
     column->addWidget(buildHeader());
     column->addWidget(buildAccount());
     auto* due = new QHBoxLayout;
     due->addWidget(textLabel(::tr(QStringLiteral("total_due_colon")), T::Type::body, theme, &AppTheme::textSecondary,
-                             T::Weight::semiBold, pane));
+                             T::Weight::semiBold, this));
     due->addStretch();
-    m_total = textLabel(QString(), T::Type::bodyStrong, theme, &AppTheme::title, T::Weight::bold, pane);
+    m_total = textLabel(QString(), T::Type::bodyStrong, theme, &AppTheme::title, T::Weight::bold, this);
     m_total->setObjectName(QStringLiteral("otherTotal"));
     Look::rielRoom(m_total, theme);
     due->addWidget(m_total);
     column->addLayout(due);
-    const auto edited = [this] { emit this->edited(); };
-    m_reference = CheckoutField::make(entry, CheckoutEntry::Field::reference, QString(), QStringLiteral("reference"),
-                                      theme, pane, edited);
+    m_reference = makeField(CheckoutEntry::Field::reference, QString(), QStringLiteral("reference"));
     column->addWidget(m_reference.box);
-    column->addWidget(checkoutKeypad(entry, theme, pane, edited));
+    column->addWidget(makeKeypad());
 }
 // The header wears the tender's own colour: its icon square, its name and code, and whether
 // it kicks the drawer.
 QWidget* CheckoutOtherPane::buildHeader()
 {
-    QWidget* pane = this;
-    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    m_header = new QWidget(pane);
+    const AppTheme& theme = this->theme();
+    m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("otherHeader"));
     m_header->setAttribute(Qt::WA_StyledBackground);
     auto* header = new QHBoxLayout(m_header);
@@ -84,9 +77,8 @@ QWidget* CheckoutOtherPane::buildHeader()
 // digit, and the tender's note in italics.
 QWidget* CheckoutOtherPane::buildAccount()
 {
-    QWidget* pane = this;
-    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    m_accountBox = new QWidget(pane);
+    const AppTheme& theme = this->theme();
+    m_accountBox = new QWidget(this);
     m_accountBox->setObjectName(QStringLiteral("otherAccountBox"));
     m_accountBox->setAttribute(Qt::WA_StyledBackground);
     Look::box(m_accountBox, theme, &AppTheme::inputFill, &AppTheme::panelBorder, 1, T::Radius::control);
@@ -119,7 +111,7 @@ QWidget* CheckoutOtherPane::buildAccount()
 void CheckoutOtherPane::refresh(const QString& due)
 {
     showCheckoutText(m_total, due);
-    const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
+    const AppTheme& theme = this->theme();
     const Checkout& checkout = m_state.checkout();
     const std::optional<PaymentMethod> tender = checkout.activePaymentMethod();
     const QColor colour = CheckoutTenderRow::tenderColour(tender ? tender->colorHex.value_or(QString()) : QString(),
@@ -171,11 +163,4 @@ void CheckoutOtherPane::refresh(const QString& due)
     Look::face(f.value, theme, reference.isEmpty() ? Look::Face::plain : Look::Face::mono);
     showCheckoutText(f.value, reference.isEmpty() ? ::tr(QStringLiteral("tap_to_enter_reference")) : reference);
     f.clear->setVisible(!reference.isEmpty());
-}
-
-void CheckoutOtherPane::dressFields()
-{
-    const bool on = m_entry.activeField() == CheckoutEntry::Field::reference;
-    // The active reference rings in the tender's own colour.
-    m_reference.dress(on, AppTheme::forMode(m_state.settings().isDarkMode), m_ink);
 }

@@ -3,32 +3,27 @@
 #include "screens/checkout/checkout_field.h"
 
 #include <QColor>
-#include <QWidget>
 
-class CheckoutEntry;
-class PosState;
 class QLabel;
 
 // The checkout's pane for any tender that is not built in: a header in the tender's own colour,
 // the account the money goes to, what is due and the reference the tender may require.
-class CheckoutOtherPane : public QWidget {
+class CheckoutOtherPane : public CheckoutFieldPane {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CheckoutOtherPane)
 public:
     CheckoutOtherPane(PosState& state, CheckoutEntry& entry);
 
     void refresh(const QString& due);
-    void dressFields();
 
-signals:
-    void edited();
+protected:
+    // The active reference rings in the tender's own colour.
+    QColor ring() const override { return m_ink; }
 
 private:
     QWidget* buildHeader();
     QWidget* buildAccount();
 
-    PosState& m_state;
-    CheckoutEntry& m_entry;
     CheckoutField m_reference;
     QLabel* m_total = nullptr;
     QWidget* m_header = nullptr;
