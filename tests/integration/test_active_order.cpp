@@ -63,11 +63,6 @@ class TestActiveOrder : public QObject {
     static void waitForPushes(PosState& state) { QTRY_VERIFY_WITH_TIMEOUT(!state.order().isSyncingOrder(), 10000); }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
     void init() { QVERIFY(m_env.prepare()); }
 
     void changesDuringASlowCreateMakeOneMoreUpdate()

@@ -65,8 +65,6 @@ class TestApiClient : public QObject {
 private slots:
     void initTestCase()
     {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
         connect(&m_api, &ApiService::networkFailure, this, [this] { ++m_failures; });
     }
     void init()

@@ -50,11 +50,6 @@ class TestFloorReads : public QObject {
     Json createOrder(const Json& document) { return awaitTask(m_backoffice.api().createOrder(document)); }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
     void init()
     {
         QVERIFY(m_env.prepare());

@@ -117,11 +117,6 @@ class TestHeldSales : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
     void init()
     {
         QVERIFY(m_env.prepare());

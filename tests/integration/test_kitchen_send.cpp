@@ -111,12 +111,6 @@ class TestKitchenSend : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
-
     void init()
     {
         QVERIFY(m_env.prepare());

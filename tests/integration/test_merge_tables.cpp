@@ -125,11 +125,6 @@ class TestMergeTables : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
     void init()
     {
         LogService::clear();

@@ -128,11 +128,6 @@ class TestMoveSplit : public QObject {
     QString floorName(int index) const { return m_state->tables().floors.at(index).name; }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
     void init()
     {
         QVERIFY(m_env.prepare());

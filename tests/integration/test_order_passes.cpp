@@ -87,12 +87,6 @@ class TestOrderPasses : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
-
     void init()
     {
         QVERIFY(m_env.prepare());

@@ -388,11 +388,6 @@ class TestPendingWrites : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
     void init()
     {
         QVERIFY(m_env.prepare());

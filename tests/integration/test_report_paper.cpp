@@ -125,12 +125,7 @@ class TestReportPaper : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        AppFonts::registerBundledFonts();
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
+    void initTestCase() { AppFonts::registerBundledFonts(); }
 
     void init() { QVERIFY(m_env.prepare()); }
 

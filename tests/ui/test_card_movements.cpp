@@ -96,12 +96,6 @@ class TestCardMovements : public QObject {
     QPushButton* confirmOf(QWidget* form) { return named<QPushButton>(form, QStringLiteral("membershipFormConfirm")); }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
-
     void init()
     {
         QVERIFY(m_env.prepare());

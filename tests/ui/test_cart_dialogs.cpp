@@ -130,8 +130,6 @@ private slots:
         AppFonts::registerBundledFonts();
         QLocale::setDefault(QLocale(QLocale::English));
         ToastService::instance()->setLeaveDurationForTesting(0);
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
     void init()
     {

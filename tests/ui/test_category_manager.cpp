@@ -130,8 +130,6 @@ private slots:
     {
         ToastService::instance()->setLeaveDurationForTesting(0);
         QLocale::setDefault(QLocale(QLocale::English));
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
 
     void init()

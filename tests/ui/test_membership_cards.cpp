@@ -89,8 +89,6 @@ private slots:
         ToastService::instance()->setLeaveDurationForTesting(0);
         DateHelper::setClock([] { return g_now; });
         QLocale::setDefault(QLocale(QLocale::English));
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
     void cleanupTestCase() { DateHelper::resetClock(); }
     void init()

@@ -121,12 +121,6 @@ class TestMembershipForms : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
-
     void init()
     {
         QVERIFY(m_env.prepare());

@@ -96,8 +96,6 @@ private slots:
     {
         AppFonts::registerBundledFonts();
         QLocale::setDefault(QLocale(QLocale::English)); // the interface language
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
         ToastService::instance()->setLeaveDurationForTesting(1);
     }
     void init()

@@ -119,12 +119,7 @@ class TestOrderPassListDialog : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English));
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English)); }
 
     void init()
     {

@@ -169,8 +169,6 @@ private slots:
         ToastService::instance()->setLeaveDurationForTesting(0);
         QLocale::setDefault(QLocale(QLocale::English));
         DateHelper::setClock([] { return g_now; });
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
     }
     void cleanupTestCase() { DateHelper::resetClock(); }
     void init()

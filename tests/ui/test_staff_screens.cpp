@@ -146,8 +146,6 @@ class TestStaffScreens : public QObject {
 private slots:
     void initTestCase()
     {
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
         QLocale::setDefault(QLocale(QLocale::English));
         DateHelper::setClock([] { return g_now; });
     }
