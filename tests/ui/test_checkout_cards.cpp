@@ -13,18 +13,16 @@
 #include "screens/membership/employee_card_dialog.h"
 #include "screens/membership/membership_card_dialog.h"
 #include "screens/sale/serial_selection_dialog.h"
-#include "services/rfid_nfc_service.h"
-#include "shell/app_fonts.h"
 #include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
 #include "state/checkout/checkout.h"
 #include "state/pos_state.h"
-#include "state/session/session.h"
 #include "state/store_profile/store_profile.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
+#include "till_suite.h"
 #include "toast_watch.h"
 #include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
@@ -126,30 +124,15 @@ int lookups(const Json& journal)
 
 class TestCheckoutCards : public QObject {
     Q_OBJECT
-    IntegrationFixture m_env{IntegrationOptions{.printers = 1}};
+    TillSuite m_suite{IntegrationOptions{.printers = 1}};
+    IntegrationFixture& m_env = m_suite.env;
     BackofficeFixture& m_backoffice = m_env.backoffice();
 
-    void sellThroughStandIn(Till& till)
-    {
-        m_backoffice.aim(till.state.api());
-        till.state.session().cashierId = QStringLiteral("E001");
-        till.state.settings().printerLocationConfigs = {
-            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_env.printer().port())};
-    }
-
 private slots:
-    void initTestCase()
-    {
-        AppFonts::registerBundledFonts();
-        QLocale::setDefault(QLocale(QLocale::English));
-        ToastService::instance()->setLeaveDurationForTesting(0);
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
+    void initTestCase() { TillSuite::setUp(); }
     void init()
     {
-        RfidNfcService::instance()->resetForTesting();
-        clearToasts();
+        TillSuite::reset();
         QVERIFY(m_env.prepare());
     }
 
@@ -167,7 +150,7 @@ private slots:
     {
         QFETCH(bool, cash);
         Till till;
-        sellThroughStandIn(till);
+        m_suite.sellThrough(till.state);
         till.state.catalogue().paymentMethods.append(bankTransfer());
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog);

@@ -22,9 +22,7 @@
 #include "screens/signin/login_screen.h"
 #include "services/api_service.h"
 #include "services/hub_connection.h"
-#include "services/rfid_nfc_service.h"
 #include "services/signalr_service.h"
-#include "shell/app_fonts.h"
 #include "shell/date_helper.h"
 #include "standard_codec.h"
 #include "state/active_order/active_order.h"
@@ -42,6 +40,7 @@
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
+#include "till_suite.h"
 #include "toast_watch.h"
 #include "ui/kit/app_theme.h"
 #include "ui/layer_stack.h"
@@ -77,19 +76,11 @@ using saleRecords::text;
 class TestCheckoutDialog : public QObject {
     Q_OBJECT
     // The stand-in back office and a virtual printer serving the Cashier Printer.
-    IntegrationFixture m_env{IntegrationOptions{.printers = 1}};
+    TillSuite m_suite{IntegrationOptions{.printers = 1}};
+    IntegrationFixture& m_env = m_suite.env;
     BackofficeFixture& m_backoffice = m_env.backoffice();
 
     bool startStandIn() { return m_env.prepare(); }
-    // The till's sales go to the stand-in; its receipts to the virtual printer, or to a port
-    // nothing listens on.
-    void sellThroughStandIn(Till& till, bool printerUp)
-    {
-        m_env.backoffice().aim(till.state.api());
-        till.state.session().cashierId = QStringLiteral("E001");
-        till.state.settings().printerLocationConfigs = {
-            kit::networkPrinter(QStringLiteral("Cashier Printer"), printerUp ? m_env.printer().port() : 1)};
-    }
 
     // The stand-in's hub has a terminal in a branch's group.
     bool hubJoined()
@@ -101,19 +92,8 @@ class TestCheckoutDialog : public QObject {
     QList<Json> invoices() { return saleRecords::invoices(m_backoffice); }
 
 private slots:
-    void initTestCase()
-    {
-        AppFonts::registerBundledFonts();
-        QLocale::setDefault(QLocale(QLocale::English));
-        ToastService::instance()->setLeaveDurationForTesting(0);
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
-    void init()
-    {
-        RfidNfcService::instance()->resetForTesting();
-        clearToasts();
-    }
+    void initTestCase() { TillSuite::setUp(); }
+    void init() { TillSuite::reset(); }
 
     // Esc leaves the checkout and sells nothing; digits typed into the field are cleared by a
     // first Esc, and the second leaves. The prefilled total is not typing: one Esc leaves.
@@ -213,7 +193,7 @@ private slots:
     {
         QVERIFY(startStandIn());
         Till till;
-        sellThroughStandIn(till, true);
+        m_suite.sellThrough(till.state);
         till.state.saleCompletion().setHeldSaleRetryInterval(3600000); // resends only when asked
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}}));
         CheckoutDialog* dialog = till.open();
@@ -238,7 +218,7 @@ private slots:
     {
         QVERIFY(startStandIn());
         Till till;
-        sellThroughStandIn(till, true);
+        m_suite.sellThrough(till.state);
         till.state.api().setTimeouts({.requestMs = 3000});
         QVERIFY(m_backoffice.resetJournal());
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 1800}}));
@@ -384,7 +364,7 @@ private slots:
         QFETCH(QString, reprintNotice);
         QVERIFY(startStandIn());
         Till till;
-        sellThroughStandIn(till, printerUp);
+        m_suite.sellThrough(till.state, printerUp);
         CheckoutDialog* dialog = till.open();
         tap(named<QWidget>(dialog, QStringLiteral("cashPane")), QStringLiteral("quickCash_2")); // $20.00
         QTest::keyClick(dialog, Qt::Key_Enter);
@@ -443,7 +423,7 @@ private slots:
     {
         QVERIFY(startStandIn());
         Till till;
-        sellThroughStandIn(till, true);
+        m_suite.sellThrough(till.state);
         till.state.settings().printerLocationConfigs[0].openSuccessfulPaymentDialogAfterDone = false;
         PaymentSuccessDialog::setPaidStateDurationForTesting(300);
         CheckoutDialog* dialog = till.open();

@@ -8,8 +8,6 @@
 #include "sale_records.h"
 #include "screens/checkout/checkout_dialog.h"
 #include "services/api_service.h"
-#include "services/rfid_nfc_service.h"
-#include "shell/app_fonts.h"
 #include "state/active_order/active_order.h"
 #include "state/checkout/checkout.h"
 #include "state/khqr_payment/khqr_payment.h"
@@ -18,7 +16,7 @@
 #include "state/terminal_settings/terminal_settings.h"
 #include "test_registry.h"
 #include "test_support.h"
-#include "toast_watch.h"
+#include "till_suite.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
@@ -44,7 +42,8 @@ using saleRecords::text;
 
 class TestCheckoutKhqrPane : public QObject {
     Q_OBJECT
-    IntegrationFixture m_env;
+    TillSuite m_suite;
+    IntegrationFixture& m_env = m_suite.env;
     BackofficeFixture& m_backoffice = m_env.backoffice();
 
     // A signed-in cashier without the right to confirm a QR payment, paying by KHQR through the
@@ -59,12 +58,7 @@ class TestCheckoutKhqrPane : public QObject {
             m_backoffice.rootUrl() + QStringLiteral("/payway/api/payment-gateway/v1/payments/purchase");
         settings.abaMerchantId = QStringLiteral("ec000001");
         settings.abaPublicKey = QStringLiteral("demo-payway-key-0123456789abcdef");
-        Session& session = till.state.session();
-        session.isLoggedIn = true;
-        session.cashierId = QStringLiteral("1");
-        session.roles = {QStringLiteral("cashier")};
-        session.permissions = {QStringLiteral("access_pos")};
-        session.permissionsLoaded = true;
+        TillSuite::signInCashierWithoutRights(till.state.session());
         till.state.khqr().pollIntervalMs = pollMs;
         till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("QR"));
     }
@@ -100,19 +94,8 @@ class TestCheckoutKhqrPane : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        AppFonts::registerBundledFonts();
-        QLocale::setDefault(QLocale(QLocale::English));
-        ToastService::instance()->setLeaveDurationForTesting(0);
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
-    }
-    void init()
-    {
-        RfidNfcService::instance()->resetForTesting();
-        clearToasts();
-    }
+    void initTestCase() { TillSuite::setUp(); }
+    void init() { TillSuite::reset(); }
 
     // The pane asks for a code as it shows and draws what the gateway issued; a currency switch
     // is a new code and a new poll. When the gateway says paid while several status replies are

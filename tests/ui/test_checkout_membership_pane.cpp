@@ -11,7 +11,6 @@
 #include "screens/common/card_reader_prompt.h"
 #include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
-#include "shell/app_fonts.h"
 #include "shell/date_helper.h"
 #include "standard_codec.h"
 #include "state/active_order/active_order.h"
@@ -21,7 +20,7 @@
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
-#include "toast_watch.h"
+#include "till_suite.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
@@ -83,7 +82,8 @@ MembershipCard demoCard(double balance, const QString& status = QStringLiteral("
 
 class TestCheckoutMembershipPane : public QObject {
     Q_OBJECT
-    IntegrationFixture m_env;
+    TillSuite m_suite;
+    IntegrationFixture& m_env = m_suite.env;
     BackofficeFixture& m_backoffice = m_env.backoffice();
 
     // The till aimed at the stand-in back office, with the demo card MB-0001 holding `balance`.
@@ -123,19 +123,11 @@ class TestCheckoutMembershipPane : public QObject {
 private slots:
     void initTestCase()
     {
-        AppFonts::registerBundledFonts();
-        QLocale::setDefault(QLocale(QLocale::English));
-        ToastService::instance()->setLeaveDurationForTesting(0);
         DateHelper::setClock([] { return QDateTime::currentDateTimeUtc().addMSecs(g_clockOffsetMs); });
-        QString error;
-        QVERIFY2(m_env.start(&error), qPrintable(error));
+        TillSuite::setUp();
     }
     void cleanupTestCase() { DateHelper::resetClock(); }
-    void init()
-    {
-        RfidNfcService::instance()->resetForTesting();
-        clearToasts();
-    }
+    void init() { TillSuite::reset(); }
 
     // A card read by its own number that covers the total completes the sale by itself: the
     // invoice is saved, then the card is charged once, however many reads arrive; the reader
