@@ -7,8 +7,6 @@
 #include "screens/cart/keypad_dialog.h"
 #include "screens/common/supervisor_approval.h"
 #include "services/api_service.h"
-#include "shell/app_fonts.h"
-#include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
@@ -16,6 +14,7 @@
 #include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
+#include "till_suite.h"
 #include "ui/layer_stack.h"
 #include "widget_taps.h"
 
@@ -31,21 +30,6 @@ namespace test_cart_dialogs {
 // with PINs checked by the stand-in back office.
 namespace {
 using Json = nlohmann::ordered_json;
-
-QStringList toastTexts()
-{
-    QStringList texts;
-    for (const Toast& toast : ToastService::instance()->activeToasts())
-        if (!toast.leaving)
-            texts << toast.message;
-    return texts;
-}
-
-void clearToasts()
-{
-    for (const Toast& toast : ToastService::instance()->activeToasts())
-        ToastService::instance()->dismiss(toast.id);
-}
 
 struct InterfaceLanguage {
     const QLocale before;
@@ -94,16 +78,6 @@ class TestCartDialogs : public QObject {
             tap(top(), name);
         }
     }
-    // A signed-in cashier whose role was loaded without the rights a supervisor holds.
-    void signInCashierWithout()
-    {
-        Session& session = m_state->session();
-        session.isLoggedIn = true;
-        session.cashierId = QStringLiteral("1");
-        session.roles = {QStringLiteral("cashier")};
-        session.permissions = {QStringLiteral("access_pos")};
-        session.permissionsLoaded = true;
-    }
     void typePin(const QString& pin)
     {
         auto* field = named<QLineEdit>(top(), QStringLiteral("supervisorPin"));
@@ -125,12 +99,7 @@ class TestCartDialogs : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        AppFonts::registerBundledFonts();
-        QLocale::setDefault(QLocale(QLocale::English));
-        ToastService::instance()->setLeaveDurationForTesting(0);
-    }
+    void initTestCase() { TillSuite::setUp(); }
     void init()
     {
         clearToasts();
@@ -366,7 +335,7 @@ private slots:
 
     void loweringBelowPrintedAsksForApproval()
     {
-        signInCashierWithout();
+        TillSuite::signInCashierWithoutRights(m_state->session());
         line().quantity = 3;
         line().printedQuantity = 3;
         CartDialogs::showItemQuantity(anchor(), *m_state, line());
@@ -398,7 +367,7 @@ private slots:
 
     void supervisorPinFromTheBackOffice()
     {
-        signInCashierWithout();
+        TillSuite::signInCashierWithoutRights(m_state->session());
         CartDialogs::showOrderDiscount(anchor(), *m_state);
         tap(top(), QStringLiteral("tabPercent"));
         tap(top(), QStringLiteral("quick_5"));
@@ -438,7 +407,7 @@ private slots:
         QFETCH(QStringList, pad);
         QFETCH(QString, typed);
         QFETCH(bool, enter);
-        signInCashierWithout();
+        TillSuite::signInCashierWithoutRights(m_state->session());
         auto request = approval();
         QTRY_COMPARE(top()->objectName(), QStringLiteral("supervisorPinDialog"));
         auto* field = named<QLineEdit>(top(), QStringLiteral("supervisorPin"));
@@ -460,7 +429,7 @@ private slots:
 
     void failuresAreForgottenAfterAQuietMinute()
     {
-        signInCashierWithout();
+        TillSuite::signInCashierWithoutRights(m_state->session());
         auto request = approval();
         for (int i = 0; i < 4; ++i) {
             typePin(QString()); // empty: a failure that never reaches the back office
@@ -481,7 +450,7 @@ private slots:
     // wrong ones.
     void lockoutOutlivesTheDialog()
     {
-        signInCashierWithout();
+        TillSuite::signInCashierWithoutRights(m_state->session());
         SupervisorLockout& lockout = m_state->session().supervisorLockout();
         auto first = approval();
         for (int i = 0; i < 2; ++i) {
@@ -666,7 +635,7 @@ private slots:
         tap(top(), QStringLiteral("commentCancel"));
         QTRY_COMPARE(m_window->modalCount(), 0);
 
-        signInCashierWithout();
+        TillSuite::signInCashierWithoutRights(m_state->session());
         auto request = approval();
         typePin(QString());
         QTRY_COMPARE(m_state->session().supervisorLockout().failedAttempts(), 1);
