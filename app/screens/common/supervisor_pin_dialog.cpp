@@ -1,6 +1,7 @@
 #include "screens/common/supervisor_pin_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "services/api_service.h"
 #include "state/pos_state.h"
 #include "state/session/session.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -10,7 +11,9 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/keypad.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,7 +110,15 @@ void SupervisorPinDialog::buildStatusLines(QVBoxLayout* column, const AppTheme& 
     m_error->setAlignment(Qt::AlignCenter);
     Look::text(m_error, theme, AppTheme::Type::label, &AppTheme::dangerInk, AppTheme::Weight::semiBold);
     m_error->setMinimumHeight(2 * QFontMetrics(m_error->font()).height() + AppTheme::Space::md);
-    column->addWidget(m_error);
+    // A slow check is said in the error's room, empty while the PIN is checked.
+    auto* errorRoom = new QGridLayout;
+    errorRoom->setContentsMargins(0, 0, 0, 0);
+    errorRoom->addWidget(m_error, 0, 0);
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), this);
+    m_slow->setAlignment(Qt::AlignCenter);
+    Look::text(m_slow, theme, AppTheme::Type::label, &AppTheme::textSecondary, AppTheme::Weight::semiBold);
+    errorRoom->addWidget(m_slow, 0, 0);
+    column->addLayout(errorRoom);
     m_spinner = new BusySpinner(20, theme.accent, this);
     m_spinner->setObjectName(QStringLiteral("supervisorBusy"));
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
@@ -176,6 +187,7 @@ void SupervisorPinDialog::refresh()
     m_authorize->setEnabled(open);
     m_keypad->setEnabled(open);
     m_spinner->setVisible(m_busy);
+    m_slow->follow(m_busy, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
     if (open && !m_pin->hasFocus() && isVisible())
         m_pin->setFocus();
 }

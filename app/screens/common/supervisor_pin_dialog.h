@@ -13,6 +13,7 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class SlowWaitLine;
 
 // Asks for a supervisor's PIN. Ends with true once the PIN is approved, with nothing on Cancel.
 // Failures and the lockout are the session's, so a lockout shows (and counts down) in every
@@ -41,6 +42,7 @@ private:
     QLineEdit* m_pin = nullptr;
     QLabel* m_error = nullptr;
     BusySpinner* m_spinner = nullptr;
+    SlowWaitLine* m_slow = nullptr;
     QPushButton* m_authorize = nullptr;
     Keypad* m_keypad = nullptr;
     QString m_errorText;

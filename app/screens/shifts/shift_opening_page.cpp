@@ -3,6 +3,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/shifts/amount_field.h"
+#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "state/load_problems/load_problems.h"
 #include "state/pos_state.h"
@@ -17,6 +18,7 @@
 #include "ui/kit/emblem_badge.h"
 #include "ui/kit/error_box.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -192,6 +194,11 @@ void ShiftOpeningPage::buildButtons(QVBoxLayout* column, QWidget* card)
     m_spinner->hide();
     openInside->addWidget(m_spinner, 0, Qt::AlignCenter);
     column->addWidget(m_open);
+    // Under the button once the opening has waited long; the error box says it if it fails.
+    m_slow = new SlowWaitLine(QString(), card);
+    m_slow->setAlignment(Qt::AlignCenter);
+    m_slow->setContentsMargins(0, T::Space::md, 0, 0); // a hidden line takes no room, its gap neither
+    column->addWidget(m_slow);
     space(column, T::Space::xl);
 
     m_logout = new QPushButton(QStringLiteral("Logout / Switch User"), card);
@@ -258,6 +265,8 @@ void ShiftOpeningPage::refresh()
     // Signing out waits for the shift's answer, which belongs to this cashier.
     m_logout->setEnabled(!opening);
     m_spinner->setVisible(opening);
+    m_slow->setText(::tr(QStringLiteral("startup_waiting_title")));
+    m_slow->follow(opening, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
     const QString label = ::tr(unknown ? QStringLiteral("retry") : QStringLiteral("open_shift"));
     m_open->setText(opening ? QString() : Look::buttonLabel(label));
     const bool icon = !opening && !unknown;
@@ -291,6 +300,7 @@ void ShiftOpeningPage::applyTheme(bool dark)
     m_openIcon = QIcon(AppIcons::pixmap(AppIcons::Kind::play, T::Size::icon, theme.onBrand));
     m_openIconShown.reset();
     m_spinner->setColor(theme.textSecondary); // it turns only on the disabled button
+    Look::text(m_slow, theme, T::Type::body, &AppTheme::textSecondary);
     Look::button(m_logout, theme, Look::Button::secondary);
 }
 

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class SlowWaitLine;
 
 // What the sale screen shows while the signed-in cashier has no open shift: one card asking for
 // the opening float in dollars and in riel, with the buttons to open the shift and to sign out.
@@ -81,5 +82,6 @@ private:
     QIcon m_openIcon; // made once per theme: a refresh comes with every change of the state
     std::optional<bool> m_openIconShown;
     BusySpinner* m_spinner;
+    SlowWaitLine* m_slow;
     QPushButton* m_logout;
 };

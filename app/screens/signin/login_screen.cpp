@@ -6,6 +6,7 @@
 #include "screens/signin/pin_keypad.h"
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_error.h"
+#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "state/pos_state.h"
 #include "state/session/session.h"
@@ -17,10 +18,12 @@
 #include "ui/kit/emblem_badge.h"
 #include "ui/kit/error_box.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/language_selector_widget.h"
 #include "ui/layer_stack.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -173,7 +176,15 @@ void LoginScreen::buildPinEntry(QVBoxLayout* column, QWidget* card)
     m_error->setObjectName(QStringLiteral("loginError"));
     m_error->label()->setObjectName(QStringLiteral("loginErrorText"));
     m_error->reserveLines(kErrorLines);
-    column->addWidget(m_error);
+    // A slow check is said in the error box's room, empty while the PIN is checked: the keypad
+    // never moves.
+    auto* errorRoom = new QGridLayout;
+    errorRoom->setContentsMargins(0, 0, 0, 0);
+    errorRoom->addWidget(m_error, 0, 0);
+    m_slow = new SlowWaitLine(QString(), card);
+    m_slow->setAlignment(Qt::AlignCenter);
+    errorRoom->addWidget(m_slow, 0, 0);
+    column->addLayout(errorRoom);
     addGap(column, card); // 5: large
 
     m_keypad = new PinKeypad(card);
@@ -276,6 +287,9 @@ void LoginScreen::rebuild()
     m_error->applyTheme(theme);
     // The back office refuses in English ("Invalid PIN"): shown in the interface language.
     m_error->setMessage(ShownText::message(m_errorMessage.value_or(QString())));
+    m_slow->setText(::tr(QStringLiteral("startup_waiting_title")));
+    Look::text(m_slow, theme, T::Type::body, &AppTheme::bodyMedium);
+    m_slow->follow(m_isLoading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
     m_keypad->setDark(dark);
     m_keypad->setEnabled(!m_lockout->isLockedOut());
 }

@@ -17,6 +17,7 @@ class QLayout;
 class QToolButton;
 class QVBoxLayout;
 class SignInLockout;
+class SlowWaitLine;
 class SystemSettingsDetector;
 
 // PIN sign-in: one card with the language chooser and the exit button, the PIN box, the error
@@ -78,6 +79,7 @@ private:
     QLabel* m_subtitle;
     PinDisplay* m_pinDisplay;
     ErrorBox* m_error;
+    SlowWaitLine* m_slow;
     PinKeypad* m_keypad;
     QLabel* m_hint;
     QList<QWidget*> m_gaps;

@@ -12,6 +12,7 @@
 #include "screens/tables/merge_bar.h"
 #include "screens/tables/order_selection_dialog.h"
 #include "screens/tables/table_list_card.h"
+#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
@@ -25,6 +26,7 @@
 #include "ui/kit/fitted_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/layer_stack.h"
 #include "ui/toast_layer.h"
 
@@ -284,6 +286,11 @@ void FloorPlanPanel::buildCover()
     m_coverText->setAlignment(Qt::AlignCenter);
     m_coverText->setWordWrap(true);
     card->addWidget(m_coverText);
+    // Said before the read gives up; the failed cover's Retry follows if it does.
+    m_coverSlow = new SlowWaitLine(QString(), m_coverCard);
+    m_coverSlow->setAlignment(Qt::AlignCenter);
+    card->addWidget(m_coverSlow);
+    connect(m_coverSlow, &SlowWaitLine::appeared, this, &FloorPlanPanel::layoutCover);
     m_retryButton = new QPushButton(m_coverCard);
     m_retryButton->setObjectName(QStringLiteral("floorPlanRetry"));
     m_retryButton->setCursor(Qt::PointingHandCursor);
@@ -423,6 +430,9 @@ void FloorPlanPanel::rebuildCover(const AppTheme& theme)
     m_coverIcon->setVisible(failed);
     Look::text(m_coverTitle, theme, AppTheme::Type::lead, &AppTheme::bodyLarge, AppTheme::Weight::bold);
     Look::text(m_coverText, theme, AppTheme::Type::small, &AppTheme::bodyMedium);
+    Look::text(m_coverSlow, theme, AppTheme::Type::body, &AppTheme::bodyMedium);
+    m_coverSlow->setText(::tr(QStringLiteral("startup_waiting_title")));
+    m_coverSlow->follow(loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
     if (loading) {
         m_coverTitle->setText(::tr(QStringLiteral("refreshing_tables")));
         m_coverText->hide();

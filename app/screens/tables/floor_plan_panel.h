@@ -17,6 +17,7 @@ class FloorPlanCanvas;
 class FloorPlanCover;
 class FittedLabel;
 class MergeBar;
+class SlowWaitLine;
 struct AppTheme;
 
 // The floor plan that covers the sale screen in Dine-in while no table is chosen or the table is
@@ -90,4 +91,5 @@ private:
     QLabel* m_coverText = nullptr;
     QPushButton* m_retryButton = nullptr;
     QWidget* m_coverSpinner = nullptr;
+    SlowWaitLine* m_coverSlow = nullptr;
 };
