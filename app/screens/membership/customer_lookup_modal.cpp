@@ -1,6 +1,7 @@
 #include "screens/membership/customer_lookup_modal.h"
 
 #include "l10n/app_localizations.h"
+#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
@@ -14,6 +15,7 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -213,7 +215,14 @@ QStackedWidget* CustomerLookupModal::buildResults(const AppTheme& theme, QWidget
     keepOutOfBarRoom(spinnerLayout);
     auto* spinner = new BusySpinner(36, theme.accent, spinnerBox);
     spinner->setObjectName(QStringLiteral("customerLookupSpinner"));
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    spinnerLayout->addStretch();
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), spinnerBox);
+    m_slow->setAlignment(Qt::AlignCenter);
+    m_slow->setContentsMargins(0, T::Space::lg, 0, 0);
+    Look::text(m_slow, theme, T::Type::body, &AppTheme::textSecondary);
+    spinnerLayout->addWidget(m_slow);
+    spinnerLayout->addStretch();
     m_results->addWidget(spinnerBox);
 
     auto* errorBox = new QWidget(m_results);
@@ -279,6 +288,7 @@ void CustomerLookupModal::loadCustomers(std::optional<QString> query)
 {
     m_loading = true;
     m_errorText.clear();
+    m_slow->settle(); // each search is its own request, counted afresh
     showResults();
     fetch(std::move(query), ++m_generation); // not awaited
 }
@@ -306,6 +316,7 @@ QCoro::Task<void> CustomerLookupModal::fetch(std::optional<QString> query, int g
 
 void CustomerLookupModal::showResults()
 {
+    m_slow->follow(m_loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
     if (m_loading) {
         m_results->setCurrentIndex(spinnerPage);
         return;

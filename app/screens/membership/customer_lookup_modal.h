@@ -16,6 +16,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class SlowWaitLine;
 struct AppTheme;
 
 // Finds a customer of the back office by name, phone, code or card and attaches the chosen one
@@ -57,6 +58,7 @@ private:
     QLineEdit* m_input = nullptr;
     QToolButton* m_inputClear = nullptr;
     QStackedWidget* m_results = nullptr;
+    SlowWaitLine* m_slow = nullptr;
     QLabel* m_error = nullptr;
     QScrollArea* m_list = nullptr;
     QList<CustomerModel> m_customers;

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
+#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "state/catalogue/catalogue.h"
@@ -14,10 +15,10 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -298,8 +299,15 @@ QWidget* SerialSelectionDialog::buildBody(const AppTheme& theme)
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("serialBody"));
     auto* loading = new QWidget;
-    auto* loadingGrid = new QGridLayout(loading);
-    loadingGrid->addWidget(new BusySpinner(36, theme.primary, loading), 0, 0, Qt::AlignCenter);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(new BusySpinner(36, theme.primary, loading), 0, Qt::AlignHCenter);
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), loading);
+    m_slow->setAlignment(Qt::AlignCenter);
+    m_slow->setContentsMargins(0, T::Space::lg, 0, 0);
+    Look::text(m_slow, theme, T::Type::body, &AppTheme::textSecondary);
+    loadingColumn->addWidget(m_slow);
+    loadingColumn->addStretch();
     m_body->addWidget(loading);
     m_body->addWidget(buildErrorPage(theme));
     m_body->addWidget(buildListPage(theme));
@@ -405,6 +413,7 @@ QCoro::Task<void> SerialSelectionDialog::fetch(QPointer<SerialSelectionDialog> s
 {
     self->m_loading = true;
     self->m_error.clear();
+    self->m_slow->settle(); // a new reading (Refresh after a failure), counted afresh
     self->refresh();
     const int productId = self->m_product.id;
     PosState& state = self->m_state;
@@ -469,6 +478,7 @@ void SerialSelectionDialog::refresh()
     for (UnitRow* row : m_rowWidgets)
         row->setChecked(m_selection.isChosen(row->unit()));
 
+    m_slow->follow(m_loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
     if (m_loading) {
         m_body->setCurrentIndex(loadingPage);
     } else if (!m_error.isEmpty()) {

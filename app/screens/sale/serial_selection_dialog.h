@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class SlowWaitLine;
 struct AppTheme;
 
 // Picks the serial-numbered units of a product to sell: the cashier fixes how many and chooses
@@ -69,6 +70,7 @@ private:
     QLineEdit* m_search = nullptr;
     QAction* m_searchEnd = nullptr;
     QStackedWidget* m_body = nullptr;
+    SlowWaitLine* m_slow = nullptr;
     QLabel* m_errorText = nullptr;
     QWidget* m_rowsBox = nullptr;
     QVBoxLayout* m_rows = nullptr;

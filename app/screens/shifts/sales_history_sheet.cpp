@@ -7,6 +7,7 @@
 #include "screens/shifts/past_order_receipt.h"
 #include "screens/shifts/sales_history_report_link.h"
 #include "screens/shifts/shift_texts.h"
+#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "state/checkout/checkout.h"
@@ -20,6 +21,7 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 
 #include <QEvent>
@@ -78,6 +80,12 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     layout->addWidget(buildRangeRow(theme));
     layout->addWidget(buildSearch(theme));
     layout->addWidget(buildList(theme), 1);
+
+    // Lives across the list's rebuilds, so a reading's count is not restarted by them.
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), this);
+    m_slow->setAlignment(Qt::AlignCenter);
+    m_slow->setContentsMargins(0, T::Space::lg, 0, 0);
+    Look::text(m_slow, theme, T::Type::body, &AppTheme::textSecondary);
 
     connect(&state.shifts(), &Shifts::changed, this, &SalesHistorySheet::scheduleList);
     refreshFilters();
@@ -244,12 +252,19 @@ void SalesHistorySheet::rebuildList()
     rows->setSpacing(T::Space::md);
     m_cards = nullptr;
     m_built = 0;
+    // The old list goes below; the line is taken out of it first.
+    const bool said = !m_slow->isHidden();
+    m_slow->setParent(this);
+    m_slow->follow(shifts.isLoadingHistory, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
 
     if (shifts.isLoadingHistory) {
         rows->addStretch();
         auto* spinner = new BusySpinner(40, theme.accent, content);
         spinner->setObjectName(QStringLiteral("historySpinner"));
         rows->addWidget(spinner, 0, Qt::AlignHCenter);
+        m_slow->setParent(content);
+        m_slow->setVisible(said);
+        rows->addWidget(m_slow);
         rows->addStretch();
     } else if (shifts.filteredHistoryOrders.isEmpty()) {
         rows->addStretch();

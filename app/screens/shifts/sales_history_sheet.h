@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class SlowWaitLine;
 struct AppTheme;
 
 // The sales history: the orders of the open shift or of a range of days, searched by order
@@ -59,6 +60,7 @@ private:
     QPushButton* m_rangeRow = nullptr;
     QLineEdit* m_search = nullptr;
     QScrollArea* m_scroll = nullptr;
+    SlowWaitLine* m_slow = nullptr;
     QVBoxLayout* m_cards = nullptr;
     int m_built = 0;
     bool m_listPending = false;

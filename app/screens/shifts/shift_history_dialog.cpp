@@ -5,6 +5,7 @@
 #include "screens/shifts/history_parts.h"
 #include "screens/shifts/shift_details_dialog.h"
 #include "screens/shifts/shift_texts.h"
+#include "services/api_service.h"
 #include "state/pos_state.h"
 #include "state/shifts/shifts.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -13,6 +14,7 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -76,8 +78,17 @@ void ShiftHistoryDialog::rebuild()
     if (m_loading) {
         auto* spinner = new BusySpinner(40, theme.accent, m_body);
         spinner->setObjectName(QStringLiteral("shiftHistorySpinner"));
-        m_bodyLayout->addWidget(spinner, 0, Qt::AlignCenter);
+        m_bodyLayout->addStretch();
+        m_bodyLayout->addWidget(spinner, 0, Qt::AlignHCenter);
         spinner->show();
+        // Built once per reading, so its count is the reading's.
+        auto* slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")),
+                                      SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs), m_body);
+        slow->setAlignment(Qt::AlignCenter);
+        slow->setContentsMargins(0, T::Space::lg, 0, 0);
+        Look::text(slow, theme, T::Type::body, &AppTheme::textSecondary);
+        m_bodyLayout->addWidget(slow);
+        m_bodyLayout->addStretch();
         return;
     }
     const QList<Shift>& shifts = m_state.shifts().closedShifts;

@@ -4,6 +4,7 @@
 #include "models/json_read.h"
 #include "models/money_format.h"
 #include "models/order_status.h"
+#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
@@ -16,6 +17,7 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -180,7 +182,14 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     auto* spinnerLayout = new QVBoxLayout(spinnerPage);
     auto* spinner = new BusySpinner(AppTheme::Size::touch - 8, theme.accent, spinnerPage);
     spinner->setObjectName(QStringLiteral("orderPassSpinner"));
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    spinnerLayout->addStretch();
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), spinnerPage);
+    m_slow->setAlignment(Qt::AlignCenter);
+    m_slow->setContentsMargins(0, AppTheme::Space::lg, 0, 0);
+    Look::text(m_slow, theme, AppTheme::Type::body, &AppTheme::bodyMedium);
+    spinnerLayout->addWidget(m_slow);
+    spinnerLayout->addStretch();
     m_body->addWidget(spinnerPage);
 
     m_empty = new QLabel(::tr(QStringLiteral("no_unpaid_order_pass_invoices")), m_body);
@@ -295,6 +304,7 @@ void OrderPassListDialog::refresh()
 {
     m_started = true;
     m_loading = true;
+    m_slow->settle(); // a new reading, counted afresh
     redraw();
     fetch(++m_generation); // not awaited
 }
@@ -320,6 +330,7 @@ QCoro::Task<void> OrderPassListDialog::fetch(int generation)
 
 void OrderPassListDialog::redraw()
 {
+    m_slow->follow(m_loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
     if (m_loading) {
         m_body->setCurrentIndex(0);
         return;

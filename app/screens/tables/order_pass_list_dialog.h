@@ -12,6 +12,7 @@ class QScrollArea;
 class QStackedWidget;
 class QWidget;
 class OrderPassGrid;
+class SlowWaitLine;
 
 // The branch's unpaid order passes as cards; a tap loads that pass's order into the cart. It
 // keeps no copy of the passes: every redraw reads the store's list, fetched again on opening and
@@ -55,6 +56,7 @@ private:
     int m_generation = 0;
     QPointer<QWidget> m_watched;
     QStackedWidget* m_body = nullptr;
+    SlowWaitLine* m_slow = nullptr;
     QWidget* m_close = nullptr;
     const int m_titleHeight = 36;
     QLabel* m_empty = nullptr;
