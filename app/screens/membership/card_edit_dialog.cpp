@@ -186,6 +186,7 @@ QCoro::Task<void> CardEditDialog::save(QPointer<CardEditDialog> self)
             co_return;
         }
     }
+    self->awaitBackOffice();
     try {
         co_await state.membership().updateCard(cardId, customerId, name, phone, update);
         if (!host)

@@ -150,6 +150,7 @@ QCoro::Task<void> CardMovementDialog::move(QPointer<CardMovementDialog> self)
     }
     if (!self || !host)
         co_return;
+    self->awaitBackOffice();
     try {
         double after = 0;
         if (topUp)

@@ -258,6 +258,7 @@ QCoro::Task<void> CardRegistrationDialog::save(QPointer<CardRegistrationDialog> 
         customer.contains("name") && !customer["name"].is_null() ? textOf(customer, "name") : QStringLiteral("Unknown");
     const QString phone = textOf(customer, "phone");
     PosState& state = self->m_state;
+    self->awaitBackOffice();
     try {
         const MembershipCard card = co_await state.membership().registerCard(request);
         if (!self || !self->m_host)

@@ -1,6 +1,7 @@
 #include "screens/membership/membership_form.h"
 
 #include "l10n/app_localizations.h"
+#include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
 #include "shell/date_helper.h"
 #include "state/pos_state.h"
@@ -11,6 +12,7 @@
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 
 #include <QCalendarWidget>
@@ -69,6 +71,13 @@ MembershipForm::MembershipForm(PosState& state, const char* className, int maxWi
     waitingRow->addWidget(m_waitingText, 1);
     m_waiting->hide();
     outer->addWidget(m_waiting);
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), this);
+    Look::text(m_slow, t, T::Type::body, &AppTheme::textSecondary, T::Weight::semiBold);
+    outer->addWidget(m_slow);
+    connect(m_slow, &SlowWaitLine::appeared, this, [this] {
+        if (parentWidget())
+            setGeometry(placement(parentWidget()->size()));
+    });
 
     auto* foot = new QHBoxLayout;
     foot->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
@@ -93,7 +102,9 @@ QSize MembershipForm::sizeHint() const
 {
     const int width = m_maxWidth;
     const int inner = width - 2 * T::Space::page + DialogScroll::barRoom;
-    const int fixed = 2 * T::Space::block + 2 * T::Space::xl + 2 * T::Size::touch;
+    int fixed = 2 * T::Space::block + 2 * T::Space::xl + 2 * T::Size::touch;
+    if (!m_slow->isHidden())
+        fixed += T::Space::xl + m_slow->heightForWidth(inner);
     return {width, fixed + DialogScroll::heightAt(m_bodyLayout, inner)};
 }
 
@@ -178,10 +189,17 @@ void MembershipForm::endRequest()
     m_busy = false;
     m_confirm->setEnabled(true);
     m_waiting->hide();
+    m_slow->settle();
+}
+
+void MembershipForm::awaitBackOffice()
+{
+    m_slow->follow(true, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
 }
 
 void MembershipForm::showWaiting(const QString& text)
 {
+    m_slow->settle(); // the held line says more than the slow one
     m_waitingText->setText(text);
     m_waiting->show();
 }

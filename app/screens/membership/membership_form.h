@@ -12,6 +12,7 @@ class PosState;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class SlowWaitLine;
 struct AppTheme;
 
 // What the membership forms share: a card with an icon title, a scrolling middle and a foot of
@@ -46,6 +47,9 @@ protected:
     // Runs while the confirm button is disabled; true only when the caller may go on.
     bool beginRequest();
     void endRequest();
+    // The request's save is sent now (after any approval, a person's wait): once it has waited
+    // long, a line above the buttons says the back office is slow, until endRequest or the close.
+    void awaitBackOffice();
     // While a request's outcome waits on the back office, the confirm button stays disabled and
     // a line above it says so (with a spinner), until endRequest or the form closes.
     void showWaiting(const QString& text);
@@ -59,6 +63,7 @@ private:
     QPushButton* m_confirm = nullptr;
     QWidget* m_waiting = nullptr;
     QLabel* m_waitingText = nullptr;
+    SlowWaitLine* m_slow = nullptr;
     int m_maxWidth;
     bool m_busy = false;
 };

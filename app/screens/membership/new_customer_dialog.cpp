@@ -57,6 +57,7 @@ QCoro::Task<void> NewCustomerDialog::save(QPointer<NewCustomerDialog> self)
     customer.address = self->m_address->text().trimmed();
     customer.gender = self->m_gender->currentData().toString();
     customer.notes = self->m_notes->text().trimmed();
+    self->awaitBackOffice();
     try {
         const Json created = co_await self->m_state.membership().createCustomer(customer);
         if (!self || !self->m_host)
