@@ -7,8 +7,18 @@
 #include "models/shift.h"
 #include "models/stored_word.h"
 #include "screens/checkout/checkout_dialog.h"
+#include "screens/common/supervisor_pin_dialog.h"
+#include "screens/membership/customer_lookup_modal.h"
+#include "screens/membership/new_customer_dialog.h"
 #include "screens/sale/order_load_overlay.h"
+#include "screens/sale/serial_selection_dialog.h"
+#include "screens/shifts/sales_history_sheet.h"
 #include "screens/shifts/shift_details_dialog.h"
+#include "screens/shifts/shift_history_dialog.h"
+#include "screens/shifts/shift_opening_page.h"
+#include "screens/signin/login_screen.h"
+#include "screens/tables/floor_plan_panel.h"
+#include "screens/tables/order_pass_list_dialog.h"
 #include "services/api_service.h"
 #include "services/khqr_service.h"
 #include "services/rfid_nfc_service.h"
@@ -18,6 +28,9 @@
 #include "state/checkout/checkout.h"
 #include "state/khqr_payment/khqr_payment.h"
 #include "state/pos_state.h"
+#include "state/session/session.h"
+#include "state/shifts/shifts.h"
+#include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "test_registry.h"
 #include "test_support.h"
@@ -27,6 +40,7 @@
 #include "widget_taps.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
 
@@ -84,6 +98,61 @@ class TestSlowWaits : public QObject {
             ShiftDetailsDialog::show(till.page, state, shift);
             return till.stack.topModal();
         }
+        // A page that fills the screen, as the sale screen shows it.
+        const auto page = [&](QWidget* widget) {
+            widget->setGeometry(till.page->rect());
+            widget->show();
+            return widget;
+        };
+        if (wait == QLatin1String("floorPlan")) {
+            QWidget* panel = page(new FloorPlanPanel(state, till.page));
+            state.tables().refreshTables();
+            return panel;
+        }
+        if (wait == QLatin1String("shiftOpening")) {
+            state.session().cashierId = QStringLiteral("cashier1");
+            QWidget* opening = page(new ShiftOpeningPage(state, till.page));
+            tap(opening, QStringLiteral("openShiftButton"));
+            return opening;
+        }
+        if (wait == QLatin1String("signIn")) {
+            QWidget* login = page(new LoginScreen(state, till.page));
+            QTest::keyClicks(login, QStringLiteral("1234"));
+            return login;
+        }
+        if (wait == QLatin1String("supervisorPin")) {
+            auto* dialog = new SupervisorPinDialog(state);
+            till.stack.openModal(dialog, true);
+            QCoreApplication::processEvents();
+            named<QLineEdit>(dialog, QStringLiteral("supervisorPin"))->setText(QStringLiteral("1234"));
+            tap(dialog, QStringLiteral("supervisorAuthorize"));
+            return dialog;
+        }
+        if (wait == QLatin1String("newCustomer")) {
+            NewCustomerDialog::open(till.page, state);
+            QCoreApplication::processEvents();
+            ModalDialog* form = till.stack.topModal();
+            named<QLineEdit>(form, QStringLiteral("customerName"))->setText(QStringLiteral("Sokha"));
+            named<QLineEdit>(form, QStringLiteral("customerPhone"))->setText(QStringLiteral("012345678"));
+            tap(form, QStringLiteral("membershipFormConfirm"));
+            return form;
+        }
+        // The lists that read as they open.
+        if (wait == QLatin1String("salesHistory"))
+            SalesHistorySheet::show(till.page, state);
+        else if (wait == QLatin1String("shiftHistory"))
+            ShiftHistoryDialog::show(till.page, state);
+        else if (wait == QLatin1String("orderPasses"))
+            OrderPassListDialog::show(till.page, state);
+        else if (wait == QLatin1String("customerLookup"))
+            CustomerLookupModal::open(till.page, state);
+        else if (wait == QLatin1String("serials"))
+            SerialSelectionDialog::ask(till.page, state, kit::product(5, QStringLiteral("Phone"), 300), std::nullopt,
+                                       {});
+        if (wait != QLatin1String("orderLoad")) {
+            QCoreApplication::processEvents();
+            return till.stack.topModal();
+        }
         // The table's order, read as the cashier taps the table.
         auto* overlay = new OrderLoadOverlay(state, till.page);
         overlay->resize(till.page->size());
@@ -102,6 +171,29 @@ class TestSlowWaits : public QObject {
             return holder && named<QLabel>(holder, QStringLiteral("khqrCode"))->isVisible();
         if (wait == QLatin1String("shiftDetails"))
             return qobject_cast<ShiftDetailsDialog*>(till.stack.topModal()) != nullptr;
+        PosState& state = till.state;
+        if (wait == QLatin1String("floorPlan"))
+            return !state.tables().isLoadingTables;
+        if (wait == QLatin1String("shiftOpening"))
+            return !state.shifts().isOpeningShift();
+        if (wait == QLatin1String("signIn"))
+            return !qobject_cast<LoginScreen*>(holder)->isSigningIn();
+        if (wait == QLatin1String("salesHistory"))
+            return !state.shifts().isLoadingHistory;
+        if (wait == QLatin1String("shiftHistory"))
+            return !qobject_cast<ShiftHistoryDialog*>(holder)->isLoading();
+        if (wait == QLatin1String("orderPasses"))
+            return !qobject_cast<OrderPassListDialog*>(holder)->isLoading();
+        if (wait == QLatin1String("customerLookup"))
+            return !qobject_cast<CustomerLookupModal*>(holder)->isLoading();
+        // The rest end by closing, or by taking their button back after a refusal.
+        if (wait == QLatin1String("supervisorPin"))
+            return !holder || named<QPushButton>(holder, QStringLiteral("supervisorAuthorize"))->isEnabled();
+        if (wait == QLatin1String("newCustomer"))
+            return !holder || named<QPushButton>(holder, QStringLiteral("membershipFormConfirm"))->isEnabled();
+        if (wait == QLatin1String("serials"))
+            return !holder
+                || named<QWidget>(holder, QStringLiteral("serialBody"))->property("currentIndex").toInt() != 0;
         return !till.state.order().isLoadingOrder() && holder && holder->isHidden();
     }
 
@@ -150,6 +242,29 @@ private slots:
                                        << "GET"
                                        << "/api/orders/table/3/pending"
                                        << "en" << backOffice;
+        // The screens a cashier waits on at sign-in and at the start of a shift.
+        const struct {
+            const char* row;
+            const char* wait;
+            const char* method;
+            const char* path;
+            const char* language;
+        } screens[] = {
+            {"floor plan, Khmer", "floorPlan", "GET", "/api/floors", "km"},
+            {"floor plan", "floorPlan", "GET", "/api/floors", "en"},
+            {"shift opening, Khmer", "shiftOpening", "POST", "/api/shifts", "km"},
+            {"sign-in PIN, Khmer", "signIn", "POST", "/api/auth/login-pin", "km"},
+            {"sign-in PIN", "signIn", "POST", "/api/auth/login-pin", "en"},
+            {"supervisor PIN, Khmer", "supervisorPin", "POST", "/api/auth/login-pin", "km"},
+            {"sales history, Khmer", "salesHistory", "GET", "/api/orders", "km"},
+            {"shift history", "shiftHistory", "GET", "/api/shifts", "en"},
+            {"order passes, Khmer", "orderPasses", "GET", "/api/orders", "km"},
+            {"customer lookup, Khmer", "customerLookup", "GET", "/api/customers", "km"},
+            {"new customer's save, Khmer", "newCustomer", "POST", "/api/customers", "km"},
+            {"serial numbers", "serials", "GET", "/api/productstockitems/available", "en"},
+        };
+        for (const auto& s : screens)
+            QTest::newRow(s.row) << s.wait << s.method << s.path << s.language << backOffice;
     }
     void slowAnswerIsSaidUntilItComes()
     {
