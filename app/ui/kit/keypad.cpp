@@ -71,6 +71,13 @@ private:
 };
 } // namespace
 
+QAbstractButton* Keypad::makeKey(const QString& label, bool dark, QWidget* parent)
+{
+    auto* key = new KeypadKey(label.isEmpty() ? QStringLiteral("⌫") : label, label.isEmpty(), dark, parent);
+    key->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return key;
+}
+
 Keypad::Keypad(bool dark, Keys keys, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("keypad"));

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QAbstractButton;
+
 // The number pad of the keypad dialogs and PIN prompts: rows 1 2 3, 4 5 6, 7 8 9, then ". 0 ⌫"
 // for amounts or "C 0 ⌫" for PINs, of equal keys. A key acts on the tap itself; the keys take no
 // keyboard focus, so a field keeps the focus while the pad types into it. Keys are named
@@ -15,6 +17,10 @@ public:
     Keypad(bool dark, Keys keys, QWidget* parent = nullptr);
 
     static constexpr int keyHeight = 52;
+    // One key of the pad's look for a keyboard of other keys: `label` on the key face, or the
+    // backspace mark when it is empty. It takes no keyboard focus and may be laid out narrower
+    // than a pad's key.
+    static QAbstractButton* makeKey(const QString& label, bool dark, QWidget* parent);
 
 signals:
     void keyPressed(const QString& key); // a digit or "."
