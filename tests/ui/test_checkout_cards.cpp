@@ -61,15 +61,11 @@ struct Till : CheckoutTill {
     }
 };
 
-// A back-office tender that wants the slip's reference, with where the money goes.
+// The till's bank transfer, with where the money goes.
 PaymentMethod bankTransfer()
 {
-    PaymentMethod transfer;
-    transfer.id = 9;
-    transfer.name = QStringLiteral("Bank Transfer");
+    PaymentMethod transfer = CheckoutTill::bankTransfer();
     transfer.code = QStringLiteral("BT-01");
-    transfer.requireReference = true;
-    transfer.accountName = QStringLiteral("Kirralo Cafe");
     transfer.accountNumber = QStringLiteral("000 123 456");
     transfer.note = QStringLiteral("Show the slip to the cashier");
     return transfer;
