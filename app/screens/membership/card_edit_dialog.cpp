@@ -195,11 +195,7 @@ QCoro::Task<void> CardEditDialog::save(QPointer<CardEditDialog> self)
             self->done(code);
         ToastService::success(::tr(QStringLiteral("card_customer_updated")));
     } catch (const std::exception& error) {
-        if (!host)
-            co_return;
-        if (self)
-            self->endRequest();
-        ToastService::error(errorText(error));
+        requestFailed(self, host, error);
     }
 }
 

@@ -171,11 +171,7 @@ QCoro::Task<void> CardMovementDialog::move(QPointer<CardMovementDialog> self)
             self->holdUntilSettled(movement);
         }
     } catch (const std::exception& error) {
-        if (!host)
-            co_return;
-        if (self)
-            self->endRequest();
-        ToastService::error(errorText(error));
+        requestFailed(self, host, error);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
 #include "shell/date_helper.h"
+#include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
@@ -190,6 +191,15 @@ void MembershipForm::endRequest()
     m_confirm->setEnabled(true);
     m_waiting->hide();
     m_slow->settle();
+}
+
+void MembershipForm::requestFailed(MembershipForm* form, const QWidget* host, const std::exception& error)
+{
+    if (!host)
+        return;
+    if (form)
+        form->endRequest();
+    ToastService::error(errorText(error));
 }
 
 void MembershipForm::awaitBackOffice()

@@ -47,6 +47,9 @@ protected:
     // Runs while the confirm button is disabled; true only when the caller may go on.
     bool beginRequest();
     void endRequest();
+    // A request that failed: the form takes input again and a notice says why, unless the screen
+    // it was opened over has gone meanwhile. `form` is null when the form itself has closed.
+    static void requestFailed(MembershipForm* form, const QWidget* host, const std::exception& error);
     // The request's save is sent now (after any approval, a person's wait): once it has waited
     // long, a line above the buttons says the back office is slow, until endRequest or the close.
     void awaitBackOffice();
