@@ -23,10 +23,11 @@ class TestLetterKeyboard : public QObject {
 private slots:
     void initTestCase() { AppFonts::registerBundledFonts(); }
 
-    // Every letter key is as wide and as tall as the others, whichever row it is on; the rows keep
-    // a keyboard's stagger.
-    void keysAreAlike_data() { addTillWindowRows(); }
-    void keysAreAlike()
+    // Every key shows its whole letter at the till's windows, the ten narrower keys of the top
+    // row too (a button's padding once left them slivers, M reading as V); backspace keeps its
+    // mark.
+    void lettersShowWhole_data() { addTillWindowRows(); }
+    void lettersShowWhole()
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
@@ -40,27 +41,18 @@ private slots:
         QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cardName);
         QTest::qWait(50); // posted layout passes, as on screen
         saveScreenshot(&till.stack, QStringLiteral("checkout-letters-") + row.tag);
-        QRect q;
         for (const QChar letter : QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNM")) {
             auto* key = named<QAbstractButton>(dialog, QStringLiteral("letter_") + letter);
             QVERIFY(key && key->isVisible());
-            const QRect at(key->mapTo(dialog, QPoint()), key->size());
-            if (letter == QLatin1Char('Q'))
-                q = at;
-            QVERIFY2(qAbs(at.width() - q.width()) <= 1 && at.height() == q.height(),
-                     qPrintable(QStringLiteral("%1 is %2x%3, Q %4x%5")
-                                    .arg(letter)
-                                    .arg(at.width())
-                                    .arg(at.height())
-                                    .arg(q.width())
-                                    .arg(q.height())));
+            // The face, as the key paints it, with room beside the letter.
+            const int needed = QFontMetrics(key->font()).horizontalAdvance(letter) + 8;
+            QVERIFY2(
+                key->width() >= needed,
+                qPrintable(QStringLiteral("%1 is %2 px wide, needs %3").arg(letter).arg(key->width()).arg(needed)));
+            QVERIFY(key->contentsRect().width() >= needed);
         }
-        const auto left = [&](const char* name) {
-            auto* key = named<QAbstractButton>(dialog, QString::fromLatin1(name));
-            return key->mapTo(dialog, QPoint()).x();
-        };
-        QVERIFY(left("letter_Q") < left("letter_A") && left("letter_A") < left("letter_W"));
-        QVERIFY(left("letter_A") < left("letter_Z") && left("letter_Z") < left("letter_S"));
+        auto* back = named<QAbstractButton>(dialog, QStringLiteral("letter_back"));
+        QVERIFY(back && back->isVisible() && !back->icon().isNull());
     }
 };
 

@@ -1,52 +1,64 @@
 #include "screens/checkout/checkout_letter_keyboard.h"
 
 #include "state/checkout/checkout_entry.h"
+#include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/keypad.h"
+#include "ui/kit/look.h"
 
-#include <QAbstractButton>
-#include <QGridLayout>
-
-namespace {
-// The rows stagger by half a key, as on a keyboard: each key spans two of the grid's columns, so
-// every letter is as wide as the others, the ten of the top row too.
-constexpr int halfKeys = 20;
-} // namespace
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 CheckoutLetterKeyboard::CheckoutLetterKeyboard(CheckoutEntry& entry, const AppTheme& theme, QWidget* parent)
     : QWidget(parent)
 {
     using T = AppTheme;
     setObjectName(QStringLiteral("letterKeyboard"));
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(T::Space::xs);
-    grid->setVerticalSpacing(T::Space::sm);
-    for (int column = 0; column < halfKeys; ++column)
-        grid->setColumnStretch(column, 1);
-    const auto key = [&](const QString& label, const QString& name, int row, int column, int span) {
-        QAbstractButton* button = Keypad::makeKey(label, theme.dark, this);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(T::Space::sm);
+    // The keys share each row by weight. A letter is the number pad's key, which paints its label
+    // with no padding: a button's own padding left the top row's narrower keys slivers of their
+    // letters.
+    const auto key = [&](QHBoxLayout* row, QAbstractButton* button, const QString& name, int weight) {
         button->setObjectName(name);
-        grid->addWidget(button, row, column, 1, span);
+        button->setFixedHeight(T::Size::touch);
+        button->setMinimumWidth(0);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        row->addWidget(button, weight);
         return button;
     };
     const auto type = [this, &entry](QChar letter) {
         entry.typeNameCharacter(letter);
         emit edited();
     };
-    const QString rows[] = {QStringLiteral("QWERTYUIOP"), QStringLiteral("ASDFGHJKL"), QStringLiteral("ZXCVBNM")};
-    for (int row = 0; row < 3; ++row)
-        for (int i = 0; i < rows[row].size(); ++i) {
-            const QChar letter = rows[row][i];
-            QAbstractButton* button = key(QString(letter), QStringLiteral("letter_") + letter, row, row + 2 * i, 2);
+    for (const QString& letters :
+         {QStringLiteral("QWERTYUIOP"), QStringLiteral("ASDFGHJKL"), QStringLiteral("ZXCVBNM")}) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(T::Space::xs);
+        for (const QChar letter : letters) {
+            QAbstractButton* button =
+                key(row, Keypad::makeKey(QString(letter), theme.dark, this), QStringLiteral("letter_") + letter, 1);
             connect(button, &QAbstractButton::clicked, this, [type, letter] { type(letter); });
         }
-    // Backspace fills the last row's end, two keys wide.
-    QAbstractButton* back = key(QString(), QStringLiteral("letter_back"), 2, 2 + 2 * 7, halfKeys - 2 - 2 * 7);
-    connect(back, &QAbstractButton::clicked, this, [this, &entry] {
-        entry.deleteChar();
-        emit edited();
-    });
-    QAbstractButton* space = key(QStringLiteral("SPACE"), QStringLiteral("letter_space"), 3, 0, halfKeys);
+        if (letters.startsWith(QLatin1Char('Z'))) {
+            auto* back = new QPushButton(this);
+            back->setFocusPolicy(Qt::NoFocus);
+            key(row, back, QStringLiteral("letter_back"), 2);
+            back->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::backspace, 20, theme.dangerText)));
+            Look::toolButton(back, theme, &AppTheme::dangerSoft, &AppTheme::dangerText, &AppTheme::dangerBorder,
+                             T::Radius::control, T::Size::touch, T::Type::bodyStrong);
+            connect(back, &QPushButton::clicked, this, [this, &entry] {
+                entry.deleteChar();
+                emit edited();
+            });
+        }
+        rows->addLayout(row);
+    }
+    auto* last = new QHBoxLayout;
+    QAbstractButton* space =
+        key(last, Keypad::makeKey(QStringLiteral("SPACE"), theme.dark, this), QStringLiteral("letter_space"), 6);
     connect(space, &QAbstractButton::clicked, this, [type] { type(QLatin1Char(' ')); });
+    rows->addLayout(last);
 }

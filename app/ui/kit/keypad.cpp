@@ -73,7 +73,7 @@ private:
 
 QAbstractButton* Keypad::makeKey(const QString& label, bool dark, QWidget* parent)
 {
-    auto* key = new KeypadKey(label.isEmpty() ? QStringLiteral("⌫") : label, label.isEmpty(), dark, parent);
+    auto* key = new KeypadKey(label, false, dark, parent);
     key->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return key;
 }

@@ -17,9 +17,8 @@ public:
     Keypad(bool dark, Keys keys, QWidget* parent = nullptr);
 
     static constexpr int keyHeight = 52;
-    // One key of the pad's look for a keyboard of other keys: `label` on the key face, or the
-    // backspace mark when it is empty. It takes no keyboard focus and may be laid out narrower
-    // than a pad's key.
+    // One key of the pad's look for a keyboard of other keys, `label` on its face. It takes no
+    // keyboard focus and may be laid out narrower than a pad's key.
     static QAbstractButton* makeKey(const QString& label, bool dark, QWidget* parent);
 
 signals:
