@@ -209,6 +209,7 @@ const char* const furtherKeys =
     "secret_key_set_aside sale_outbox_set_aside sale_outbox_item_kept supervisor_lockout_set_aside "
     "preferences_not_saved "
     "membership_card_not_charged khqr_paid khqr_checking khqr_not_paid_yet khqr_expired khqr_gateway_unreachable "
+    "waiting_for_gateway "
     "printer_port_range printer_value_not_negative printer_config_save_failed template_save_failed "
     "category_parent_cycle exchange_rate_invalid store_profile_save_failed item_sizes_save_failed "
     "item_recipe_save_failed item_variants_not_loaded item_modifiers_not_loaded image_too_large image_not_readable "
