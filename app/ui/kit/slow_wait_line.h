@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+
+#include <algorithm>
 
 // A line under a wait that stays hidden while the wait is short and shows its text once the
 // wait has lasted `afterMs`: a quick answer shows the ring alone, a slow one is explained well
@@ -19,6 +22,13 @@ public:
 
     // The share of a request's limit after which its wait is said, as the start-up says it.
     static int afterShareOf(int limitMs) { return limitMs * 3 / 10; }
+    // The same for a line drawn anew while its wait lasts (a page rebuilt on each change): what
+    // is left of the share since the request left at `since`, so a redraw neither counts the
+    // wait again from nothing nor keeps a line already due hidden for long.
+    static int afterShareOf(int limitMs, const QElapsedTimer& since)
+    {
+        return int(std::max<qint64>(0, afterShareOf(limitMs) - since.elapsed()));
+    }
 
     void settle();
     // Starts the count when `waiting` turns on (a wait already counted goes on), settles when
