@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/admin/image_choice.h"
+#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -12,6 +13,7 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 
@@ -134,13 +136,18 @@ QWidget* CategoryDialog::buildParentChoice(QWidget* parent, const AppTheme& t)
     return m_parent;
 }
 
-// Cancel, and Submit (Save when editing) with the spinner it shows while busy.
+// Cancel, and Submit (Save when editing) with the spinner it shows while busy; a slow save is
+// said beside them, in the room the stretch leaves, so they stay where the finger left them.
 QLayout* CategoryDialog::buildFooter(const AppTheme& t)
 {
     auto* foot = new QHBoxLayout;
     foot->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     foot->setSpacing(T::Space::xl);
     foot->addStretch();
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), this);
+    m_slow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Look::text(m_slow, t, T::Type::body, &AppTheme::textSecondary, T::Weight::semiBold);
+    foot->addWidget(m_slow);
     m_cancel = styledButton(::tr(QStringLiteral("cancel")), QStringLiteral("categoryDialogCancel"), t,
                             Look::Button::secondary, T::Size::touch, T::Type::body, this);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(false); });
@@ -262,6 +269,7 @@ void CategoryDialog::setBusy(bool busy)
                             : Look::buttonLabel(::tr(m_editing ? QStringLiteral("save") : QStringLiteral("submit"))));
     m_spinner->move((m_confirm->width() - m_spinner->width()) / 2, (m_confirm->height() - m_spinner->height()) / 2);
     m_spinner->setVisible(busy);
+    m_slow->follow(busy, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
 }
 
 QCoro::Task<bool> CategoryDialog::open(QWidget* anchor, PosState& state, QList<Category> categories,

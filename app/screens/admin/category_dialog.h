@@ -16,6 +16,7 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class SlowWaitLine;
 class ToggleSwitch;
 struct AppTheme;
 
@@ -66,4 +67,5 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_confirm = nullptr;
     BusySpinner* m_spinner = nullptr;
+    SlowWaitLine* m_slow = nullptr;
 };

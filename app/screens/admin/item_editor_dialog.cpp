@@ -5,6 +5,7 @@
 #include "screens/admin/item_editor_form.h"
 #include "screens/admin/modifier_group_editor.h"
 #include "screens/admin/variant_editor.h"
+#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -14,6 +15,7 @@
 #include "ui/kit/dialog_scroll.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,6 +108,11 @@ void ItemEditorDialog::build()
     foot->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     foot->setSpacing(T::Space::xl);
     foot->addStretch(1);
+    // A slow save is said in the stretch's room, so the buttons stay where they are.
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), this);
+    m_slow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Look::text(m_slow, t, T::Type::body, &AppTheme::textSecondary, T::Weight::semiBold);
+    foot->addWidget(m_slow);
     m_spinner = new BusySpinner(28, t.accent, this);
     m_spinner->setObjectName(QStringLiteral("itemEditorBusy"));
     m_spinner->hide();
@@ -175,6 +182,7 @@ void ItemEditorDialog::setBusy(bool busy)
     m_save->setEnabled(!busy);
     m_cancel->setEnabled(!busy);
     m_spinner->setVisible(busy);
+    m_slow->follow(busy, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
 }
 
 QCoro::Task<void> ItemEditorDialog::save()

@@ -19,6 +19,7 @@ class PosState;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class SlowWaitLine;
 struct AppTheme;
 
 // What the item screen lends the editor: its lists as loaded, its busy flag and its reload.
@@ -97,4 +98,5 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
     BusySpinner* m_spinner = nullptr;
+    SlowWaitLine* m_slow = nullptr;
 };

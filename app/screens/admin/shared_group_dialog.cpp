@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/clock_id.h"
 #include "models/modifier_group_words.h"
+#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/catalogue/catalogue_admin_items.h"
 #include "state/catalogue/item_editor_state.h"
@@ -17,6 +18,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -134,6 +136,11 @@ SharedGroupDialog::SharedGroupDialog(PosState& state, std::optional<ProductModif
     foot->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
     foot->setSpacing(T::Space::xl);
     foot->addStretch();
+    // A slow save is said in the stretch's room, so the buttons stay where they are.
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), this);
+    m_slow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Look::text(m_slow, theme, T::Type::body, &AppTheme::textSecondary, T::Weight::semiBold);
+    foot->addWidget(m_slow);
     m_spinner = new BusySpinner(T::Size::icon, theme.accent, this);
     m_spinner->setObjectName(QStringLiteral("sharedGroupBusy"));
     m_spinner->hide();
@@ -401,6 +408,7 @@ void SharedGroupDialog::setBusy(bool busy)
 {
     m_busy = busy;
     m_spinner->setVisible(busy);
+    m_slow->follow(busy, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
     m_save->setEnabled(!busy);
     m_cancel->setEnabled(!busy);
     if (m_close)

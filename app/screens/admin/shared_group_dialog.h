@@ -17,6 +17,7 @@ class BusySpinner;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class SlowWaitLine;
 struct AppTheme;
 
 // Creates or edits a shared modifier group: its name, type, scope with the target categories or
@@ -71,4 +72,5 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_close = nullptr;
     BusySpinner* m_spinner = nullptr;
+    SlowWaitLine* m_slow = nullptr;
 };
