@@ -15,6 +15,7 @@
 #include "ui/kit/choice_box.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -144,6 +145,8 @@ QStringList ManageCategoryScreen::filterEntries(const QList<Category>& categorie
 
 void ManageCategoryScreen::setLoading(bool loading)
 {
+    if (loading && !m_loading)
+        m_loadingSince.start();
     m_loading = loading;
     rebuild();
 }
@@ -155,6 +158,13 @@ void ManageCategoryScreen::fillBody(QVBoxLayout* column, QWidget* holder, const 
         spinner->setObjectName(QStringLiteral("categoryManagerBusy"));
         column->addStretch(1);
         column->addWidget(spinner, 0, Qt::AlignHCenter);
+        auto* slow =
+            new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")),
+                             SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs, m_loadingSince), holder);
+        slow->setAlignment(Qt::AlignCenter);
+        slow->setContentsMargins(0, T::Space::lg, 0, 0);
+        Look::text(slow, theme, T::Type::body, &AppTheme::textSecondary);
+        column->addWidget(slow);
         column->addStretch(2);
         return;
     }

@@ -4,6 +4,7 @@
 #include "screens/admin/item_editor_dialog.h"
 #include "screens/admin/shared_group_dialog.h"
 #include "screens/common/drawer_menu.h"
+#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/catalogue/catalogue_admin_items.h"
 #include "state/pos_state.h"
@@ -14,6 +15,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 #include "ui/language_selector_widget.h"
 
@@ -110,7 +112,8 @@ QScrollArea* listScroll(const QString& name, QWidget* parent, const AppTheme& th
     return scroll;
 }
 
-QWidget* spinnerPage(const QString& name, QWidget* parent, const AppTheme& theme)
+// The spinner, and under it the line that says a slow load (idle until the screen's flag follows).
+QWidget* spinnerPage(const QString& name, QWidget* parent, const AppTheme& theme, SlowWaitLine** slow)
 {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
@@ -118,6 +121,11 @@ QWidget* spinnerPage(const QString& name, QWidget* parent, const AppTheme& theme
     auto* spinner = new BusySpinner(36, theme.accent, page);
     spinner->setObjectName(name);
     column->addWidget(spinner, 0, Qt::AlignHCenter | Qt::AlignTop);
+    *slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), page);
+    (*slow)->setAlignment(Qt::AlignCenter);
+    (*slow)->setContentsMargins(0, T::Space::lg, 0, 0);
+    Look::text(*slow, theme, T::Type::body, &AppTheme::textSecondary);
+    column->addWidget(*slow);
     column->addStretch(1);
     return page;
 }
@@ -266,7 +274,7 @@ QWidget* ManageItemScreen::buildItemsPage()
     column->addWidget(m_search);
 
     m_itemsState = new QStackedWidget(page);
-    m_itemsState->addWidget(spinnerPage(QStringLiteral("manageItemItemsBusy"), m_itemsState, theme));
+    m_itemsState->addWidget(spinnerPage(QStringLiteral("manageItemItemsBusy"), m_itemsState, theme, &m_slowLines[0]));
     auto* empty =
         textLabel(::tr(QStringLiteral("no_items_found")), T::Type::bodyStrong, theme, &AppTheme::textSecondary,
                   T::Weight::medium, m_itemsState, QStringLiteral("manageItemNoItems"));
@@ -287,7 +295,8 @@ QWidget* ManageItemScreen::buildGroupsPage()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(T::Space::section, T::Space::section, T::Space::section, 0);
     m_groupsState = new QStackedWidget(page);
-    m_groupsState->addWidget(spinnerPage(QStringLiteral("manageItemGroupsBusy"), m_groupsState, theme));
+    m_groupsState->addWidget(
+        spinnerPage(QStringLiteral("manageItemGroupsBusy"), m_groupsState, theme, &m_slowLines[1]));
 
     auto* empty = new QWidget(m_groupsState);
     empty->setObjectName(QStringLiteral("manageItemNoGroups"));
@@ -388,6 +397,8 @@ void ManageItemScreen::showState()
         anyItem = anyItem || !row->isHidden();
     m_itemsState->setCurrentIndex(m_loading ? busyPage : anyItem ? listPage : emptyPage);
     m_groupsState->setCurrentIndex(m_loading ? busyPage : m_groups.isEmpty() ? emptyPage : listPage);
+    for (SlowWaitLine* slow : m_slowLines)
+        slow->follow(m_loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs, m_loadingSince));
 }
 
 void ManageItemScreen::selectTab(int tab)
@@ -399,6 +410,8 @@ void ManageItemScreen::selectTab(int tab)
 
 void ManageItemScreen::setLoading(bool loading)
 {
+    if (loading && !m_loading)
+        m_loadingSince.start();
     m_loading = loading;
     showState();
 }

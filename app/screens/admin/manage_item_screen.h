@@ -5,6 +5,7 @@
 #include "models/product_modifier_group.h"
 #include "ui/layer_stack.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -20,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
+class SlowWaitLine;
 class QToolButton;
 class QVBoxLayout;
 struct AppTheme;
@@ -93,6 +95,7 @@ private:
     QList<ProductModifierGroup> m_groups;
     QSet<int> m_productIdsWithSizes;
     bool m_loading = false;
+    QElapsedTimer m_loadingSince; // a redraw during a load counts its lines from here
     QString m_searchQuery;
     int m_tab = 0;
 
@@ -107,6 +110,7 @@ private:
     QLineEdit* m_search = nullptr;
     QStackedWidget* m_itemsState = nullptr; // spinner, empty text, list
     QStackedWidget* m_groupsState = nullptr;
+    SlowWaitLine* m_slowLines[2] = {nullptr, nullptr}; // under the items' and the groups' spinners
     QScrollArea* m_itemsScroll = nullptr;
     QScrollArea* m_groupsScroll = nullptr;
     QList<QPair<Product, QWidget*>> m_itemRows;
