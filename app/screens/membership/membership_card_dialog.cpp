@@ -6,6 +6,7 @@
 #include "screens/membership/card_dialog_parts.h"
 #include "screens/membership/card_scan_prompts.h"
 #include "screens/membership/membership_actions.h"
+#include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
 #include "services/shown_text.h"
 #include "shell/toast_service.h"
@@ -21,6 +22,7 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -195,9 +197,7 @@ void MembershipCardDialog::rebuild()
     layout->addWidget(divider);
     layout->addWidget(buildTools());
     if (m_isSearching) {
-        auto* spinner = new BusySpinner(40, themeOf(m_state).accent, m_content);
-        spinner->setObjectName(QStringLiteral("cardSearchBusy"));
-        layout->addWidget(spinner, 1, Qt::AlignCenter);
+        layout->addWidget(waitBox(40, QStringLiteral("cardSearchBusy"), m_searchSince, m_content), 1);
     } else if (m_wasCompact) {
         layout->addWidget(m_selected ? buildDetail() : buildList(), 1);
     } else {
@@ -469,9 +469,7 @@ void MembershipCardDialog::buildHistory(QVBoxLayout* layout, QWidget* section)
 {
     const AppTheme& theme = themeOf(m_state);
     if (m_isLoadingTransactions) {
-        auto* spinner = new BusySpinner(32, theme.accent, section);
-        spinner->setObjectName(QStringLiteral("cardHistoryBusy"));
-        layout->addWidget(spinner, 1, Qt::AlignCenter);
+        layout->addWidget(waitBox(32, QStringLiteral("cardHistoryBusy"), m_transactionsSince, section), 1);
         return;
     }
     if (m_transactions.isEmpty()) {
@@ -487,6 +485,27 @@ void MembershipCardDialog::buildHistory(QVBoxLayout* layout, QWidget* section)
         [this](const MembershipTransaction& row, QWidget* rows) { return buildHistoryRow(row, rows); });
     scroll->setObjectName(QStringLiteral("cardHistory"));
     layout->addWidget(scroll, 1);
+}
+
+QWidget* MembershipCardDialog::waitBox(int size, const QString& name, const QElapsedTimer& since, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(m_state);
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch();
+    auto* spinner = new BusySpinner(size, theme.accent, box);
+    spinner->setObjectName(name);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto* slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")),
+                                  SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs, since), box);
+    slow->setAlignment(Qt::AlignCenter);
+    slow->setContentsMargins(0, AppTheme::Space::lg, 0, 0);
+    Look::text(slow, theme, AppTheme::Type::body, &AppTheme::textSecondary);
+    column->addWidget(slow);
+    column->addStretch();
+    return box;
 }
 
 QWidget* MembershipCardDialog::buildCardPanel(const MembershipCard& card)
@@ -648,6 +667,7 @@ QCoro::Task<void> MembershipCardDialog::performSearch(QString query)
         co_return;
     }
     m_isSearching = true;
+    m_searchSince.start();
     rebuild();
     PosState& state = m_state;
     const std::optional<int> previous = m_selected ? std::optional<int>(m_selected->id) : std::nullopt;
@@ -712,6 +732,7 @@ QCoro::Task<void> MembershipCardDialog::selectCard(MembershipCard card)
     const QPointer<MembershipCardDialog> self(this);
     m_selected = card;
     m_isLoadingTransactions = true;
+    m_transactionsSince.start();
     rebuild();
     PosState& state = m_state;
     try {

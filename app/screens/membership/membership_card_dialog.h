@@ -4,6 +4,7 @@
 #include "models/membership_transaction.h"
 #include "ui/layer_stack.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -42,6 +43,8 @@ public:
     const QList<MembershipCard>& cards() const { return m_cards; }
     const std::optional<MembershipCard>& selectedCard() const { return m_selected; }
     const QList<MembershipTransaction>& transactions() const { return m_transactions; }
+    bool isSearching() const { return m_isSearching; }
+    bool isLoadingTransactions() const { return m_isLoadingTransactions; }
 
     // "$" and two decimals: card amounts read the same whatever the store's money format.
     static QString dollars(double amount);
@@ -67,6 +70,8 @@ private:
     QWidget* buildCardActions(const MembershipCard& card, QWidget* section);
     void buildHistory(QVBoxLayout* layout, QWidget* section);
     QWidget* buildHistoryRow(const MembershipTransaction& row, QWidget* parent);
+    // A spinner of `size`, centred, with the line that says a slow answer under it.
+    QWidget* waitBox(int size, const QString& name, const QElapsedTimer& since, QWidget* parent);
     void showSearchDialog();
     QCoro::Task<void> scanCard();
     QCoro::Task<void> runAction(int action);
@@ -80,6 +85,9 @@ private:
     std::optional<MembershipCard> m_selected;
     QList<MembershipTransaction> m_transactions;
     bool m_isLoadingTransactions = false;
+    // When the search and the ledger's read left: the dialog is drawn anew while they wait.
+    QElapsedTimer m_searchSince;
+    QElapsedTimer m_transactionsSince;
     QVBoxLayout* m_root = nullptr;
     QWidget* m_content = nullptr;
     bool m_wasCompact = false;
