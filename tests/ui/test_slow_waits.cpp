@@ -6,9 +6,15 @@
 #include "models/payment_kind.h"
 #include "models/shift.h"
 #include "models/stored_word.h"
+#include "screens/admin/category_dialog.h"
+#include "screens/admin/category_manager_screen.h"
+#include "screens/admin/item_editor_dialog.h"
+#include "screens/admin/manage_item_screen.h"
+#include "screens/admin/shared_group_dialog.h"
 #include "screens/checkout/checkout_dialog.h"
 #include "screens/common/supervisor_pin_dialog.h"
 #include "screens/membership/customer_lookup_modal.h"
+#include "screens/membership/membership_card_dialog.h"
 #include "screens/membership/new_customer_dialog.h"
 #include "screens/sale/order_load_overlay.h"
 #include "screens/sale/serial_selection_dialog.h"
@@ -25,6 +31,7 @@
 #include "shell/app_fonts.h"
 #include "shell/date_helper.h"
 #include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue_admin_items.h"
 #include "state/checkout/checkout.h"
 #include "state/khqr_payment/khqr_payment.h"
 #include "state/pos_state.h"
@@ -32,6 +39,7 @@
 #include "state/shifts/shifts.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
 #include "toast_watch.h"
@@ -58,6 +66,13 @@ constexpr int kDelayMs = 1800; // the answer after twice that
 
 // The card reader ignores codes for a moment after it starts listening: the test steps past it.
 qint64 g_clockOffsetMs = 0;
+
+// The item screen's send of a shared group, without the screen.
+QCoro::Task<bool> sendGroup(PosState* state, ProductModifierGroup group, int categoryId)
+{
+    co_await CatalogueAdmin::saveSharedGroup(*state, std::move(group), categoryId);
+    co_return true;
+}
 } // namespace
 
 class TestSlowWaits : public QObject {
@@ -97,6 +112,51 @@ class TestSlowWaits : public QObject {
             shift.id = 7;
             ShiftDetailsDialog::show(till.page, state, shift);
             return till.stack.topModal();
+        }
+        // The back office's lists and forms, opened as the drawer opens them.
+        const auto modal = [&](ModalDialog* dialog) {
+            till.stack.openModal(dialog, false);
+            QCoreApplication::processEvents();
+            return dialog;
+        };
+        if (wait == QLatin1String("categoryList"))
+            return modal(new ManageCategoryScreen(state));
+        if (wait == QLatin1String("itemLists"))
+            return modal(new ManageItemScreen(state));
+        if (wait == QLatin1String("categorySave")) {
+            ModalDialog* dialog = modal(new CategoryDialog(state, {}, {}, std::nullopt));
+            QTest::keyClicks(named<QLineEdit>(dialog, QStringLiteral("categoryName")), QStringLiteral("Desserts"));
+            tap(dialog, QStringLiteral("categoryDialogConfirm"));
+            return dialog;
+        }
+        if (wait == QLatin1String("itemSave")) {
+            ItemEditorContext context;
+            context.categories = awaitTask(state.api().fetchCategories());
+            ModalDialog* editor = modal(new ItemEditorDialog(state, context));
+            QTest::keyClicks(named<QLineEdit>(editor, QStringLiteral("itemName")), QStringLiteral("Palm Sugar Latte"));
+            QTest::keyClicks(named<QLineEdit>(editor, QStringLiteral("itemPrice")), QStringLiteral("2.75"));
+            tap(editor, QStringLiteral("itemEditorSave"));
+            return editor;
+        }
+        if (wait == QLatin1String("sharedGroupSave")) {
+            PosState* store = &state;
+            ModalDialog* dialog = modal(
+                new SharedGroupDialog(state, std::nullopt, {}, {}, [store](ProductModifierGroup group, int categoryId) {
+                    return sendGroup(store, group, categoryId);
+                }));
+            QTest::keyClicks(named<QLineEdit>(dialog, QStringLiteral("sharedGroupName")), QStringLiteral("Ice Level"));
+            tap(dialog, QStringLiteral("sharedGroupSave"));
+            return dialog;
+        }
+        if (wait == QLatin1String("cardSearch") || wait == QLatin1String("cardHistory")) {
+            auto* cards = new MembershipCardDialog(state);
+            modal(cards);
+            cards->performSearch(QStringLiteral("MB-0001"));
+            // The card's ledger is read once the search found it.
+            if (wait == QLatin1String("cardHistory")
+                && !QTest::qWaitFor([&] { return cards->isLoadingTransactions(); }, 5000))
+                return nullptr;
+            return cards;
         }
         // A page that fills the screen, as the sale screen shows it.
         const auto page = [&](QWidget* widget) {
@@ -161,6 +221,16 @@ class TestSlowWaits : public QObject {
         return overlay;
     }
 
+    // The line on what shows: a screen of tabs has one under each tab's spinner.
+    static SlowWaitLine* lineOf(QWidget* holder)
+    {
+        const QList<SlowWaitLine*> lines = holder->findChildren<SlowWaitLine*>();
+        for (SlowWaitLine* line : lines)
+            if (line->parentWidget()->isVisibleTo(holder))
+                return line;
+        return lines.value(0);
+    }
+
     // What the answer leaves once the wait is over.
     static bool answered(const QString& wait, Till& till, QWidget* holder)
     {
@@ -172,6 +242,14 @@ class TestSlowWaits : public QObject {
         if (wait == QLatin1String("shiftDetails"))
             return qobject_cast<ShiftDetailsDialog*>(till.stack.topModal()) != nullptr;
         PosState& state = till.state;
+        if (wait == QLatin1String("categoryList"))
+            return !qobject_cast<ManageCategoryScreen*>(holder)->isLoading();
+        if (wait == QLatin1String("itemLists"))
+            return !qobject_cast<ManageItemScreen*>(holder)->isBusy();
+        if (wait == QLatin1String("cardSearch"))
+            return !qobject_cast<MembershipCardDialog*>(holder)->isSearching();
+        if (wait == QLatin1String("cardHistory"))
+            return !qobject_cast<MembershipCardDialog*>(holder)->isLoadingTransactions();
         if (wait == QLatin1String("floorPlan"))
             return !state.tables().isLoadingTables;
         if (wait == QLatin1String("shiftOpening"))
@@ -191,6 +269,9 @@ class TestSlowWaits : public QObject {
             return !holder || named<QPushButton>(holder, QStringLiteral("supervisorAuthorize"))->isEnabled();
         if (wait == QLatin1String("newCustomer"))
             return !holder || named<QPushButton>(holder, QStringLiteral("membershipFormConfirm"))->isEnabled();
+        if (wait == QLatin1String("categorySave") || wait == QLatin1String("itemSave")
+            || wait == QLatin1String("sharedGroupSave"))
+            return !holder || qobject_cast<ModalDialog*>(holder)->isDone();
         if (wait == QLatin1String("serials"))
             return !holder
                 || named<QWidget>(holder, QStringLiteral("serialBody"))->property("currentIndex").toInt() != 0;
@@ -221,50 +302,70 @@ private slots:
         QTest::addColumn<QString>("path"); // the request made slow
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("word");
+        QTest::addColumn<QSize>("window");
         const QString backOffice = QStringLiteral("startup_waiting_title");
+        const QSize small(1024, 768);
+        const QSize wide(1366, 768);
         QTest::newRow("membership card lookup, Khmer") << "cardLookup"
                                                        << "GET"
                                                        << "/api/membership-cards"
-                                                       << "km" << backOffice;
+                                                       << "km" << backOffice << small;
         QTest::newRow("KHQR code") << "khqrCode"
                                    << "POST"
                                    << "/payway/api/payment-gateway/v1/payments/purchase"
-                                   << "en" << QStringLiteral("waiting_for_gateway");
+                                   << "en" << QStringLiteral("waiting_for_gateway") << small;
         QTest::newRow("KHQR code, Khmer") << "khqrCode"
                                           << "POST"
                                           << "/payway/api/payment-gateway/v1/payments/purchase"
-                                          << "km" << QStringLiteral("waiting_for_gateway");
+                                          << "km" << QStringLiteral("waiting_for_gateway") << small;
         QTest::newRow("shift details, Khmer") << "shiftDetails"
                                               << "GET"
                                               << "/api/membership-cards/transactions"
-                                              << "km" << backOffice;
+                                              << "km" << backOffice << small;
         QTest::newRow("table's order") << "orderLoad"
                                        << "GET"
                                        << "/api/orders/table/3/pending"
-                                       << "en" << backOffice;
-        // The screens a cashier waits on at sign-in and at the start of a shift.
+                                       << "en" << backOffice << small;
+        // The screens a cashier waits on at sign-in and at the start of a shift, and the
+        // manager's on the back office's lists and forms.
         const struct {
             const char* row;
             const char* wait;
             const char* method;
             const char* path;
             const char* language;
+            QSize window;
         } screens[] = {
-            {"floor plan, Khmer", "floorPlan", "GET", "/api/floors", "km"},
-            {"floor plan", "floorPlan", "GET", "/api/floors", "en"},
-            {"shift opening, Khmer", "shiftOpening", "POST", "/api/shifts", "km"},
-            {"sign-in PIN, Khmer", "signIn", "POST", "/api/auth/login-pin", "km"},
-            {"sign-in PIN", "signIn", "POST", "/api/auth/login-pin", "en"},
-            {"supervisor PIN, Khmer", "supervisorPin", "POST", "/api/auth/login-pin", "km"},
-            {"sales history, Khmer", "salesHistory", "GET", "/api/orders", "km"},
-            {"shift history", "shiftHistory", "GET", "/api/shifts", "en"},
-            {"order passes, Khmer", "orderPasses", "GET", "/api/orders", "km"},
-            {"customer lookup, Khmer", "customerLookup", "GET", "/api/customers", "km"},
-            {"new customer's save, Khmer", "newCustomer", "POST", "/api/customers", "km"},
-            {"serial numbers", "serials", "GET", "/api/productstockitems/available", "en"},
+            {"floor plan, Khmer", "floorPlan", "GET", "/api/floors", "km", small},
+            {"floor plan", "floorPlan", "GET", "/api/floors", "en", small},
+            {"shift opening, Khmer", "shiftOpening", "POST", "/api/shifts", "km", small},
+            {"sign-in PIN, Khmer", "signIn", "POST", "/api/auth/login-pin", "km", small},
+            {"sign-in PIN", "signIn", "POST", "/api/auth/login-pin", "en", small},
+            {"supervisor PIN, Khmer", "supervisorPin", "POST", "/api/auth/login-pin", "km", small},
+            {"sales history, Khmer", "salesHistory", "GET", "/api/orders", "km", small},
+            {"shift history", "shiftHistory", "GET", "/api/shifts", "en", small},
+            {"order passes, Khmer", "orderPasses", "GET", "/api/orders", "km", small},
+            {"customer lookup, Khmer", "customerLookup", "GET", "/api/customers", "km", small},
+            {"new customer's save, Khmer", "newCustomer", "POST", "/api/customers", "km", small},
+            {"serial numbers", "serials", "GET", "/api/productstockitems/available", "en", small},
+            {"category list, Khmer", "categoryList", "GET", "/api/categories", "km", small},
+            {"category list, wide", "categoryList", "GET", "/api/categories", "en", wide},
+            {"category's save, Khmer", "categorySave", "POST", "/api/categories", "km", small},
+            {"category's save, Khmer, wide", "categorySave", "POST", "/api/categories", "km", wide},
+            {"category's save", "categorySave", "POST", "/api/categories", "en", small},
+            {"item lists, Khmer", "itemLists", "GET", "/api/products", "km", small},
+            {"item lists, wide", "itemLists", "GET", "/api/products", "en", wide},
+            {"item's save, Khmer", "itemSave", "POST", "/api/products", "km", small},
+            {"item's save, wide", "itemSave", "POST", "/api/products", "en", wide},
+            {"shared group's save, Khmer", "sharedGroupSave", "POST", "/api/modifiers/shared", "km", small},
+            {"shared group's save, Khmer, wide", "sharedGroupSave", "POST", "/api/modifiers/shared", "km", wide},
+            {"card search, Khmer", "cardSearch", "GET", "/api/membership-cards", "km", small},
+            {"card search, wide", "cardSearch", "GET", "/api/membership-cards", "en", wide},
+            {"card's ledger, Khmer", "cardHistory", "GET", "/api/membership-cards/1/transactions", "km", small},
+            {"card's ledger, Khmer, wide", "cardHistory", "GET", "/api/membership-cards/1/transactions", "km", wide},
         };
         for (const auto& s : screens)
-            QTest::newRow(s.row) << s.wait << s.method << s.path << s.language << backOffice;
+            QTest::newRow(s.row) << s.wait << s.method << s.path << s.language << backOffice << s.window;
     }
     void slowAnswerIsSaidUntilItComes()
     {
@@ -273,10 +374,11 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, language);
         QFETCH(QString, word);
+        QFETCH(QSize, window);
         QVERIFY(m_env.prepare());
         QVERIFY(m_backoffice.resetGateway());
         const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
-        Till till(QStringLiteral("USD"), 5000.00, QSize(1024, 768));
+        Till till(QStringLiteral("USD"), 5000.00, window);
         m_backoffice.aim(till.state.api());
         till.state.api().setTimeouts({.requestMs = kLimitMs});
         till.state.settings().setLanguage(language);
@@ -285,7 +387,7 @@ private slots:
 
         QPointer<QWidget> holder = startWait(wait, till);
         QVERIFY(holder);
-        QPointer<SlowWaitLine> line = holder->findChild<SlowWaitLine*>();
+        QPointer<SlowWaitLine> line = lineOf(holder);
         QVERIFY(line);
         QVERIFY2(line->isHidden(), "said before the wait was long");
         QTRY_VERIFY_WITH_TIMEOUT(!line || line->isVisible(), 5000);
@@ -296,11 +398,57 @@ private slots:
         QVERIFY(line->height() >= line->fontMetrics().height());
         QCOMPARE(line->visibleRegion().boundingRect(), line->rect());
         QVERIFY(holder->rect().contains(QRect(line->mapTo(holder, QPoint()), line->size())));
-        saveScreenshot(&till.stack, QStringLiteral("slow_wait_%1_%2").arg(wait, language));
+        saveScreenshot(&till.stack, QStringLiteral("slow_wait_%1_%2_%3").arg(wait, language).arg(window.width()));
 
         QTRY_VERIFY_WITH_TIMEOUT(answered(wait, till, holder), 15000);
         // A pane keeps its line hidden; a dialog that ends takes its line along.
         QTRY_VERIFY_WITH_TIMEOUT(!line || !line->isVisible(), 5000);
+    }
+
+    // A page drawn anew while it waits (another language, a narrower window) says the wait when
+    // the first drawing would have: a line already due shows again at once, not a share later.
+    void redrawnWaitKeepsItsCount_data()
+    {
+        QTest::addColumn<QString>("wait");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("redraw");
+        QTest::newRow("category list, in Khmer") << "categoryList"
+                                                 << "/api/categories"
+                                                 << "language";
+        QTest::newRow("item lists, in Khmer") << "itemLists"
+                                              << "/api/products"
+                                              << "language";
+        QTest::newRow("card search, narrowed") << "cardSearch"
+                                               << "/api/membership-cards"
+                                               << "narrow";
+    }
+    void redrawnWaitKeepsItsCount()
+    {
+        QFETCH(QString, wait);
+        QFETCH(QString, path);
+        QFETCH(QString, redraw);
+        QVERIFY(m_env.prepare());
+        Till till(QStringLiteral("USD"), 5000.00, QSize(1024, 768));
+        m_backoffice.aim(till.state.api());
+        till.state.api().setTimeouts({.requestMs = kLimitMs});
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", path.toStdString()}, {"delayMs", 2 * kDelayMs}}));
+
+        QPointer<QWidget> holder = startWait(wait, till);
+        QVERIFY(holder);
+        QPointer<SlowWaitLine> first = lineOf(holder);
+        QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(first && first->isVisible(), 5000);
+        if (redraw == QLatin1String("language"))
+            till.state.settings().setLanguage(QStringLiteral("km"));
+        else
+            till.stack.resize(600, 768);
+        QTRY_VERIFY2(!first, "the page was not drawn anew");
+        QPointer<SlowWaitLine> line = lineOf(holder);
+        QVERIFY(line);
+        QVERIFY(!answered(wait, till, holder));
+        // A tenth of the share: far less than a count begun again.
+        QTRY_VERIFY_WITH_TIMEOUT(line && line->isVisible(), SlowWaitLine::afterShareOf(kLimitMs) / 10);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(wait, till, holder), 15000);
     }
 };
 
