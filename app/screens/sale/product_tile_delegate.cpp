@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringBuilder>
 
 namespace {
 constexpr int kScaledBudget = 48 * 1024 * 1024;
@@ -113,22 +114,14 @@ QPixmap ProductTileDelegate::tilePicture(QSize size, const ProductTileRow& row, 
     PictureLoader& loader = PictureLoader::instance();
     const QChar pictureState =
         loader.picture(row.address).isNull() ? (loader.hasFailed(row.address) ? u'f' : u'-') : u'p';
-    const QString key = QStringList{QString::number(row.product.id),
-                                    row.product.name,
-                                    row.address,
-                                    QString(pictureState),
-                                    QString::number(size.width()),
-                                    QString::number(size.height()),
-                                    QString::number(ratio),
-                                    m_list ? QStringLiteral("l") : QStringLiteral("g"),
-                                    theme.card.name(QColor::HexArgb),
-                                    facts.promotion ? QStringLiteral("p") : QString(),
-                                    facts.outOfStock ? QStringLiteral("o") : QString(),
-                                    facts.priceText,
-                                    facts.promotionPriceText,
-                                    m_list ? facts.listStatus : facts.gridStatus,
-                                    AppLocalizations::current().languageCode()}
-                            .join(QChar(0x1f));
+    // Built in one piece: the key is made for every tile at every repaint.
+    const QChar cut(0x1f);
+    const QString key = QString::number(row.product.id) % cut % row.product.name % cut % row.address % cut
+        % pictureState % cut % QString::number(size.width()) % cut % QString::number(size.height()) % cut
+        % QString::number(ratio) % cut % (m_list ? u'l' : u'g') % cut % theme.card.name(QColor::HexArgb) % cut
+        % (facts.promotion ? u'p' : u'-') % cut % (facts.outOfStock ? u'o' : u'-') % cut % facts.priceText % cut
+        % facts.promotionPriceText % cut % (m_list ? facts.listStatus : facts.gridStatus) % cut
+        % AppLocalizations::current().languageCode();
     if (const QPixmap* cached = m_tiles.object(key))
         return *cached;
     QPixmap picture(size * ratio);

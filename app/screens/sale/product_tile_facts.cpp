@@ -23,8 +23,6 @@ ProductTileFacts ProductTileFacts::of(const PosState& state, const Product& prod
     facts.outOfStock =
         !state.settings().allowNegativeStock && product.trackStock && !facts.hasSizes && product.stockQuantity <= 0;
 
-    const QString quantity = AppLocalizations::fill(::tr(QStringLiteral("stock_qty")),
-                                                    {{QStringLiteral("qty"), QString::number(product.stockQuantity)}});
     if (facts.hasSizes) {
         facts.gridStatus = ::tr(QStringLiteral("sizes_tag"));
         facts.listStatus = ::tr(QStringLiteral("sizes_available"));
@@ -34,6 +32,10 @@ ProductTileFacts ProductTileFacts::of(const PosState& state, const Product& prod
     facts.priceText = money.formatPrice(product.price);
     if (facts.promotion)
         facts.promotionPriceText = money.formatPrice(promotionPrice(product.price, *facts.promotion));
+    const QString quantity = product.trackStock
+        ? AppLocalizations::fill(::tr(QStringLiteral("stock_qty")),
+                                 {{QStringLiteral("qty"), QString::number(product.stockQuantity)}})
+        : QString();
     if (product.trackStock)
         facts.gridStatus = quantity;
     if (facts.outOfStock)

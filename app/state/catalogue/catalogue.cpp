@@ -153,14 +153,21 @@ bool Catalogue::isSizedProduct(const Product& product) const
 
 std::optional<HappyHourPromotion> Catalogue::getActivePromotion(const Product& product) const
 {
-    const QDateTime now = DateHelper::getNowInTz7();
-    const QString today = now.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString timeOfDay = now.toString(QStringLiteral("HH:mm"));
-    const int weekday = now.date().dayOfWeek() % 7; // Qt: Monday 1 .. Sunday 7
-
+    // Every tile asks at every repaint: the clock is read only once a promotion names the product.
+    std::optional<QDateTime> now;
+    QString today, timeOfDay;
+    int weekday = 0;
     for (const HappyHourPromotion& promotion : promotions) {
         if (!promotion.isActive)
             continue;
+        if (!promotion.productIds.contains(product.id) && !promotion.categoryIds.contains(product.categoryId))
+            continue;
+        if (!now) {
+            now = DateHelper::getNowInTz7();
+            today = now->toString(QStringLiteral("yyyy-MM-dd"));
+            timeOfDay = now->toString(QStringLiteral("HH:mm"));
+            weekday = now->date().dayOfWeek() % 7; // Qt: Monday 1 .. Sunday 7
+        }
         if (promotion.startDate && today < promotion.startDate->date().toString(QStringLiteral("yyyy-MM-dd")))
             continue;
         if (promotion.endDate && today > promotion.endDate->date().toString(QStringLiteral("yyyy-MM-dd")))
@@ -169,8 +176,7 @@ std::optional<HappyHourPromotion> Catalogue::getActivePromotion(const Product& p
             continue;
         if (timeOfDay < promotion.startTime || timeOfDay > promotion.endTime)
             continue;
-        if (promotion.productIds.contains(product.id) || promotion.categoryIds.contains(product.categoryId))
-            return promotion;
+        return promotion;
     }
     return std::nullopt;
 }
