@@ -40,7 +40,9 @@ PaperPreview::Page PaperPreview::printedDocument(const ReceiptData& document, co
                                                  bool isReceipt, const DocumentRenderContext& context)
 {
     const bool narrow = isNarrowPaper(paperWidth, false);
-    Page page{.stripWidth = narrow ? 290 : 360, .sideMargin = narrow ? 12 : 18};
+    Page page;
+    page.stripWidth = narrow ? 290 : 360;
+    page.sideMargin = narrow ? 12 : 18;
     page.picture = DocumentRenderer::renderImage(document, narrow, isReceipt, context, &page.transcript);
     return page;
 }

@@ -23,7 +23,9 @@ PaperPreview::Page SalesHistoryDesignerPreview::pageFor(const PosState& state,
                                                         const SalesHistoryReportTemplateConfig& config)
 {
     const Devices::HistorySample sample = state.devices().layoutSampleHistoryReport();
-    Page page{.stripWidth = stripWidth, .sideMargin = 16};
+    Page page;
+    page.stripWidth = stripWidth;
+    page.sideMargin = 16;
     const QList<QImage> sections = SalesHistoryReportLayout::sections(sample.orders, sample.period, sample.language,
                                                                       PrintContexts::salesHistoryOn58mm(state, config),
                                                                       config, sample.context, &page.transcript);
