@@ -158,12 +158,8 @@ void ManageCategoryScreen::fillBody(QVBoxLayout* column, QWidget* holder, const 
         spinner->setObjectName(QStringLiteral("categoryManagerBusy"));
         column->addStretch(1);
         column->addWidget(spinner, 0, Qt::AlignHCenter);
-        auto* slow =
-            new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")),
-                             SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs, m_loadingSince), holder);
-        slow->setAlignment(Qt::AlignCenter);
-        slow->setContentsMargins(0, T::Space::lg, 0, 0);
-        Look::text(slow, theme, T::Type::body, &AppTheme::textSecondary);
+        auto* slow = SlowWaitLine::underSpinner(
+            theme, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs, m_loadingSince), holder);
         column->addWidget(slow);
         column->addStretch(2);
         return;

@@ -121,10 +121,7 @@ QWidget* spinnerPage(const QString& name, QWidget* parent, const AppTheme& theme
     auto* spinner = new BusySpinner(36, theme.accent, page);
     spinner->setObjectName(name);
     column->addWidget(spinner, 0, Qt::AlignHCenter | Qt::AlignTop);
-    *slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), page);
-    (*slow)->setAlignment(Qt::AlignCenter);
-    (*slow)->setContentsMargins(0, T::Space::lg, 0, 0);
-    Look::text(*slow, theme, T::Type::body, &AppTheme::textSecondary);
+    *slow = SlowWaitLine::underSpinner(theme, page);
     column->addWidget(*slow);
     column->addStretch(1);
     return page;

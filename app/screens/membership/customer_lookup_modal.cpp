@@ -217,10 +217,7 @@ QStackedWidget* CustomerLookupModal::buildResults(const AppTheme& theme, QWidget
     spinner->setObjectName(QStringLiteral("customerLookupSpinner"));
     spinnerLayout->addStretch();
     spinnerLayout->addWidget(spinner, 0, Qt::AlignHCenter);
-    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), spinnerBox);
-    m_slow->setAlignment(Qt::AlignCenter);
-    m_slow->setContentsMargins(0, T::Space::lg, 0, 0);
-    Look::text(m_slow, theme, T::Type::body, &AppTheme::textSecondary);
+    m_slow = SlowWaitLine::underSpinner(theme, spinnerBox);
     spinnerLayout->addWidget(m_slow);
     spinnerLayout->addStretch();
     m_results->addWidget(spinnerBox);

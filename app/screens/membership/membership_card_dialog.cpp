@@ -498,11 +498,8 @@ QWidget* MembershipCardDialog::waitBox(int size, const QString& name, const QEla
     auto* spinner = new BusySpinner(size, theme.accent, box);
     spinner->setObjectName(name);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto* slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")),
-                                  SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs, since), box);
-    slow->setAlignment(Qt::AlignCenter);
-    slow->setContentsMargins(0, AppTheme::Space::lg, 0, 0);
-    Look::text(slow, theme, AppTheme::Type::body, &AppTheme::textSecondary);
+    auto* slow =
+        SlowWaitLine::underSpinner(theme, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs, since), box);
     column->addWidget(slow);
     column->addStretch();
     return box;

@@ -302,10 +302,7 @@ QWidget* SerialSelectionDialog::buildBody(const AppTheme& theme)
     auto* loadingColumn = new QVBoxLayout(loading);
     loadingColumn->addStretch();
     loadingColumn->addWidget(new BusySpinner(36, theme.primary, loading), 0, Qt::AlignHCenter);
-    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), loading);
-    m_slow->setAlignment(Qt::AlignCenter);
-    m_slow->setContentsMargins(0, T::Space::lg, 0, 0);
-    Look::text(m_slow, theme, T::Type::body, &AppTheme::textSecondary);
+    m_slow = SlowWaitLine::underSpinner(theme, loading);
     loadingColumn->addWidget(m_slow);
     loadingColumn->addStretch();
     m_body->addWidget(loading);

@@ -82,10 +82,7 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
     layout->addWidget(buildList(theme), 1);
 
     // Lives across the list's rebuilds, so a reading's count is not restarted by them.
-    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), this);
-    m_slow->setAlignment(Qt::AlignCenter);
-    m_slow->setContentsMargins(0, T::Space::lg, 0, 0);
-    Look::text(m_slow, theme, T::Type::body, &AppTheme::textSecondary);
+    m_slow = SlowWaitLine::underSpinner(theme, this);
 
     connect(&state.shifts(), &Shifts::changed, this, &SalesHistorySheet::scheduleList);
     refreshFilters();

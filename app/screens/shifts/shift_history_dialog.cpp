@@ -82,11 +82,8 @@ void ShiftHistoryDialog::rebuild()
         m_bodyLayout->addWidget(spinner, 0, Qt::AlignHCenter);
         spinner->show();
         // Built once per reading, so its count is the reading's.
-        auto* slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")),
-                                      SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs), m_body);
-        slow->setAlignment(Qt::AlignCenter);
-        slow->setContentsMargins(0, T::Space::lg, 0, 0);
-        Look::text(slow, theme, T::Type::body, &AppTheme::textSecondary);
+        auto* slow =
+            SlowWaitLine::underSpinner(theme, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs), m_body);
         m_bodyLayout->addWidget(slow);
         m_bodyLayout->addStretch();
         return;

@@ -184,10 +184,7 @@ OrderPassListDialog::OrderPassListDialog(PosState& state, QWidget* parent) : Mod
     spinner->setObjectName(QStringLiteral("orderPassSpinner"));
     spinnerLayout->addStretch();
     spinnerLayout->addWidget(spinner, 0, Qt::AlignHCenter);
-    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), spinnerPage);
-    m_slow->setAlignment(Qt::AlignCenter);
-    m_slow->setContentsMargins(0, AppTheme::Space::lg, 0, 0);
-    Look::text(m_slow, theme, AppTheme::Type::body, &AppTheme::bodyMedium);
+    m_slow = SlowWaitLine::underSpinner(theme, spinnerPage);
     spinnerLayout->addWidget(m_slow);
     spinnerLayout->addStretch();
     m_body->addWidget(spinnerPage);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+class AppTheme;
+
 // A line under a wait that stays hidden while the wait is short and shows its text once the
 // wait has lasted `afterMs`: a quick answer shows the ring alone, a slow one is explained well
 // before the request gives up. settle() ends the wait: the line hides and stays hidden.
@@ -29,6 +31,11 @@ public:
     {
         return int(std::max<qint64>(0, afterShareOf(limitMs) - since.elapsed()));
     }
+
+    // The back office's word under a list's or a card's centred spinner, as every such wait
+    // shows it: idle until follow(), or counting `afterMs` from now.
+    static SlowWaitLine* underSpinner(const AppTheme& theme, QWidget* parent);
+    static SlowWaitLine* underSpinner(const AppTheme& theme, int afterMs, QWidget* parent);
 
     void settle();
     // Starts the count when `waiting` turns on (a wait already counted goes on), settles when
