@@ -218,6 +218,7 @@ const char* const furtherKeys =
     "tap_scan_physical_card required_to_authorize target_card typed_card_not_accepted scanned_card_mismatch "
     "ready_to_scan_card tap_card_to_bind_chip "
     "card_status_active card_status_blocked card_status_expired shift_active member_card sizes_tag sizes_available "
+    "catalogue_save_checking catalogue_save_check_failed catalogue_save_not_stored catalogue_save_no_answer "
     "stock_qty out_of_stock_caps attach_customer customer_search_hint no_customers_found failed_load_customers "
     "tier_auto_discount customer_selected attach points_count failed_to_print "
     "cards_list_count customer_number search_membership_cards_hint no_membership_cards_found card_chip "

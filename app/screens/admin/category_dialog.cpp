@@ -59,7 +59,7 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
     QHBoxLayout* head = DialogTitleRow::create(
         this, title, QStringLiteral("categoryDialogClose"), t, T::Type::heading,
         [this] {
-            if (!m_busy)
+            if (!m_busy || m_checking)
                 done(false);
         },
         T::Size::touch);
@@ -68,6 +68,12 @@ CategoryDialog::CategoryDialog(PosState& state, QList<Category> categories, QLis
     QScrollArea* scroll = DialogScroll::wrap(buildBody(t), t, QStringLiteral("categoryDialogScroll"), this);
     DialogScroll::keepBarRoom(scroll);
     outer->addWidget(scroll, 1);
+    // Above the buttons, taking its room from the body, so they stay where the finger left them.
+    m_check = textLabel(QString(), T::Type::body, t, &AppTheme::hintText, T::Weight::semiBold, this);
+    m_check->setObjectName(QStringLiteral("categoryDialogCheck"));
+    m_check->setWordWrap(true);
+    m_check->hide();
+    outer->addWidget(m_check);
     outer->addLayout(buildFooter(t));
 }
 
@@ -260,6 +266,8 @@ QRect CategoryDialog::placement(const QSize& area) const
 void CategoryDialog::setBusy(bool busy)
 {
     m_busy = busy;
+    m_checking = false;
+    m_check->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{m_cancel, m_confirm, m_name, m_parent, m_active, m_image})
         w->setEnabled(!busy);
     for (QPushButton* chip : m_chips)
@@ -270,6 +278,15 @@ void CategoryDialog::setBusy(bool busy)
     m_spinner->move((m_confirm->width() - m_spinner->width()) / 2, (m_confirm->height() - m_spinner->height()) / 2);
     m_spinner->setVisible(busy);
     m_slow->follow(busy, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+}
+
+void CategoryDialog::showCheck(const QString& line)
+{
+    m_checking = true;
+    m_cancel->setEnabled(true);
+    m_slow->follow(false, 0);
+    m_check->setText(line);
+    m_check->show();
 }
 
 QCoro::Task<bool> CategoryDialog::open(QWidget* anchor, PosState& state, QList<Category> categories,
@@ -299,17 +316,21 @@ QCoro::Task<void> CategoryDialog::save(QPointer<CategoryDialog> self)
     }
     self->setBusy(true);
     PosState& state = self->m_state;
-    QString failure;
-    try {
-        co_await CategoryAdmin::save(state, draft, id);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!self)
+    QList<int> known;
+    for (const Category& c : self->m_categories)
+        known << c.id;
+    CatalogueWriteCheck::Watcher watcher{[self](const QString& line) {
+                                             if (self)
+                                                 self->showCheck(line);
+                                         },
+                                         [self] { return self && !self->isDone(); }};
+    const CategoryAdmin::SaveOutcome outcome =
+        co_await CategoryAdmin::save(state, draft, id, std::move(known), std::move(watcher));
+    if (!self || self->isDone())
         co_return;
     self->setBusy(false);
-    if (!failure.isEmpty()) {
-        ToastService::error(failure);
+    if (!outcome.saved) {
+        ToastService::error(outcome.errorText);
         co_return;
     }
     ToastService::success(

@@ -11,6 +11,7 @@
 class BusySpinner;
 class ChoiceBox;
 class ImageChoice;
+class QLabel;
 class PosState;
 class QLayout;
 class QLineEdit;
@@ -23,7 +24,9 @@ struct AppTheme;
 // Adds or edits one category: picture, name, parent, active switch and branches. The dialog keeps
 // its own working values; Submit (Save when editing) writes them to the back office and the
 // dialog stays open, busy, until the write went through, so nothing typed is lost to a refusal.
-// A category is never offered as its own parent, nor any category below it.
+// A save whose answer was lost is read back before Save is offered again; while that is open the
+// dialog says so and may be left, but not saved a second time. A category is never offered as
+// its own parent, nor any category below it.
 class CategoryDialog : public ModalDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CategoryDialog)
@@ -41,6 +44,8 @@ public:
     // The working values as the save would send them (name and picture not yet trimmed).
     CategoryAdmin::Draft draft() const;
     bool isBusy() const { return m_busy; }
+    // A save's outcome is being read back: Save stays off, Cancel leaves.
+    bool isChecking() const { return m_checking; }
 
 private:
     QWidget* buildBody(const AppTheme& t);
@@ -49,6 +54,7 @@ private:
     QLayout* buildFooter(const AppTheme& t);
     void refreshChips();
     void setBusy(bool busy);
+    void showCheck(const QString& line);
     static QCoro::Task<void> save(QPointer<CategoryDialog> self);
 
     PosState& m_state;
@@ -57,8 +63,10 @@ private:
     std::optional<Category> m_editing;
     QList<int> m_branchIds;
     bool m_busy = false;
+    bool m_checking = false;
 
     QVBoxLayout* m_bodyLayout = nullptr;
+    QLabel* m_check = nullptr;
     ImageChoice* m_image = nullptr;
     QLineEdit* m_name = nullptr;
     ChoiceBox* m_parent = nullptr;

@@ -77,7 +77,7 @@ void ItemEditorDialog::build()
         this, ::tr(editing ? QStringLiteral("edit_item") : QStringLiteral("add_item")),
         QStringLiteral("itemEditorClose"), t, T::Type::heading,
         [this] {
-            if (!m_busy)
+            if (!m_busy || m_checking)
                 done();
         },
         T::Size::touch);
@@ -103,6 +103,13 @@ void ItemEditorDialog::build()
     QScrollArea* scroll = DialogScroll::wrap(m_content, t, QStringLiteral("itemEditorScroll"), this);
     DialogScroll::keepBarRoom(scroll);
     outer->addWidget(scroll, 1);
+    // Above the buttons, taking its room from the body, so they stay where the finger left them.
+    m_check = new QLabel(this);
+    m_check->setObjectName(QStringLiteral("itemEditorCheck"));
+    m_check->setWordWrap(true);
+    Look::text(m_check, t, T::Type::body, &AppTheme::hintText, T::Weight::semiBold);
+    m_check->hide();
+    outer->addWidget(m_check);
 
     auto* foot = new QHBoxLayout;
     foot->setContentsMargins(0, 0, DialogScroll::barRoom, 0);
@@ -122,7 +129,7 @@ void ItemEditorDialog::build()
     m_cancel->setCursor(Qt::PointingHandCursor);
     Look::button(m_cancel, t, Look::Button::secondary, T::Size::touch, T::Type::body);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (!m_busy)
+        if (!m_busy || m_checking)
             done();
     });
     foot->addWidget(m_cancel);
@@ -179,10 +186,21 @@ void ItemEditorDialog::rerender()
 void ItemEditorDialog::setBusy(bool busy)
 {
     m_busy = busy;
+    m_checking = false;
+    m_check->hide();
     m_save->setEnabled(!busy);
     m_cancel->setEnabled(!busy);
     m_spinner->setVisible(busy);
     m_slow->follow(busy, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+}
+
+void ItemEditorDialog::showCheck(const QString& line)
+{
+    m_checking = true;
+    m_cancel->setEnabled(true);
+    m_slow->follow(false, 0);
+    m_check->setText(line);
+    m_check->show();
 }
 
 QCoro::Task<void> ItemEditorDialog::save()
@@ -212,13 +230,18 @@ QCoro::Task<void> ItemEditorDialog::save()
             context.setBusy(true);
     };
     auto reload = [host, context]() { return reloadIfShown(host, context.reloadList, context.setBusy); };
+    CatalogueWriteCheck::Watcher watcher{[self](const QString& line) {
+                                             if (self)
+                                                 self->showCheck(line);
+                                         },
+                                         [self] { return self && !self->isDone(); }};
     const std::shared_ptr<ItemEditorState> work = m_workOwner;
-    const ItemEditorState::SaveOutcome outcome = co_await work->save(state, onStored, reload);
-    if (outcome.saved)
+    const ItemEditorState::SaveOutcome outcome = co_await work->save(state, onStored, reload, std::move(watcher));
+    if (outcome.saved || (self && self->isDone()))
         co_return;
     if (self)
         self->setBusy(false);
-    if (host)
+    if (host && !outcome.errorText.isEmpty())
         ToastService::error(outcome.errorText);
 }
 

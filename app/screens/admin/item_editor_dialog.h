@@ -15,6 +15,7 @@
 
 class BusySpinner;
 class ImageChoice;
+class QLabel;
 class PosState;
 class QLineEdit;
 class QPushButton;
@@ -33,7 +34,9 @@ struct ItemEditorContext {
 
 // The item editor: a new item (no product) or an existing one, with its variants, modifier
 // groups and recipe; nothing is sent before Save. Save keeps the dialog open and busy until every
-// call succeeded, so what was typed survives a failure.
+// call succeeded, so what was typed survives a failure. An item whose own answer was lost is read
+// back before Save is offered again; while that is open the dialog says so and may be left, but
+// not saved a second time.
 class ItemEditorDialog : public ModalDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ItemEditorDialog)
@@ -52,6 +55,8 @@ public:
     // The screen the editor was opened from: notices and its reload only while it is there.
     void setHost(QWidget* host);
     bool isBusy() const { return m_busy; }
+    // A save's outcome is being read back: Save stays off, Cancel leaves.
+    bool isChecking() const { return m_checking; }
     // What the save button does; completes when the save ended either way.
     QCoro::Task<void> save();
 
@@ -73,6 +78,7 @@ private:
     void refreshMain();
     QWidget* inventoryBody();
     void setBusy(bool busy);
+    void showCheck(const QString& line);
     const AppTheme& theme() const;
 
     PosState& m_state;
@@ -81,6 +87,7 @@ private:
     std::shared_ptr<ItemEditorState> m_workOwner;
     ItemEditorState& m_work;
     bool m_busy = false;
+    bool m_checking = false;
     bool m_hasHost = false;
     QPointer<QWidget> m_host;
 
@@ -99,4 +106,5 @@ private:
     QPushButton* m_cancel = nullptr;
     BusySpinner* m_spinner = nullptr;
     SlowWaitLine* m_slow = nullptr;
+    QLabel* m_check = nullptr;
 };

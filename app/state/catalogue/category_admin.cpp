@@ -1,11 +1,14 @@
 #include "state/catalogue/category_admin.h"
 
+#include "l10n/app_localizations.h"
 #include "models/json_read.h"
 #include "models/json_write.h"
 #include "services/api_service.h"
+#include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "state/pos_state.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace CategoryAdmin {
@@ -127,13 +130,54 @@ QCoro::Task<Listing> load(PosState& state)
     co_return listing;
 }
 
-QCoro::Task<void> save(PosState& state, Draft draft, std::optional<int> id)
+QCoro::Task<SaveOutcome> save(PosState& state, Draft draft, std::optional<int> id, QList<int> known,
+                              CatalogueWriteCheck::Watcher watcher)
 {
+    namespace Check = CatalogueWriteCheck;
     const Json request = body(draft, id);
-    if (id)
-        co_await state.api().updateCategory(*id, request);
-    else
-        co_await state.api().createCategory(request);
+    const QDateTime sentAt = DateHelper::nowUtc();
+    SaveOutcome outcome;
+    QString failure;
+    try {
+        if (id)
+            co_await state.api().updateCategory(*id, request);
+        else
+            co_await state.api().createCategory(request);
+        outcome.saved = true;
+        co_return outcome;
+    } catch (const std::exception& error) {
+        if (!Check::mayHaveLanded(error)) {
+            outcome.errorText = Check::failureText(error);
+            co_return outcome;
+        }
+        failure = QString::fromUtf8(error.what());
+    }
+    qCWarning(lcState).noquote() << QStringLiteral("Category save without an answer: ") + failure;
+    Check::ReadBack readBack = [&state, request, id, known] { return findStored(state, request, id, known); };
+    const Check::Finding found = co_await Check::settle(state, sentAt, std::move(readBack), std::move(watcher));
+    outcome.saved = found.kind == Check::Finding::Kind::stored;
+    if (found.kind == Check::Finding::Kind::notStored)
+        outcome.errorText = ::tr(QStringLiteral("catalogue_save_not_stored"));
+    co_return outcome;
+}
+
+QCoro::Task<std::optional<int>> findStored(PosState& state, Json sent, std::optional<int> id, QList<int> known)
+{
+    const Category wanted = Category::fromJson(sent);
+    const QList<Category> stored = co_await state.api().fetchCategories(true);
+    auto sorted = [](QList<int> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (const Category& c : stored) {
+        // A new category is known by its name; an update is there when every value sent is.
+        if (!id && !known.contains(c.id) && c.name == wanted.name)
+            co_return c.id;
+        if (id && c.id == *id && c.name == wanted.name && c.imageUrl == wanted.imageUrl && c.isActive == wanted.isActive
+            && c.parentCategoryId == wanted.parentCategoryId && sorted(c.branchIds) == sorted(wanted.branchIds))
+            co_return c.id;
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> remove(PosState& state, int id) { co_await state.api().deleteCategory(id); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/category.h"
+#include "state/catalogue/catalogue_write_check.h"
 
 #include <QList>
 #include <QSet>
@@ -12,9 +13,8 @@
 class PosState;
 
 // The tenant's categories as the category manager keeps them on the back office: the rules of
-// its list and dialog, and the calls behind them. A refused write raises the client's error with
-// the back office's reason; after a write the caller reloads the sale screen's catalogue
-// (PosState::refreshMenuData) and its own list.
+// its list and dialog, and the calls behind them. After a write the caller reloads the sale
+// screen's catalogue (PosState::refreshMenuData) and its own list.
 namespace CategoryAdmin {
 using Json = nlohmann::ordered_json;
 
@@ -67,7 +67,19 @@ Json body(const Draft& draft, std::optional<int> id);
 // Categories and branches asked for at once. A failed category request raises; a failed branch
 // request gives no branches (logged).
 QCoro::Task<Listing> load(PosState& state);
-// Creates (`id` none) or updates the category.
-QCoro::Task<void> save(PosState& state, Draft draft, std::optional<int> id);
+// How a save ended: stored, or what the cashier is told (empty when nobody waits any more).
+struct SaveOutcome {
+    bool saved = false;
+    QString errorText;
+};
+// Creates (`id` none) or updates the category. A refusal is said as the client raised it; a save
+// whose answer was lost, cut or late is read back (CatalogueWriteCheck) before it ends, `known`
+// being the categories the caller listed, which a create's read-back passes over.
+QCoro::Task<SaveOutcome> save(PosState& state, Draft draft, std::optional<int> id, QList<int> known,
+                              CatalogueWriteCheck::Watcher watcher = {});
+// Where the back office holds the save whose body was `sent`: the category `id` once it holds
+// every value sent, or for a create (`id` none) a category of that name that is not among
+// `known`. None when there is no such category; raises when the list cannot be read.
+QCoro::Task<std::optional<int>> findStored(PosState& state, Json sent, std::optional<int> id, QList<int> known);
 QCoro::Task<void> remove(PosState& state, int id);
 } // namespace CategoryAdmin

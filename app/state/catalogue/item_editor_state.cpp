@@ -4,6 +4,7 @@
 #include "models/clock_id.h"
 #include "models/modifier_group_words.h"
 #include "services/api_service.h"
+#include "shell/date_helper.h"
 #include "state/pos_state.h"
 
 #include <QLocale>
@@ -487,8 +488,78 @@ ItemEditorState::Json ItemEditorState::productBody() const
     return body;
 }
 
+QCoro::Task<std::optional<int>> ItemEditorState::storeProduct(PosState& state, Json body, int id,
+                                                              CatalogueWriteCheck::Watcher watcher, QString& errorText)
+{
+    namespace Check = CatalogueWriteCheck;
+    ApiService& api = state.api();
+    const QDateTime sentAt = DateHelper::nowUtc();
+    QString failure;
+    try {
+        if (id > 0) {
+            co_await api.updateProduct(id, body);
+            co_return id;
+        }
+        const Product created = co_await api.createProduct(body);
+        m_createdId = created.id;
+        co_return created.id;
+    } catch (const std::exception& error) {
+        if (!Check::mayHaveLanded(error)) {
+            errorText = Check::failureText(error);
+            co_return std::nullopt;
+        }
+        failure = QString::fromUtf8(error.what());
+    }
+    qCWarning(lcItemEditor).noquote() << QStringLiteral("Item save without an answer: ") + failure;
+    QList<int> known;
+    for (const Product& p : m_lists.products)
+        known << p.id;
+    Check::ReadBack readBack = [&state, body, id, known] { return findStored(state, body, id, known); };
+    const Check::Finding found = co_await Check::settle(state, sentAt, std::move(readBack), std::move(watcher));
+    if (found.kind == Check::Finding::Kind::stored) {
+        if (id <= 0)
+            m_createdId = found.id;
+        co_return found.id;
+    }
+    if (found.kind == Check::Finding::Kind::notStored)
+        errorText = ::tr(QStringLiteral("catalogue_save_not_stored"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<int>> ItemEditorState::findStored(PosState& state, Json sent, int id, QList<int> known)
+{
+    const Product wanted = Product::fromJson(sent);
+    // A new item is known by what names it; the back office may round a price to the cent.
+    auto names = [&wanted](const Product& p) {
+        return p.name == wanted.name && p.sku == wanted.sku && p.barcode == wanted.barcode
+            && p.categoryId == wanted.categoryId && qAbs(p.price - wanted.price) < 0.005;
+    };
+    // An update is there when every value the form decides is; the stock count, the cost and the
+    // recipe's marks the back office may move on its own.
+    auto holds = [&wanted, &names](const Product& p) {
+        return names(p) && qAbs(p.wholesalePrice - wanted.wholesalePrice) < 0.005 && p.imageUrl == wanted.imageUrl
+            && p.description == wanted.description && p.isActive == wanted.isActive && p.trackStock == wanted.trackStock
+            && p.lowStockThreshold == wanted.lowStockThreshold && p.trackingUnit == wanted.trackingUnit
+            && p.saleUnit == wanted.saleUnit && p.purchasingUnit == wanted.purchasingUnit
+            && p.printerStation() == wanted.printerStation();
+    };
+    if (id > 0) {
+        const std::optional<Product> stored = co_await state.api().fetchProductById(id);
+        // The item is there to be updated: an item that cannot be read says nothing either way.
+        if (!stored)
+            throw std::runtime_error("the item could not be read back");
+        co_return holds(*stored) ? std::optional<int>(id) : std::nullopt;
+    }
+    const QList<Product> stored = co_await state.api().fetchAllProducts();
+    for (const Product& p : stored)
+        if (!known.contains(p.id) && names(p))
+            co_return p.id;
+    co_return std::nullopt;
+}
+
 QCoro::Task<ItemEditorState::SaveOutcome> ItemEditorState::save(PosState& state, std::function<void()> onStored,
-                                                                std::function<QCoro::Task<void>()> reloadList)
+                                                                std::function<QCoro::Task<void>()> reloadList,
+                                                                CatalogueWriteCheck::Watcher watcher)
 {
     ApiService& api = state.api();
     SaveOutcome outcome;
@@ -501,24 +572,21 @@ QCoro::Task<ItemEditorState::SaveOutcome> ItemEditorState::save(PosState& state,
     const bool sendSizes = variantsLoaded;
     const bool sendGroups = modifierGroupsLoaded;
     const int category = categoryId.value_or(0);
-    int id = itemId();
+    outcome.failedStep = QStringLiteral("product");
+    const std::optional<int> stored =
+        co_await storeProduct(state, body, itemId(), std::move(watcher), outcome.errorText);
+    if (!stored)
+        co_return outcome;
+    const int id = *stored;
     try {
-        outcome.failedStep = QStringLiteral("product");
-        if (id > 0) {
-            co_await api.updateProduct(id, body);
-        } else {
-            const Product created = co_await api.createProduct(body);
-            id = created.id;
-            m_createdId = id;
-        }
         if (sendSizes) {
             outcome.failedStep = QStringLiteral("sizes");
-            bool stored = true;
+            bool kept = true;
             if (!sizes.isEmpty())
-                stored = co_await api.saveSizesForProduct(id, sizes);
+                kept = co_await api.saveSizesForProduct(id, sizes);
             else if (wasEditing)
-                stored = co_await api.deleteSizesForProduct(id);
-            if (!stored) {
+                kept = co_await api.deleteSizesForProduct(id);
+            if (!kept) {
                 outcome.errorText = ::tr(QStringLiteral("item_sizes_save_failed"));
                 co_return outcome;
             }
@@ -529,14 +597,15 @@ QCoro::Task<ItemEditorState::SaveOutcome> ItemEditorState::save(PosState& state,
         }
         if (sendRecipe) {
             outcome.failedStep = QStringLiteral("recipe");
-            const bool stored = co_await api.saveBOMItems(id, rows);
-            if (!stored) {
+            const bool kept = co_await api.saveBOMItems(id, rows);
+            if (!kept) {
                 outcome.errorText = ::tr(QStringLiteral("item_recipe_save_failed"));
                 co_return outcome;
             }
         }
     } catch (const std::exception& error) {
-        outcome.errorText = QString::fromUtf8(error.what());
+        // The lists go whole each time: saving again after a lost answer stores no second copy.
+        outcome.errorText = CatalogueWriteCheck::failureText(error);
         qCWarning(lcItemEditor) << "Item save stopped at" << outcome.failedStep << ":" << error.what();
         co_return outcome;
     }

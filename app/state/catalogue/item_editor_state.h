@@ -5,6 +5,7 @@
 #include "models/product.h"
 #include "models/product_modifier_group.h"
 #include "models/product_size.h"
+#include "state/catalogue/catalogue_write_check.h"
 
 #include <QList>
 #include <QString>
@@ -143,10 +144,18 @@ public:
     // Sends the item, then its sizes, modifier groups and recipe, each after the one before,
     // stopping at the first that fails. After a success it runs `onStored` (the form closes and
     // says so), reloads the menu and then runs `reloadList`. A created item is remembered, so
-    // that saving again after a failure updates it rather than creating a second one. The state
-    // must outlive the save.
+    // that saving again after a failure updates it rather than creating a second one. When the
+    // item's own answer is lost, cut or late, it is read back (CatalogueWriteCheck, `watcher`
+    // told meanwhile) and the save goes on once it is found; a save nobody waits for any more
+    // ends without a text. The state must outlive the save.
     QCoro::Task<SaveOutcome> save(PosState& state, std::function<void()> onStored = {},
-                                  std::function<QCoro::Task<void>()> reloadList = {});
+                                  std::function<QCoro::Task<void>()> reloadList = {},
+                                  CatalogueWriteCheck::Watcher watcher = {});
+    // Where the back office holds the save whose body was `sent` (a productBody): product `id`
+    // once it holds every value the form decides, or for a create (`id` 0) a product of that
+    // name, code, barcode, category and price that is not among `known`. None when there is no
+    // such product; raises when the back office cannot be read.
+    static QCoro::Task<std::optional<int>> findStored(PosState& state, Json sent, int id, QList<int> known);
 
     // Shortest decimal text that reads back as the same number, always with a fraction.
     static QString decimalText(double value);
@@ -155,6 +164,10 @@ public:
 
 private:
     void fill(const std::optional<Product>& product);
+    // The item itself: its id once the back office holds it; none, with `errorText` (empty when
+    // nobody waits any more), when it was refused or not stored.
+    QCoro::Task<std::optional<int>> storeProduct(PosState& state, Json body, int id,
+                                                 CatalogueWriteCheck::Watcher watcher, QString& errorText);
     double typedPrice() const;
 
     Lists m_lists;
