@@ -55,7 +55,9 @@ SaleOutbox& PendingWrites::outbox()
     if (!m_outbox) {
         m_outbox = std::make_unique<SaleOutbox>(m_state.preferences().folder());
         // Writes a restart found unsettled are read back before the window can pass unseen.
-        if (!m_outbox->orderWrites().isEmpty())
+        if (!m_outbox->orderWrites().isEmpty()
+            || std::any_of(m_outbox->operations().begin(), m_outbox->operations().end(),
+                           [](const OrderOperation& o) { return o.kind != OrderOperation::Kind::orderPass; }))
             scheduleSettle();
     }
     return *m_outbox;
@@ -281,8 +283,12 @@ QCoro::Task<bool> PendingWrites::settled()
         if (!self)
             co_return false;
     }
+    // An operation cut short is finished forward, once what its writes did is known.
+    const bool operationsDone = co_await finishOperations();
+    if (!self)
+        co_return false;
     m_settling = false;
-    const bool none = outbox().orderWrites().isEmpty();
+    const bool none = outbox().orderWrites().isEmpty() && operationsDone;
     if (!none)
         scheduleSettle();
     emit settlePassEnded();
@@ -319,6 +325,19 @@ QCoro::Task<QString> PendingWrites::whyNot(QList<int> orderIds, Purpose purpose)
     // A held sale owns its order until it ends: its lines are paid, or about to be.
     if (std::any_of(orderIds.begin(), orderIds.end(), [this](int id) { return outbox().findOrder(id) != nullptr; }))
         co_return QStringLiteral("sale_held_notice");
+    // A move, split or merge cut short is finished before anything else writes its orders.
+    for (int id : orderIds) {
+        while (const OrderOperation* owed = owedOperationOn(id)) {
+            std::optional<int> table;
+            if (!owed->tableIds.isEmpty())
+                table = owed->tableIds.first();
+            const bool finished = co_await finishOperations(table);
+            if (!self)
+                co_return QStringLiteral("order_write_unknown");
+            if (!finished && owedOperationOn(id))
+                co_return QStringLiteral("order_operation_unfinished");
+        }
+    }
     for (int id : orderIds) {
         for (;;) {
             const std::optional<OrderWrite> write = orderWriteFor(id, std::nullopt, ServiceType::dineIn);
@@ -337,6 +356,10 @@ QCoro::Task<bool> PendingWrites::settleCreatesAt(std::optional<int> tableId)
     QPointer<PendingWrites> self(this);
     if (!tableId)
         co_return true;
+    if (!co_await finishOperations(tableId))
+        co_return false;
+    if (!self)
+        co_return false;
     const QList<OrderWrite> writes = outbox().orderWrites(); // a copy: settling changes the list
     for (const OrderWrite& write : writes) {
         if (write.kind != Kind::create || write.ofCart || write.tableId != tableId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/service_type.h"
+#include "state/pending_writes/order_operation.h"
 #include "state/pending_writes/sale_outbox.h"
 
 #include <QDateTime>
@@ -113,7 +114,31 @@ public:
     // left unknown.
     QCoro::Task<bool> settleCreatesAt(std::optional<int> tableId);
 
+    // ---- Operations of several writes ---------------------------------------------------------
+    // How an operation ended: every write landed; cut short with its record kept, to be finished
+    // by read-back as soon as the back office can tell (the cashier is told either way); or
+    // given up because an order it would write over was closed elsewhere meanwhile.
+    enum class OperationEnd { done, owed, abandoned };
+    // Keeps `operation` on disk whole (each write's reference made here when empty), then sends
+    // its writes in turn, each after the one before it landed. A refusal of its first write ends
+    // it with nothing changed and raises; a lost or late answer is read back and an update or
+    // void sent again (the same document: a repeat changes nothing), a create waited for.
+    QCoro::Task<OperationEnd> runOperation(OrderOperation operation);
+    // Operations not finished, kept on disk across a restart.
+    const QList<OrderOperation>& owedOperations();
+    // The owed operation that writes `orderId` or works at `tableId`, or null.
+    const OrderOperation* owedOperationOn(std::optional<int> orderId, std::optional<int> tableId = std::nullopt);
+    // Finishes the owed operations at `tableId` (every one, without it), joining any that runs:
+    // true once none is left there. An order pass cut short waits for the cashier's next pass
+    // (`withPasses`), which gives it out: made on its own, nobody would hold its ticket.
+    QCoro::Task<bool> finishOperations(std::optional<int> tableId = std::nullopt, bool withPasses = false);
+
 signals:
+    // An operation has ended (not when it raised); `later` when it was finished after it was
+    // left owed (by a read-back pass, a restart or another operation's question).
+    void operationEnded(OrderOperation operation, PendingWrites::OperationEnd end, bool later);
+    // One write of an operation is known to have landed.
+    void operationStepLanded(QString operationId, int step);
     // A write read back as landed; `order` as it left it (an empty object for a delete).
     void orderWriteLanded(SaleOutbox::OrderWrite write, nlohmann::ordered_json order);
     // A write sent through the door has had its answer, or lost it.
@@ -122,6 +147,13 @@ signals:
     void settlePassEnded();
 
 private:
+    enum class StepEnd { landed, refused, unknown, closed };
+    struct StepReadBack;
+    QCoro::Task<StepReadBack> readBackStep(OrderOperation::Step step);
+    QCoro::Task<StepEnd> runStep(OrderOperation* operation, int index, std::exception_ptr* refusal);
+    QCoro::Task<OperationEnd> driveOperation(OrderOperation operation, bool later);
+    void keepOperation(const OrderOperation& operation);
+
     SaleOutbox& outbox();
     bool holdOrderWrite(const OrderWrite& write);
     void dropOrderWrite(const QString& reference);
@@ -135,4 +167,5 @@ private:
     QTimer* m_flushTimer = nullptr; // writes the file once the cart has been idle a moment
     bool m_settling = false;
     QSet<QString> m_inFlight; // references sent whose answer has not come yet
+    QSet<QString> m_driving;  // operations whose writes are being sent or read back now
 };

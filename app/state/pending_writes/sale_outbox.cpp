@@ -3,6 +3,7 @@
 #include "models/json_read.h"
 #include "shell/log_categories.h"
 #include "state/local_file.h"
+#include "state/pending_writes/order_operation.h"
 
 #include <QDir>
 #include <algorithm>
@@ -208,6 +209,8 @@ void SaleOutbox::load()
                 m_movements.append(movementFrom(item));
             else if (*kind == kOrderWriteKind)
                 m_orderWrites.append(orderWriteFrom(item));
+            else if (*kind == OrderOperation::recordKind)
+                m_operations->append(OrderOperation::fromJson(item));
             else
                 throw RecordError("An item of a kind this terminal does not know");
         } catch (const RecordError&) {
@@ -218,7 +221,7 @@ void SaleOutbox::load()
             if (!item.is_object())
                 kind = QStringLiteral("no object");
             else if (const auto named = item.find("kind"); named != item.end() && !named->is_null())
-                kind = *named == kMovementKind || *named == kOrderWriteKind
+                kind = *named == kMovementKind || *named == kOrderWriteKind || *named == OrderOperation::recordKind
                     ? QString::fromStdString(named->get<std::string>())
                     : QStringLiteral("a kind not known here");
             const QString said = QStringLiteral("Unreadable item of the sale outbox kept as it is: %1, %2 bytes");
@@ -269,6 +272,8 @@ bool SaleOutbox::write(LocalFile::Outlasts outlasts)
         all.push_back(movementJson(movement));
     for (const OrderWrite& write : m_orderWrites)
         all.push_back(orderWriteJson(write));
+    for (const OrderOperation& operation : *m_operations)
+        all.push_back(operation.toJson());
     for (const Json& kept : m_unreadable)
         all.push_back(kept);
     const std::string text = all.dump(1);
@@ -375,3 +380,36 @@ bool SaleOutbox::removeOrderWrite(const QString& reference, Drop when)
 }
 
 bool SaleOutbox::flush() { return !m_behind || write(LocalFile::Outlasts::processKill); }
+
+const QList<OrderOperation>& SaleOutbox::operations() const { return *m_operations; }
+
+const OrderOperation* SaleOutbox::findOperation(const QString& id) const
+{
+    for (const OrderOperation& operation : *m_operations) {
+        if (operation.id == id)
+            return &operation;
+    }
+    return nullptr;
+}
+
+bool SaleOutbox::putOperation(const OrderOperation& operation)
+{
+    bool replaced = false;
+    for (OrderOperation& held : *m_operations) {
+        if (held.id == operation.id) {
+            held = operation;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        m_operations->append(operation);
+    // It must outlast a power cut: a move or merge cut there would otherwise lose its lines.
+    return write();
+}
+
+bool SaleOutbox::removeOperation(const QString& id)
+{
+    const qsizetype before = m_operations->size();
+    m_operations->removeIf([&id](const OrderOperation& held) { return held.id == id; });
+    return m_operations->size() == before || write(LocalFile::Outlasts::processKill);
+}

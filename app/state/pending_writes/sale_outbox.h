@@ -7,8 +7,11 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+struct OrderOperation;
 
 // Sales whose completion the back office has not acknowledged yet. Each entry keeps every step
 // still owed (make the order, save the invoice, charge the membership card, or put a refused
@@ -134,6 +137,13 @@ public:
     // Writes what was dropped `later` and not written since. True when the file is current.
     bool flush();
 
+    // Moves, splits, merges and order passes not yet finished, beside the sales.
+    const QList<OrderOperation>& operations() const;
+    const OrderOperation* findOperation(const QString& id) const;
+    // Adds the operation or replaces the one of its id. False when the file could not be written.
+    bool putOperation(const OrderOperation& operation);
+    bool removeOperation(const QString& id);
+
 private:
     void load();
     // An order write's record need only outlast a kill of the terminal: it is rewritten on every
@@ -147,5 +157,6 @@ private:
     QList<Entry> m_entries;
     QList<HeldMovement> m_movements;
     QList<OrderWrite> m_orderWrites;
-    bool m_behind = false; // a record dropped `later` is still in the file
+    std::unique_ptr<QList<OrderOperation>> m_operations; // behind a pointer: the record names this file's types
+    bool m_behind = false;                               // a record dropped `later` is still in the file
 };

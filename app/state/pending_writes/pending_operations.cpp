@@ -1,0 +1,239 @@
+#include "l10n/app_localizations.h"
+#include "models/order_status.h"
+#include "services/api_error.h"
+#include "services/api_service.h"
+#include "shell/date_helper.h"
+#include "shell/log_categories.h"
+#include "state/order_json.h"
+#include "state/pending_writes/pending_writes.h"
+#include "state/pos_state.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+
+// The operations of several writes: each kept whole on disk before its first write, its writes
+// sent in turn, and what a kill, a lost or a late answer left unknown read back and finished.
+
+namespace {
+using Json = nlohmann::ordered_json;
+using WriteKind = OrderOperation::WriteKind;
+
+// An update or void sent again after a lost answer changes nothing where the first one landed;
+// a few repeats settle a flaky moment without keeping the cashier waiting for a minute.
+constexpr int kTriesAtOnce = 3;
+
+bool closedElsewhere(const Json& order)
+{
+    const std::optional<QString> status = OrderJson::textOf(order, "status");
+    return status && (isText(*status, OrderStatus::invoice) || isText(*status, OrderStatus::voided));
+}
+} // namespace
+
+struct PendingWrites::StepReadBack {
+    bool landed = false;
+    bool unknown = false; // the back office could not be read
+    bool closed = false;  // the order it would write was paid or voided meanwhile
+    std::optional<int> madeOrderId;
+};
+
+const QList<OrderOperation>& PendingWrites::owedOperations() { return outbox().operations(); }
+
+const OrderOperation* PendingWrites::owedOperationOn(std::optional<int> orderId, std::optional<int> tableId)
+{
+    for (const OrderOperation& operation : outbox().operations()) {
+        if ((orderId && operation.touchesOrder(*orderId)) || (tableId && operation.touchesTable(*tableId)))
+            return &operation;
+    }
+    return nullptr;
+}
+
+void PendingWrites::keepOperation(const OrderOperation& operation)
+{
+    if (!outbox().putOperation(operation))
+        qCWarning(lcState).noquote() << QStringLiteral("An order operation's progress is kept in memory only: ")
+                + operation.id;
+}
+
+QCoro::Task<PendingWrites::StepReadBack> PendingWrites::readBackStep(OrderOperation::Step step)
+{
+    StepReadBack found;
+    try {
+        if (step.kind == WriteKind::create) {
+            const std::optional<Json> made = co_await findOrderByReference(step.reference);
+            if (made) {
+                found.landed = true;
+                found.madeOrderId = OrderJson::wholeOf(*made, "id");
+            }
+            co_return found;
+        }
+        const std::optional<Json> current = co_await m_state.api().fetchOrderById(*step.orderId);
+        if (!current) {
+            // A void of an order that is gone has nothing left to do; an update has nowhere to go.
+            found.landed = step.kind == WriteKind::voidOrder;
+            found.closed = !found.landed;
+        } else if (!OrderJson::isOrder(*current, step.orderId)) {
+            found.unknown = true;
+        } else if (step.kind == WriteKind::voidOrder) {
+            const std::optional<QString> status = OrderJson::textOf(*current, "status");
+            found.landed = status && isText(*status, OrderStatus::voided);
+            found.closed = !found.landed && closedElsewhere(*current);
+        } else if (OrderJson::textOf(*current, "transactionNumber") == step.reference) {
+            found.landed = true;
+        } else {
+            // An update sent over an order paid meanwhile would reopen it.
+            found.closed = closedElsewhere(*current);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("An order operation's write could not be read back: ")
+                + QString::fromUtf8(error.what());
+        found.unknown = true;
+    }
+    co_return found;
+}
+
+QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* operation, int index,
+                                                           std::exception_ptr* refusal)
+{
+    QPointer<PendingWrites> self(this);
+    for (int attempt = 0; attempt < kTriesAtOnce; ++attempt) {
+        if (operation->steps[index].sentAt) {
+            const StepReadBack found = co_await readBackStep(operation->steps[index]);
+            if (!self)
+                co_return StepEnd::unknown;
+            if (found.landed) {
+                operation->steps[index].madeOrderId = found.madeOrderId;
+                co_return StepEnd::landed;
+            }
+            if (found.unknown)
+                co_return StepEnd::unknown;
+            if (found.closed)
+                co_return StepEnd::closed;
+            // A create sent again could be made twice should the first still arrive.
+            if (operation->steps[index].kind == WriteKind::create && !windowPassed(operation->steps[index].sentAt))
+                co_return StepEnd::unknown;
+        }
+        OrderOperation::Step& step = operation->steps[index];
+        step.sentAt = DateHelper::nowUtc();
+        keepOperation(*operation); // on disk as "may be there" before it goes
+        OrderWrite write;
+        write.kind = step.kind;
+        write.orderId = step.orderId;
+        write.tableId = step.tableId;
+        write.reference = step.reference;
+        write.ofCart = false;
+        Json body = step.body;
+        try {
+            const Json answer = co_await send(write, std::move(body));
+            if (!self)
+                co_return StepEnd::unknown;
+            if (operation->steps[index].kind == WriteKind::create)
+                operation->steps[index].madeOrderId = OrderJson::wholeOf(answer, "id");
+            co_return StepEnd::landed;
+        } catch (const std::exception& error) {
+            if (!self)
+                co_return StepEnd::unknown;
+            if (nothingApplied(error)) {
+                *refusal = std::current_exception();
+                co_return StepEnd::refused;
+            }
+            // Lost or late: read back at once, and an update or void goes again if it is not there.
+        }
+    }
+    co_return StepEnd::unknown;
+}
+
+QCoro::Task<PendingWrites::OperationEnd> PendingWrites::runOperation(OrderOperation operation)
+{
+    if (operation.id.isEmpty())
+        operation.id = newReference();
+    operation.startedAt = DateHelper::nowUtc();
+    for (OrderOperation::Step& step : operation.steps) {
+        if (step.reference.isEmpty())
+            step.reference = newReference();
+    }
+    // Not one write goes before the whole operation is on disk: cut after it, nothing would say
+    // what is owed.
+    if (!outbox().putOperation(operation)) {
+        outbox().removeOperation(operation.id);
+        throw std::runtime_error(::tr(QStringLiteral("order_operation_not_kept")).toStdString());
+    }
+    co_return co_await driveOperation(std::move(operation), false);
+}
+
+QCoro::Task<PendingWrites::OperationEnd> PendingWrites::driveOperation(OrderOperation operation, bool later)
+{
+    QPointer<PendingWrites> self(this);
+    const QString id = operation.id;
+    m_driving.insert(id);
+    OperationEnd end = OperationEnd::done;
+    std::exception_ptr refusal;
+    for (int i = 0; i < operation.steps.size(); ++i) {
+        if (operation.steps[i].done)
+            continue;
+        const bool nothingLanded = std::none_of(operation.steps.begin(), operation.steps.end(),
+                                                [](const OrderOperation::Step& step) { return step.done; });
+        const StepEnd stepEnd = co_await runStep(&operation, i, &refusal);
+        if (!self)
+            co_return OperationEnd::owed;
+        if (stepEnd == StepEnd::landed) {
+            operation.steps[i].done = true;
+            dropOrderWrite(operation.steps[i].reference); // the operation tells it, not the write
+            keepOperation(operation);
+            emit operationStepLanded(id, i);
+            continue;
+        }
+        if (stepEnd == StepEnd::refused && nothingLanded && i == 0) {
+            // Refused before anything of it landed: nothing changed.
+            outbox().removeOperation(id);
+            m_driving.remove(id);
+            if (!later)
+                std::rethrow_exception(refusal);
+            qCWarning(lcState).noquote() << QStringLiteral("An order operation was refused; nothing of it landed: ")
+                    + id;
+            end = OperationEnd::abandoned;
+            emit operationEnded(operation, end, later);
+            co_return end;
+        }
+        end = stepEnd == StepEnd::closed ? OperationEnd::abandoned : OperationEnd::owed;
+        break;
+    }
+    m_driving.remove(id);
+    if (end == OperationEnd::owed) {
+        keepOperation(operation);
+        scheduleSettle();
+    } else {
+        if (end == OperationEnd::abandoned)
+            qCWarning(lcState).noquote()
+                << QStringLiteral("An order operation was given up: an order it writes was closed elsewhere: %1 %2")
+                       .arg(id, QString::fromStdString(operation.toJson().dump()));
+        outbox().removeOperation(id);
+    }
+    emit operationEnded(operation, end, later);
+    co_return end;
+}
+
+QCoro::Task<bool> PendingWrites::finishOperations(std::optional<int> tableId, bool withPasses)
+{
+    QPointer<PendingWrites> self(this);
+    const auto concerned = [tableId, withPasses](const OrderOperation& operation) {
+        if (operation.kind == OrderOperation::Kind::orderPass)
+            return withPasses && !tableId;
+        return !tableId || operation.touchesTable(*tableId);
+    };
+    const QList<OrderOperation> owed = outbox().operations(); // a copy: finishing changes the list
+    for (const OrderOperation& operation : owed) {
+        if (!concerned(operation))
+            continue;
+        while (m_driving.contains(operation.id)) {
+            co_await qCoro(this, &PendingWrites::operationEnded);
+            if (!self)
+                co_return false;
+        }
+        if (const OrderOperation* still = outbox().findOperation(operation.id)) {
+            co_await driveOperation(*still, true);
+            if (!self)
+                co_return false;
+        }
+    }
+    co_return std::none_of(outbox().operations().begin(), outbox().operations().end(), concerned);
+}
