@@ -1,5 +1,6 @@
 #include "state/tables/tables.h"
 
+#include "l10n/app_localizations.h"
 #include "models/json_read.h"
 #include "models/order_status.h"
 #include "models/table_arrangement.h"
@@ -7,6 +8,7 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/table_layout_store/table_layout_store.h"
@@ -49,6 +51,13 @@ Tables::Tables(PosState& state) : QObject(&state), m_state(state)
             ownOrderWriteEnded(match.captured(1).toInt());
     });
     m_echoClock.start();
+    // An operation cut short and finished later (by a read-back pass or a restart): the floors
+    // and the cart take its result, and the cashier reads it.
+    connect(&state.pendingWrites(), &PendingWrites::operationEnded, this,
+            [this](const OrderOperation& operation, PendingWrites::OperationEnd end, bool later) {
+                if (later)
+                    takeOperationEnd(operation, end); // not awaited: it refreshes on its own
+            });
 }
 
 void Tables::pruneEchoes()
@@ -235,8 +244,27 @@ void Tables::placeTablesOnTheFloorPlan()
 
 QCoro::Task<void> Tables::selectTable(TableModel table, std::optional<int> forceOrderId)
 {
+    QPointer<Tables> self(this);
     selectedTable = table;
     isChangingTable = false;
+    // A move, split or merge cut short at this table is finished before the cart stands on it:
+    // the cart's own writes would otherwise go over what the operation still owes.
+    if (m_state.pendingWrites().owedOperationOn(std::nullopt, table.id)) {
+        const bool finished = co_await m_state.pendingWrites().finishOperations(table.id);
+        if (!self)
+            co_return;
+        if (!finished) {
+            ToastService::warning(::tr(QStringLiteral("order_operation_unfinished")));
+            if (selectedTable && selectedTable->id == table.id)
+                selectedTable.reset();
+            m_state.order().leaveOrderMovedAway();
+            m_state.order().notify();
+            notify();
+            co_return;
+        }
+        if (!selectedTable || selectedTable->id != table.id)
+            co_return; // the cashier chose another table meanwhile
+    }
     co_await m_state.order().loadTableOrder(std::move(table), forceOrderId);
 }
 

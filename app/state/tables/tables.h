@@ -4,6 +4,7 @@
 #include "models/floor_model.h"
 #include "models/table_model.h"
 #include "state/active_order/cart_place.h"
+#include "state/pending_writes/pending_writes.h"
 #include "state/tables/order_waiting_numbers.h"
 
 #include <QElapsedTimer>
@@ -244,6 +245,17 @@ private:
     struct OpenOrder; // the cart's order as a reload found it
     // The lines this terminal had confirmed that another till's payment of the order left out.
     QCoro::Task<void> sayLinesPaidWithout(const OpenOrder& before, std::optional<Json> remote);
+
+    // ---- Operations of several writes (tables_operations.cpp) -----------------------------------
+    // The table the cashier knows an operation by: the target of a move or merge, a split's own.
+    QString operationTableName(const TableModel& table) const;
+    // Runs a move, split, merge or order pass through the door. When it is cut short the cart
+    // leaves its tables (nothing may write them before it is finished) and the cashier is told;
+    // when an order it writes was closed elsewhere, the cashier is told it was given up.
+    QCoro::Task<PendingWrites::OperationEnd> runTableOperation(OrderOperation operation);
+    // An operation finished after it was cut short: the floors and the cart take the result.
+    QCoro::Task<void> takeOperationEnd(OrderOperation operation, PendingWrites::OperationEnd end);
+    void sayOperationEnd(const OrderOperation& operation, PendingWrites::OperationEnd end);
 
     PosState& m_state;
     std::shared_ptr<FloorRead> m_floorRead; // the newest read sent

@@ -7,7 +7,6 @@
 #include "models/order_status.h"
 #include "models/payment_kind.h"
 #include "services/api_service.h"
-#include "shell/log_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
@@ -228,39 +227,26 @@ QCoro::Task<bool> readMergeOrders(PosState& state, const QPointer<Tables>& self,
     co_return co_await state.pendingWrites().mayChange(merged, PendingWrites::Purpose::merge);
 }
 
-// Voids the source orders, each id added to `voided` once it is gone, then writes the merged
-// order on the target table. The merged order is complete before the first void, so that
-// whatever fails after it can still name every line. False when the tables went away meanwhile.
-QCoro::Task<bool> writeMerge(PosState& state, const QPointer<Tables>& self, const MergeReads& reads, const Json& body,
-                             int targetTableId, QList<int>& voided)
+// The merge as one operation: the merged order is written on the target first and the source
+// orders are voided after it, so that a cut between them leaves lines on two orders rather than
+// on none, and finishing it removes the copy.
+OrderOperation mergeOperation(const MergeReads& reads, const Json& body, int targetTableId)
 {
+    OrderOperation operation;
+    operation.kind = OrderOperation::Kind::merge;
+    OrderOperation::Step target;
+    target.kind = reads.targetOrderId ? OrderOperation::WriteKind::update : OrderOperation::WriteKind::create;
+    target.orderId = reads.targetOrderId;
+    target.tableId = targetTableId;
+    target.body = body;
+    operation.steps.append(target);
     for (int id : reads.sourceOrderIds) {
-        co_await state.pendingWrites().send(PendingWrites::OrderWrite::Kind::voidOrder, id, Json());
-        if (!self)
-            co_return false;
-        voided.append(id);
+        OrderOperation::Step source;
+        source.kind = OrderOperation::WriteKind::voidOrder;
+        source.orderId = id;
+        operation.steps.append(source);
     }
-    Json sent = body; // the caller keeps the body whole for the log should the write fail
-    if (reads.targetOrderId)
-        co_await state.pendingWrites().send(PendingWrites::OrderWrite::Kind::update, *reads.targetOrderId,
-                                            std::move(sent));
-    else
-        co_await state.pendingWrites().send(PendingWrites::OrderWrite::Kind::create, std::nullopt, std::move(sent),
-                                            targetTableId);
-    co_return bool(self);
-}
-
-// The source orders are gone but the merged order was not written: what it held is logged where
-// the staff can find it to enter it again.
-void logLostMerge(const QList<int>& voided, const QString& tableName, const Json& body)
-{
-    QStringList ids;
-    for (int id : voided)
-        ids << QString::number(id);
-    LogService::error(QStringLiteral("Merging tables: orders %1 were voided but the merged order for table %2 "
-                                     "was not written; its lines: %3")
-                          .arg(ids.join(QStringLiteral(", ")), tableName,
-                               QString::fromStdString(body.value("items", Json::array()).dump())));
+    return operation;
 }
 } // namespace
 
@@ -323,8 +309,7 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
     notify();
 
     std::exception_ptr failure;
-    QList<int> voided;
-    Json body;
+    PendingWrites::OperationEnd end = PendingWrites::OperationEnd::done;
     try {
         MergeReads reads;
         const bool alive = co_await readMergeOrders(m_state, self, showsMergedTable(selectedTable, target, sources),
@@ -336,8 +321,15 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
             }
             co_return false;
         }
-        body = mergedOrder(m_state, floors, target, reads);
-        if (!co_await writeMerge(m_state, self, reads, body, target.id, voided))
+        const Json body = mergedOrder(m_state, floors, target, reads);
+        OrderOperation operation = mergeOperation(reads, body, target.id);
+        operation.tableIds.append(target.id);
+        for (const TableModel& source : sources)
+            if (source.id != target.id)
+                operation.tableIds.append(source.id);
+        operation.tableName = operationTableName(target);
+        end = co_await runTableOperation(operation);
+        if (!self)
             co_return false;
     } catch (const std::exception&) {
         failure = std::current_exception();
@@ -348,9 +340,14 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
             co_return false;
         isMergeRunning = false;
         notify();
-        if (!voided.isEmpty())
-            logLostMerge(voided, target.name, body);
         std::rethrow_exception(failure);
+    }
+    if (end != PendingWrites::OperationEnd::done) {
+        // Cut short or given up: the cashier was told; it is finished on its own, not merged again.
+        cancelMergingTables();
+        isMergeRunning = false;
+        notify();
+        co_return false;
     }
 
     isMergeRunning = false;

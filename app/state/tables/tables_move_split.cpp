@@ -119,106 +119,87 @@ QList<CartItem> joinWithTarget(const PosState& state, const std::optional<Json>&
     return OrderLineConsolidation::consolidate(lines);
 }
 
-QCoro::Task<void> moveWholeOrder(PosState* state, QList<CartItem> lines, TableModel target,
-                                 std::optional<Json> targetOrder, QString serviceType)
+using WriteKind = OrderOperation::WriteKind;
+
+OrderOperation::Step operationStep(WriteKind kind, std::optional<int> orderId, Json body,
+                                   std::optional<int> tableId = std::nullopt)
 {
-    QPointer<PosState> self(state);
-    const int sourceOrderId = *state->order().activeOrderId();
-    const QString keptStatus = state->order().activeOrderStatus().value_or(OrderStatus::pending).text();
-    const ActiveOrder& order = state->order();
-    const double keptDiscountValue =
-        order.discountKind() == DiscountType::percentage ? order.discountPercentage() : order.fixedDiscountAmount();
-
-    state->order().leaveOrderMovedAway();
-    setTableStatus(*state, state->tables().selectedTable->id, TableStatus::available);
-
-    if (!targetOrder) {
-        // A free table takes the order itself: same id, status and order discount.
-        Json document;
-        document["cashierId"] = utf8(state->session().cashierId);
-        document["paymentMethod"] = utf8(state->checkout().paymentMethod.text());
-        document["serviceType"] = utf8(serviceType);
-        document["tableId"] = target.id;
-        document["status"] = utf8(keptStatus);
-        document["discountType"] = utf8(state->order().discountType().text());
-        document["discountValue"] = keptDiscountValue;
-        document["items"] = ActiveOrder::buildItemsList(lines, state->money().decimals());
-        co_await state->pendingWrites().send(PendingWrites::OrderWrite::Kind::update, sourceOrderId,
-                                             std::move(document));
-        if (!self)
-            co_return;
-    } else {
-        const int targetOrderId = orderId(*targetOrder);
-        const QList<CartItem> joined = joinWithTarget(*state, targetOrder, lines);
-        Json joinedDocument = joinedTargetDocument(*state, *targetOrder, target, serviceType, joined);
-        co_await state->pendingWrites().send(PendingWrites::OrderWrite::Kind::update, targetOrderId,
-                                             std::move(joinedDocument));
-        if (!self)
-            co_return;
-        // The source order now lives on in the target's: it leaves its table, empty and voided.
-        Json emptied;
-        emptied["cashierId"] = utf8(state->session().cashierId);
-        emptied["paymentMethod"] = utf8(toText(PaymentKind::cash));
-        emptied["serviceType"] = utf8(toText(ServiceType::dineIn));
-        emptied["tableId"] = nullptr;
-        emptied["status"] = utf8(toText(OrderStatus::voided));
-        emptied["discountType"] = utf8(toText(DiscountType::percentage));
-        emptied["discountValue"] = 0.0;
-        emptied["items"] = Json::array();
-        co_await state->pendingWrites().send(PendingWrites::OrderWrite::Kind::update, sourceOrderId,
-                                             std::move(emptied));
-        if (!self)
-            co_return;
-    }
-    co_await state->tables().selectTable(target);
+    OrderOperation::Step step;
+    step.kind = kind;
+    step.orderId = orderId;
+    step.tableId = tableId;
+    step.body = std::move(body);
+    return step;
 }
 
-QCoro::Task<void> moveChosenLines(PosState* state, QList<Tables::MovedLine> moved, TableModel current,
-                                  TableModel target, std::optional<Json> targetOrder, QString serviceType)
+// The whole order to `target`: a free table takes the order itself (same id, status and order
+// discount); an occupied one takes its lines, and then the source order leaves its table, empty
+// and voided, so that a cut between the two leaves the lines on both rather than on none.
+OrderOperation wholeMoveOperation(const PosState& state, const QList<CartItem>& lines, const TableModel& target,
+                                  const std::optional<Json>& targetOrder, const QString& serviceType)
 {
-    QPointer<PosState> self(state);
-    QList<CartItem> movedLines;
-    for (const Tables::MovedLine& m : moved)
-        movedLines.append(m.line);
-    // Alike moved lines become one line even on a free table.
-    const QList<CartItem> joined = joinWithTarget(*state, targetOrder, movedLines);
+    const ActiveOrder& order = state.order();
+    const int sourceOrderId = *order.activeOrderId();
+    OrderOperation operation;
+    operation.kind = OrderOperation::Kind::move;
     if (!targetOrder) {
         Json document;
-        document["cashierId"] = utf8(state->session().cashierId);
-        document["paymentMethod"] = utf8(state->checkout().paymentMethod.text());
+        document["cashierId"] = utf8(state.session().cashierId);
+        document["paymentMethod"] = utf8(state.checkout().paymentMethod.text());
+        document["serviceType"] = utf8(serviceType);
+        document["tableId"] = target.id;
+        document["status"] = utf8(order.activeOrderStatus().value_or(OrderStatus::pending).text());
+        document["discountType"] = utf8(order.discountType().text());
+        document["discountValue"] =
+            order.discountKind() == DiscountType::percentage ? order.discountPercentage() : order.fixedDiscountAmount();
+        document["items"] = ActiveOrder::buildItemsList(lines, state.money().decimals());
+        operation.steps.append(operationStep(WriteKind::update, sourceOrderId, std::move(document)));
+        return operation;
+    }
+    const QList<CartItem> joined = joinWithTarget(state, targetOrder, lines);
+    operation.steps.append(operationStep(WriteKind::update, orderId(*targetOrder),
+                                         joinedTargetDocument(state, *targetOrder, target, serviceType, joined)));
+    Json emptied;
+    emptied["cashierId"] = utf8(state.session().cashierId);
+    emptied["paymentMethod"] = utf8(toText(PaymentKind::cash));
+    emptied["serviceType"] = utf8(toText(ServiceType::dineIn));
+    emptied["tableId"] = nullptr;
+    emptied["status"] = utf8(toText(OrderStatus::voided));
+    emptied["discountType"] = utf8(toText(DiscountType::percentage));
+    emptied["discountValue"] = 0.0;
+    emptied["items"] = Json::array();
+    operation.steps.append(operationStep(WriteKind::update, sourceOrderId, std::move(emptied)));
+    return operation;
+}
+
+// Chosen lines to `target`: the target's order is written first, then the source order without
+// them (the cart's own document once the moved quantities are off it).
+OrderOperation linesMoveOperation(const PosState& state, const QList<CartItem>& movedLines, const TableModel& target,
+                                  const std::optional<Json>& targetOrder, const QString& serviceType,
+                                  Json sourceDocument)
+{
+    // Alike moved lines become one line even on a free table.
+    const QList<CartItem> joined = joinWithTarget(state, targetOrder, movedLines);
+    OrderOperation operation;
+    operation.kind = OrderOperation::Kind::move;
+    if (!targetOrder) {
+        Json document;
+        document["cashierId"] = utf8(state.session().cashierId);
+        document["paymentMethod"] = utf8(state.checkout().paymentMethod.text());
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
         document["status"] = utf8(toText(OrderStatus::pending));
         document["paidAmount"] = 0.0;
         document["discountType"] = utf8(toText(DiscountType::percentage));
         document["discountValue"] = 0.0;
-        document["items"] = ActiveOrder::buildItemsList(joined, state->money().decimals());
-        co_await state->pendingWrites().send(PendingWrites::OrderWrite::Kind::create, std::nullopt, std::move(document),
-                                             target.id);
+        document["items"] = ActiveOrder::buildItemsList(joined, state.money().decimals());
+        operation.steps.append(operationStep(WriteKind::create, std::nullopt, std::move(document), target.id));
     } else {
-        const int targetOrderId = orderId(*targetOrder);
-        Json document = joinedTargetDocument(*state, *targetOrder, target, serviceType, joined);
-        co_await state->pendingWrites().send(PendingWrites::OrderWrite::Kind::update, targetOrderId,
-                                             std::move(document));
+        operation.steps.append(operationStep(WriteKind::update, orderId(*targetOrder),
+                                             joinedTargetDocument(state, *targetOrder, target, serviceType, joined)));
     }
-    if (!self)
-        co_return;
-
-    QList<ActiveOrder::TakenQuantity> taken;
-    for (const Tables::MovedLine& m : moved)
-        taken.append(ActiveOrder::TakenQuantity{m.source, m.cartIndex, m.line.quantity, m.line.printedQuantity});
-    state->order().takeOffMovedQuantities(taken);
-
-    co_await state->order().syncActiveOrder();
-    // A push already running only takes the reduced cart on its next pass: the reload below
-    // must wait for it, or it would bring the moved quantities back.
-    while (self && state->order().isSyncingOrder())
-        co_await qCoro(&state->order(), &ActiveOrder::orderPushFinished);
-    if (!self)
-        co_return;
-    const bool billing = state->order().activeOrderStatus() == OrderStatus::billing;
-    setTableStatus(*state, current.id, billing ? TableStatus::billing : TableStatus::occupied);
-    co_await state->tables().selectTable(current);
+    operation.steps.append(operationStep(WriteKind::update, *state.order().activeOrderId(), std::move(sourceDocument)));
+    return operation;
 }
 
 // Order discount and tax of one part of a split order, as the cart would work them out for
@@ -325,13 +306,52 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
         });
     }
 
+    QList<CartItem> moving;
+    for (const MovedLine& m : lines)
+        moving.append(m.line);
+    OrderOperation operation;
+    const QList<CartItem> cartBefore = order.items();
     if (whole) {
-        QList<CartItem> copied;
-        for (const MovedLine& m : lines)
-            copied.append(m.line);
-        co_await moveWholeOrder(&m_state, copied, target, targetOrder, serviceType);
+        operation = wholeMoveOperation(m_state, moving, target, targetOrder, serviceType);
+        // The cart pushes nothing more to the order that leaves this table.
+        order.leaveOrderMovedAway();
+        setTableStatus(m_state, current.id, TableStatus::available);
     } else {
-        co_await moveChosenLines(&m_state, lines, current, target, targetOrder, serviceType);
+        // What stays on the source is the cart's own document once the moved quantities are off it.
+        QList<ActiveOrder::TakenQuantity> taken;
+        for (const MovedLine& m : lines)
+            taken.append(ActiveOrder::TakenQuantity{m.source, m.cartIndex, m.line.quantity, m.line.printedQuantity});
+        order.takeOffMovedQuantities(taken);
+        Json sourceDocument = order.buildOrderDocument();
+        operation = linesMoveOperation(m_state, moving, target, targetOrder, serviceType, std::move(sourceDocument));
+    }
+    operation.tableIds = {current.id, target.id};
+    operation.tableName = operationTableName(target);
+    PendingWrites::OperationEnd end = PendingWrites::OperationEnd::done;
+    std::exception_ptr refused;
+    try {
+        end = co_await runTableOperation(operation);
+    } catch (const std::exception&) {
+        refused = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (refused) {
+        // Refused before anything landed: the cart keeps every line it had.
+        if (whole)
+            co_await selectTable(current);
+        else
+            order.placeLines(cartBefore);
+        std::rethrow_exception(refused);
+    }
+    if (end != PendingWrites::OperationEnd::done)
+        co_return false;
+    if (whole) {
+        co_await selectTable(target);
+    } else {
+        const bool billing = order.activeOrderStatus() == OrderStatus::billing;
+        setTableStatus(m_state, current.id, billing ? TableStatus::billing : TableStatus::occupied);
+        co_await selectTable(current); // the source order as the back office now holds it
     }
     if (!self)
         co_return false;
@@ -409,27 +429,27 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
         Json splitDocument =
             partDocument(m_state, splitItems, partAmounts(m_state, splitSubtotal, splitFixedShare), true);
 
+        // The split-off order is made first and the current order loses those lines after it, so
+        // that a cut between the two leaves them on both orders rather than on none.
+        OrderOperation operation;
+        operation.kind = OrderOperation::Kind::split;
+        operation.tableIds = {table};
+        operation.tableName = operationTableName(*selectedTable);
         if (order.activeOrderId()) {
+            operation.steps.append(operationStep(WriteKind::create, std::nullopt, std::move(splitDocument), table));
             const int orderId = *order.activeOrderId();
-            if (!remainingItems.isEmpty()) {
-                co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::update, orderId,
-                                                      std::move(remainingDocument));
-            } else {
-                co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::voidOrder, orderId, Json());
-                if (!self)
-                    co_return false;
-                order.leaveVoidedOrder();
-            }
-        } else if (!remainingItems.isEmpty()) {
-            co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::create, std::nullopt,
-                                                  std::move(remainingDocument), table);
+            if (!remainingItems.isEmpty())
+                operation.steps.append(operationStep(WriteKind::update, orderId, std::move(remainingDocument)));
+            else
+                operation.steps.append(operationStep(WriteKind::voidOrder, orderId, Json()));
+        } else {
+            if (!remainingItems.isEmpty())
+                operation.steps.append(
+                    operationStep(WriteKind::create, std::nullopt, std::move(remainingDocument), table));
+            operation.steps.append(operationStep(WriteKind::create, std::nullopt, std::move(splitDocument), table));
         }
-        if (!self)
-            co_return false;
-
-        co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::create, std::nullopt,
-                                              std::move(splitDocument), table);
-        if (!self)
+        const PendingWrites::OperationEnd end = co_await runTableOperation(operation);
+        if (!self || end != PendingWrites::OperationEnd::done)
             co_return false;
         co_await refreshTables();
         if (!self)

@@ -99,13 +99,35 @@ QCoro::Task<bool> Tables::generateAndPrintNewOrderPass()
     QPointer<Tables> self(this);
     bool printed = false;
     try {
-        Json document = newOrderPassDocument();
-        const Json created = co_await m_state.pendingWrites().send(PendingWrites::OrderWrite::Kind::create,
-                                                                   std::nullopt, std::move(document));
+        // A pass whose making was cut short is finished and given out, never made a second time.
+        std::optional<OrderOperation> pass;
+        for (const OrderOperation& owed : m_state.pendingWrites().owedOperations())
+            if (owed.kind == OrderOperation::Kind::orderPass)
+                pass = owed;
+        if (!pass) {
+            pass = OrderOperation();
+            pass->kind = OrderOperation::Kind::orderPass;
+            OrderOperation::Step create;
+            create.kind = OrderOperation::WriteKind::create;
+            create.reference = PendingWrites::newReference();
+            create.body = newOrderPassDocument();
+            pass->steps.append(create);
+            if (co_await runTableOperation(*pass) != PendingWrites::OperationEnd::done)
+                co_return false;
+        } else if (!co_await m_state.pendingWrites().finishOperations(std::nullopt, true)) {
+            sayOperationEnd(*pass, PendingWrites::OperationEnd::owed);
+            co_return false;
+        }
         if (!self)
             co_return false;
-        const std::optional<int> id = OrderJson::wholeOrNone(created, "id");
-        const std::optional<QString> code = OrderJson::textOrNone(created, "passCode");
+        const std::optional<Json> created =
+            co_await m_state.pendingWrites().findOrderByReference(pass->steps.first().reference);
+        if (!self)
+            co_return false;
+        if (!created)
+            throw std::runtime_error("the order pass made is not at the back office");
+        const std::optional<int> id = OrderJson::wholeOrNone(*created, "id");
+        const std::optional<QString> code = OrderJson::textOrNone(*created, "passCode");
         selectedTable.reset();
         m_state.order().startOrderPass(id, code); // notifies
         if (code) {

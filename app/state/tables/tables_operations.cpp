@@ -1,0 +1,81 @@
+#include "l10n/app_localizations.h"
+#include "shell/toast_service.h"
+#include "state/active_order/active_order.h"
+#include "state/pos_state.h"
+#include "state/tables/tables.h"
+
+#include <QPointer>
+
+// Moves, splits, merges and order passes cut short: the cart never stands on a table whose
+// operation is owed, and the cashier reads what was finished once it is.
+
+namespace {
+using End = PendingWrites::OperationEnd;
+using Kind = OrderOperation::Kind;
+
+QString sentenceOf(Kind kind, End end)
+{
+    static const char* const owed[] = {"op_move_owed", "op_split_owed", "op_merge_owed", "op_pass_owed"};
+    static const char* const finished[] = {"op_move_finished", "op_split_finished", "op_merge_finished",
+                                           "op_pass_finished"};
+    if (end == End::abandoned)
+        return QStringLiteral("op_abandoned");
+    const int at = int(kind);
+    return QString::fromLatin1(end == End::owed ? owed[at] : finished[at]);
+}
+} // namespace
+
+QString Tables::operationTableName(const TableModel& table) const
+{
+    for (const FloorModel& floor : floors) {
+        for (const TableModel& t : floor.tables)
+            if (t.id == table.id)
+                return t.name;
+    }
+    return table.name;
+}
+
+void Tables::sayOperationEnd(const OrderOperation& operation, End end)
+{
+    const QString text = ::tr(sentenceOf(operation.kind, end)).replace(QStringLiteral("{table}"), operation.tableName);
+    if (end == End::done)
+        ToastService::success(text);
+    else
+        ToastService::warning(text);
+}
+
+QCoro::Task<End> Tables::runTableOperation(OrderOperation operation)
+{
+    QPointer<Tables> self(this);
+    const End end = co_await m_state.pendingWrites().runOperation(operation);
+    if (!self || end == End::done)
+        co_return end;
+    // Nothing may write these tables' orders before the operation is finished: the cart leaves.
+    const bool cartThere = selectedTable && operation.touchesTable(selectedTable->id);
+    if (cartThere || operation.kind == Kind::orderPass) {
+        m_state.order().leaveOrderMovedAway();
+        if (cartThere)
+            selectedTable.reset();
+        m_state.order().notify();
+    }
+    sayOperationEnd(operation, end);
+    co_await refreshTables();
+    co_return end;
+}
+
+QCoro::Task<void> Tables::takeOperationEnd(OrderOperation operation, End end)
+{
+    QPointer<Tables> self(this);
+    sayOperationEnd(operation, end);
+    co_await refreshTables(true);
+    if (!self)
+        co_return;
+    if (operation.kind == Kind::orderPass) {
+        co_await fetchActiveOrderPassOrders();
+        co_return;
+    }
+    // A cart at one of its tables with no order of its own takes what the table now holds.
+    if (selectedTable && operation.touchesTable(selectedTable->id) && !m_state.order().activeOrderId()
+        && m_state.order().items().isEmpty())
+        co_await selectTable(*selectedTable);
+}

@@ -1,0 +1,399 @@
+#include "builders.h"
+#include "integration_fixture.h"
+#include "l10n/app_localizations.h"
+#include "sale_records.h"
+#include "services/api_service.h"
+#include "state/active_order/active_order.h"
+#include "state/pending_writes/pending_writes.h"
+#include "state/pos_state.h"
+#include "state/tables/tables.h"
+#include "state/terminal_settings/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "toast_watch.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <memory>
+
+namespace test_table_operations {
+
+// A move, split, merge or order pass is several writes of orders. Whatever cuts it (an answer
+// lost, an answer late, the terminal killed for real between two writes or while one is on its
+// way), once the faults clear and what was late has landed, every ordered line stands on exactly
+// one open order, none is only on a voided one, no pass is made twice, and the cashier read what
+// was finished. Checked by the stand-in's orders.
+namespace {
+using Json = nlohmann::ordered_json;
+using saleRecords::text;
+
+constexpr int kRequestMs = 700;              // a late answer runs past it
+constexpr int kLateMs = saleRecords::lateMs; // a request applied after the till gave up on it
+constexpr int kWindowMs = 1600;              // how long such a request may still land
+
+QList<CartItem> cartLines()
+{
+    return {kit::addedLine(1, QStringLiteral("Iced Latte"), 2.5, 2, 2),
+            kit::addedLine(17, QStringLiteral("Banana Cake"), 1.5, 1, 1)};
+}
+
+double numberOr(const Json& object, const char* key, double fallback = 0)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+bool isOpen(const Json& order)
+{
+    const QString status = text(order.value("status", Json()));
+    return status == QLatin1String("Pending") || status == QLatin1String("Editing")
+        || status == QLatin1String("Billing");
+}
+
+bool isPass(const Json& order)
+{
+    return text(order.value("serviceType", Json())).startsWith(QLatin1String("Order Pass"));
+}
+
+// The operation as the stand-in must hold it afterwards, by table: product id × quantity over the
+// table's open orders, and how many open orders the table has. T1 holds the cart (2 lattes, a
+// cake), T2 another till's americano, T3 nothing.
+QString expectedAfter(const QString& operation)
+{
+    if (operation == QLatin1String("move whole to a free table"))
+        return QStringLiteral("T2 (1): 4x1 | T3 (1): 1x2 17x1");
+    if (operation == QLatin1String("move whole to an occupied table"))
+        return QStringLiteral("T2 (1): 1x2 4x1 17x1");
+    if (operation == QLatin1String("move lines"))
+        return QStringLiteral("T1 (1): 1x1 17x1 | T2 (1): 4x1 | T3 (1): 1x1");
+    if (operation == QLatin1String("split"))
+        return QStringLiteral("T1 (2): 1x2 17x1 | T2 (1): 4x1");
+    if (operation == QLatin1String("merge into the cart"))
+        return QStringLiteral("T1 (1): 1x2 4x1 17x1");
+    if (operation == QLatin1String("merge from the cart"))
+        return QStringLiteral("T2 (1): 1x2 4x1 17x1");
+    return QStringLiteral("T1 (1): 1x2 17x1 | T2 (1): 4x1");
+}
+
+QString finishedKey(const QString& operation)
+{
+    if (operation.startsWith(QLatin1String("move")))
+        return QStringLiteral("op_move_finished");
+    if (operation == QLatin1String("split"))
+        return QStringLiteral("op_split_finished");
+    if (operation.startsWith(QLatin1String("merge")))
+        return QStringLiteral("op_merge_finished");
+    return QStringLiteral("op_pass_finished");
+}
+
+QString owedKey(const QString& operation)
+{
+    return finishedKey(operation).replace(QStringLiteral("_finished"), QStringLiteral("_owed"));
+}
+
+QString posctlOperation(const QString& operation)
+{
+    if (operation == QLatin1String("move whole to a free table")
+        || operation == QLatin1String("move whole to an occupied table"))
+        return QStringLiteral("move-whole");
+    if (operation == QLatin1String("move lines"))
+        return QStringLiteral("move-lines");
+    if (operation == QLatin1String("merge into the cart"))
+        return QStringLiteral("merge-into");
+    if (operation == QLatin1String("merge from the cart"))
+        return QStringLiteral("merge-from");
+    if (operation == QLatin1String("order pass"))
+        return QStringLiteral("pass");
+    return QStringLiteral("split");
+}
+
+int targetOf(const QString& operation)
+{
+    return operation == QLatin1String("move whole to a free table") || operation == QLatin1String("move lines") ? 3 : 2;
+}
+} // namespace
+
+class TestTableOperations : public QObject {
+    Q_OBJECT
+
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    std::unique_ptr<PosState> m_state;
+    int m_cartOrder = 0;
+    int m_otherOrder = 0;
+    QStringList m_said; // every notice shown in the case
+
+    // Whether a notice said the sentence of `key` (up to its placeholder).
+    bool said(const QString& key) const
+    {
+        return m_said.join(QLatin1Char('\n')).contains(::tr(key).section(QLatin1Char('{'), 0, 0));
+    }
+
+    ActiveOrder& order() { return m_state->order(); }
+    Tables& tables() { return m_state->tables(); }
+    PendingWrites& pending() { return m_state->pendingWrites(); }
+
+    void openTill()
+    {
+        m_state = saleRecords::makeTill(
+            m_backoffice, {.dataDir = m_env.storeDir(), .cashier = QStringLiteral("E001"), .requestMs = kRequestMs});
+        order().presetServiceType(ServiceType::dineIn);
+        m_state->settings().enableTax = false;
+        pending().setWindow(kWindowMs);
+    }
+    TableModel tableById(int id)
+    {
+        for (const FloorModel& floor : tables().floors)
+            for (const TableModel& table : floor.tables)
+                if (table.id == id)
+                    return table;
+        return kit::table(id, QStringLiteral("T%1").arg(id));
+    }
+    void atTable(int id)
+    {
+        awaitTask(tables().refreshTables());
+        awaitTask(tables().selectTable(tableById(id)));
+    }
+    void openOrders()
+    {
+        const Json other{{"cashierId", "E002"},
+                         {"paymentMethod", "Cash"},
+                         {"serviceType", "Dine-in"},
+                         {"tableId", 2},
+                         {"status", "Pending"},
+                         {"discountType", "Percentage"},
+                         {"discountValue", 0.0},
+                         {"items",
+                          Json::array({Json{{"productId", 4},
+                                            {"productName", "Americano"},
+                                            {"quantity", 1.0},
+                                            {"printedQuantity", 1.0},
+                                            {"discountType", "Percentage"},
+                                            {"discountValue", 0.0}}})}};
+        m_otherOrder = awaitTask(m_backoffice.api().createOrder(other))["id"].get<int>();
+        atTable(1);
+        QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
+        m_cartOrder = *order().activeOrderId();
+    }
+    Json orders() { return m_backoffice.data()["orders"]; }
+
+    // "T1 (n): 1x2 17x1 | …": the open orders by table with their lines summed; order passes apart.
+    QString openByTable()
+    {
+        QMap<int, QMap<int, double>> lines;
+        QMap<int, int> count;
+        for (const Json& stored : orders()) {
+            if (!isOpen(stored) || isPass(stored))
+                continue;
+            const int table = int(numberOr(stored, "tableId"));
+            ++count[table];
+            for (const Json& row : stored.value("orderItems", Json::array()))
+                lines[table][int(numberOr(row, "productId"))] += numberOr(row, "quantity");
+        }
+        QStringList out;
+        for (auto it = lines.begin(); it != lines.end(); ++it) {
+            QStringList parts;
+            for (auto line = it.value().begin(); line != it.value().end(); ++line)
+                parts << QStringLiteral("%1x%2").arg(line.key()).arg(line.value());
+            out << QStringLiteral("T%1 (%2): %3").arg(it.key()).arg(count[it.key()]).arg(parts.join(QLatin1Char(' ')));
+        }
+        return out.join(QStringLiteral(" | "));
+    }
+    int openPasses()
+    {
+        int passes = 0;
+        for (const Json& stored : orders())
+            passes += isOpen(stored) && isPass(stored) ? 1 : 0;
+        return passes;
+    }
+    // Where the operation's first and last writes go.
+    QString firstWrite(const QString& operation) const
+    {
+        if (operation == QLatin1String("move whole to a free table")
+            || operation == QLatin1String("merge into the cart"))
+            return QStringLiteral("PUT /api/orders/%1").arg(m_cartOrder);
+        if (operation == QLatin1String("move whole to an occupied table")
+            || operation == QLatin1String("merge from the cart"))
+            return QStringLiteral("PUT /api/orders/%1").arg(m_otherOrder);
+        return QStringLiteral("POST /api/orders");
+    }
+    QString lastWrite(const QString& operation) const
+    {
+        if (operation == QLatin1String("merge into the cart"))
+            return QStringLiteral("POST /api/orders/%1/void").arg(m_otherOrder);
+        if (operation == QLatin1String("merge from the cart"))
+            return QStringLiteral("POST /api/orders/%1/void").arg(m_cartOrder);
+        if (operation == QLatin1String("split"))
+            return QStringLiteral("PUT /api/orders/%1").arg(m_cartOrder);
+        if (operation == QLatin1String("move whole to a free table") || operation == QLatin1String("order pass"))
+            return firstWrite(operation);
+        return QStringLiteral("PUT /api/orders/%1").arg(m_cartOrder);
+    }
+    bool scriptFault(const QString& write, const QString& fault)
+    {
+        const QString method = write.section(QLatin1Char(' '), 0, 0);
+        const QString path = write.section(QLatin1Char(' '), 1);
+        return m_backoffice.script(saleRecords::faultScript(method, path, fault));
+    }
+
+    // The cashier runs the operation on this till (its end, whatever it was, is not asserted).
+    void runHere(const QString& operation)
+    {
+        try {
+            if (operation == QLatin1String("order pass")) {
+                awaitTask(tables().generateAndPrintNewOrderPass());
+            } else if (operation.startsWith(QLatin1String("merge"))) {
+                const bool into = operation == QLatin1String("merge into the cart");
+                tables().toggleMergingTablesMode();
+                tables().toggleTableSelectionForMerge(tableById(into ? 2 : 1));
+                tables().startSelectingMergeTarget();
+                tables().setMergeTarget(tableById(into ? 1 : 2));
+                awaitTask(tables().mergeSelectedTablesAndCheckout());
+            } else if (operation == QLatin1String("split")) {
+                QList<CartItem> split;
+                QList<CartItem> remaining;
+                Tables::divideForSplit(order().items(), {1}, &split, &remaining);
+                awaitTask(tables().splitOrder(split, remaining));
+            } else if (operation == QLatin1String("move lines")) {
+                awaitTask(tables().moveTable({Tables::movedLine(order().items()[0], 0, 1)}, false,
+                                             tableById(targetOf(operation))));
+            } else {
+                awaitTask(tables().moveTable(tables().wholeOrderLines(), true, tableById(targetOf(operation))));
+            }
+        } catch (const std::exception&) {
+            // A refusal is said by the screens; the records below tell what it did.
+        }
+    }
+
+    // The real terminal process runs the operation on the case's folder and is killed (SIGKILL)
+    // once `moment` came: "between" its first write landed and the next went, or "in flight"
+    // while its first write is at the back office, to be applied late. A till restarts on the folder.
+    void killTerminal(const QString& operation, const QString& moment)
+    {
+        const QString program = qEnvironmentVariable("KIRRALO_POSCTL");
+        QVERIFY2(!program.isEmpty(), "KIRRALO_POSCTL is not set");
+        m_state.reset(); // one terminal on the folder at a time
+        QVERIFY(m_backoffice.resetJournal());
+        QStringList arguments{QStringLiteral("table"),    posctlOperation(operation),
+                              QStringLiteral("--data"),   m_env.storeDir(),
+                              QStringLiteral("--base"),   m_backoffice.apiUrl(),
+                              QStringLiteral("--table"),  QStringLiteral("1"),
+                              QStringLiteral("--target"), QString::number(targetOf(operation))};
+        const bool between = moment == QLatin1String("between");
+        if (between)
+            arguments << QStringLiteral("--hold-after") << QStringLiteral("0");
+        else
+            QVERIFY(m_backoffice.script(
+                Json{{"method", firstWrite(operation).section(QLatin1Char(' '), 0, 0).toStdString()},
+                     {"path", firstWrite(operation).section(QLatin1Char(' '), 1).toStdString()},
+                     {"delayMs", kLateMs},
+                     {"times", 1}}));
+        QProcess till;
+        till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        till.start(program, arguments);
+        QVERIFY(till.waitForStarted());
+        if (between) {
+            QByteArray told;
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                (told += till.readAllStandardOutput()).contains("held") || till.state() != QProcess::Running,
+                qPrintable(saleRecords::arrivals(m_backoffice.journal()).join(QLatin1Char('\n'))), 20000);
+            QVERIFY2(till.state() == QProcess::Running,
+                     qPrintable(saleRecords::arrivals(m_backoffice.journal()).join(QLatin1Char('\n'))));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(saleRecords::arrivals(m_backoffice.journal()).contains(firstWrite(operation)),
+                                     20000);
+        }
+        till.kill(); // SIGKILL: nothing of the terminal runs after it
+        QVERIFY(till.waitForFinished());
+        QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        openTill();
+        // As the start-up does once the back office is known: what was cut short is read back.
+        pending().settled(); // not awaited: it retries on its own timer
+    }
+
+private slots:
+    void initTestCase()
+    {
+        connect(ToastService::instance(), &ToastService::toastAdded, this,
+                [this](const Toast& toast) { m_said << toast.message; });
+    }
+    void init()
+    {
+        QVERIFY(m_env.prepare());
+        clearToasts();
+        m_said.clear();
+    }
+    void cleanup() { m_state.reset(); }
+
+    void operationCutShortIsFinishedWhole_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("fault");
+        const char* const operations[] = {"move whole to a free table",
+                                          "move whole to an occupied table",
+                                          "move lines",
+                                          "split",
+                                          "merge into the cart",
+                                          "merge from the cart",
+                                          "order pass"};
+        for (const char* operation : operations) {
+            const bool oneWrite = QLatin1String(operation) == QLatin1String("move whole to a free table")
+                || QLatin1String(operation) == QLatin1String("order pass");
+            QStringList faults{QStringLiteral("first lost"), QStringLiteral("first late"),
+                               QStringLiteral("killed in flight")};
+            if (!oneWrite)
+                faults << QStringLiteral("last lost") << QStringLiteral("last late")
+                       << QStringLiteral("killed between");
+            for (const QString& fault : faults)
+                QTest::addRow("%s, %s", operation, qPrintable(fault)) << QString::fromLatin1(operation) << fault;
+        }
+    }
+    void operationCutShortIsFinishedWhole()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, fault);
+        openTill();
+        openOrders();
+        if (QTest::currentTestFailed())
+            return;
+        if (operation == QLatin1String("order pass"))
+            order().presetServiceType(ServiceType::orderPass);
+
+        if (fault.startsWith(QLatin1String("killed"))) {
+            killTerminal(operation, fault.section(QLatin1Char(' '), 1));
+            if (QTest::currentTestFailed())
+                return;
+        } else {
+            const QString write =
+                fault.startsWith(QLatin1String("first")) ? firstWrite(operation) : lastWrite(operation);
+            QVERIFY(scriptFault(write, fault.section(QLatin1Char(' '), 1)));
+            runHere(operation);
+            QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        }
+
+        if (operation == QLatin1String("order pass")) {
+            // The cashier asks for a pass again: the one cut short is given out, not a second one.
+            if (!order().activeOrderId())
+                awaitTask(tables().generateAndPrintNewOrderPass());
+            QVERIFY(order().activeOrderId());
+            QCOMPARE(openPasses(), 1);
+            QVERIFY(pending().owedOperations().isEmpty());
+            QCOMPARE(openByTable(), expectedAfter(operation));
+            return;
+        }
+        // What was cut short is finished on its own, and the cashier reads it.
+        QTRY_VERIFY_WITH_TIMEOUT(pending().owedOperations().isEmpty(), kWindowMs * 6);
+        QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        QCOMPARE(openByTable(), expectedAfter(operation));
+        const bool leftOwed = said(owedKey(operation));
+        if (leftOwed || fault.startsWith(QLatin1String("killed")))
+            QTRY_VERIFY2(said(finishedKey(operation)), qPrintable(m_said.join(QLatin1Char('\n'))));
+        // Nothing is written again once it is finished: a later pass finds nothing owed.
+        QVERIFY(awaitTask(pending().settled()));
+        QCOMPARE(openByTable(), expectedAfter(operation));
+    }
+};
+
+KIRRALO_TEST_MAIN(TestTableOperations)
+} // namespace test_table_operations
+#include "test_table_operations.moc"
