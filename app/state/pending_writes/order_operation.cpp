@@ -9,16 +9,18 @@
 
 namespace {
 using Json = nlohmann::ordered_json;
-using Kind = OrderOperation::Kind;
+using OperationKind = OrderOperation::Kind;
 using WriteKind = OrderOperation::WriteKind;
 
-constexpr std::pair<Kind, const char*> kOperationKinds[] = {
-    {Kind::move, "move"}, {Kind::split, "split"}, {Kind::merge, "merge"}, {Kind::orderPass, "orderPass"}};
+constexpr std::pair<OperationKind, const char*> kOperationKinds[] = {{OperationKind::move, "move"},
+                                                                     {OperationKind::split, "split"},
+                                                                     {OperationKind::merge, "merge"},
+                                                                     {OperationKind::orderPass, "orderPass"}};
 constexpr std::pair<WriteKind, const char*> kStepKinds[] = {
     {WriteKind::create, "create"}, {WriteKind::update, "update"}, {WriteKind::voidOrder, "void"}};
 
 template <typename E, std::size_t N>
-const char* nameOf(const std::pair<E, const char*> (&names)[N], E value)
+const char* operationWordOf(const std::pair<E, const char*> (&names)[N], E value)
 {
     const auto it =
         std::find_if(std::begin(names), std::end(names), [value](const auto& p) { return p.first == value; });
@@ -26,14 +28,14 @@ const char* nameOf(const std::pair<E, const char*> (&names)[N], E value)
 }
 
 template <typename E, std::size_t N>
-std::optional<E> valueOf(const std::pair<E, const char*> (&names)[N], const QString& name)
+std::optional<E> operationWordValue(const std::pair<E, const char*> (&names)[N], const QString& name)
 {
     const auto it = std::find_if(std::begin(names), std::end(names),
                                  [&name](const auto& p) { return name == QLatin1String(p.second); });
     return it == std::end(names) ? std::nullopt : std::optional<E>(it->first);
 }
 
-Json moment(const std::optional<QDateTime>& at)
+Json momentText(const std::optional<QDateTime>& at)
 {
     return at ? Json(at->toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json();
 }
@@ -43,7 +45,8 @@ OrderOperation::Step stepFrom(const Json& item)
 {
     JsonRead::requireObject(item, "operation step");
     OrderOperation::Step step;
-    const std::optional<WriteKind> kind = valueOf(kStepKinds, JsonRead::text(item, {"write"}).value_or(QString()));
+    const std::optional<WriteKind> kind =
+        operationWordValue(kStepKinds, JsonRead::text(item, {"write"}).value_or(QString()));
     step.reference = JsonRead::text(item, {"reference"}).value_or(QString());
     step.orderId = JsonRead::whole(item, {"orderId"});
     if (!kind || step.reference.isEmpty() || (*kind != WriteKind::create && !step.orderId))
@@ -84,19 +87,19 @@ bool OrderOperation::begun() const
 
 Json OrderOperation::toJson() const
 {
-    Json out{{"kind", recordKind},        {"operation", nameOf(kOperationKinds, kind)},
-             {"id", id.toStdString()},    {"startedAt", moment(startedAt)},
+    Json out{{"kind", recordKind},        {"operation", operationWordOf(kOperationKinds, kind)},
+             {"id", id.toStdString()},    {"startedAt", momentText(startedAt)},
              {"tableIds", Json::array()}, {"tableName", tableName.toStdString()},
              {"steps", Json::array()}};
     for (int table : tableIds)
         out["tableIds"].push_back(table);
     for (const Step& step : steps) {
-        out["steps"].push_back(Json{{"write", nameOf(kStepKinds, step.kind)},
+        out["steps"].push_back(Json{{"write", operationWordOf(kStepKinds, step.kind)},
                                     {"reference", step.reference.toStdString()},
                                     {"orderId", wholeOrNull(step.orderId)},
                                     {"tableId", wholeOrNull(step.tableId)},
                                     {"body", step.body},
-                                    {"sentAt", moment(step.sentAt)},
+                                    {"sentAt", momentText(step.sentAt)},
                                     {"done", step.done},
                                     {"madeOrderId", wholeOrNull(step.madeOrderId)}});
     }
@@ -106,7 +109,8 @@ Json OrderOperation::toJson() const
 OrderOperation OrderOperation::fromJson(const Json& item)
 {
     OrderOperation operation;
-    const std::optional<Kind> kind = valueOf(kOperationKinds, JsonRead::text(item, {"operation"}).value_or(QString()));
+    const std::optional<OperationKind> kind =
+        operationWordValue(kOperationKinds, JsonRead::text(item, {"operation"}).value_or(QString()));
     operation.id = JsonRead::text(item, {"id"}).value_or(QString());
     const std::optional<QDateTime> startedAt = JsonRead::isoDate(item, {"startedAt"}, false);
     const auto steps = item.find("steps");

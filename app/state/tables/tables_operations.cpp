@@ -10,18 +10,18 @@
 // operation is owed, and the cashier reads what was finished once it is.
 
 namespace {
-using End = PendingWrites::OperationEnd;
-using Kind = OrderOperation::Kind;
+using OperationEnd = PendingWrites::OperationEnd;
+using OperationKind = OrderOperation::Kind;
 
-QString sentenceOf(Kind kind, End end)
+QString sentenceOf(OperationKind kind, OperationEnd end)
 {
     static const char* const owed[] = {"op_move_owed", "op_split_owed", "op_merge_owed", "op_pass_owed"};
     static const char* const finished[] = {"op_move_finished", "op_split_finished", "op_merge_finished",
                                            "op_pass_finished"};
-    if (end == End::abandoned)
+    if (end == OperationEnd::abandoned)
         return QStringLiteral("op_abandoned");
     const int at = int(kind);
-    return QString::fromLatin1(end == End::owed ? owed[at] : finished[at]);
+    return QString::fromLatin1(end == OperationEnd::owed ? owed[at] : finished[at]);
 }
 } // namespace
 
@@ -35,24 +35,24 @@ QString Tables::operationTableName(const TableModel& table) const
     return table.name;
 }
 
-void Tables::sayOperationEnd(const OrderOperation& operation, End end)
+void Tables::sayOperationEnd(const OrderOperation& operation, OperationEnd end)
 {
     const QString text = ::tr(sentenceOf(operation.kind, end)).replace(QStringLiteral("{table}"), operation.tableName);
-    if (end == End::done)
+    if (end == OperationEnd::done)
         ToastService::success(text);
     else
         ToastService::warning(text);
 }
 
-QCoro::Task<End> Tables::runTableOperation(OrderOperation operation)
+QCoro::Task<OperationEnd> Tables::runTableOperation(OrderOperation operation)
 {
     QPointer<Tables> self(this);
-    const End end = co_await m_state.pendingWrites().runOperation(operation);
-    if (!self || end == End::done)
+    const OperationEnd end = co_await m_state.pendingWrites().runOperation(operation);
+    if (!self || end == OperationEnd::done)
         co_return end;
     // Nothing may write these tables' orders before the operation is finished: the cart leaves.
     const bool cartThere = selectedTable && operation.touchesTable(selectedTable->id);
-    if (cartThere || operation.kind == Kind::orderPass) {
+    if (cartThere || operation.kind == OperationKind::orderPass) {
         m_state.order().leaveOrderMovedAway();
         if (cartThere)
             selectedTable.reset();
@@ -63,14 +63,14 @@ QCoro::Task<End> Tables::runTableOperation(OrderOperation operation)
     co_return end;
 }
 
-QCoro::Task<void> Tables::takeOperationEnd(OrderOperation operation, End end)
+QCoro::Task<void> Tables::takeOperationEnd(OrderOperation operation, OperationEnd end)
 {
     QPointer<Tables> self(this);
     sayOperationEnd(operation, end);
     co_await refreshTables(true);
     if (!self)
         co_return;
-    if (operation.kind == Kind::orderPass) {
+    if (operation.kind == OperationKind::orderPass) {
         co_await fetchActiveOrderPassOrders();
         co_return;
     }
