@@ -13,8 +13,14 @@ public:
           selectedCustomer(order.m_selectedCustomer), loyaltyPointsRedeemed(order.m_loyaltyPointsRedeemed),
           loyaltyDiscountAmount(order.m_loyaltyDiscountAmount), activeOrderId(order.m_activeOrderId),
           activeOrderStatus(order.m_activeOrderStatus), passCode(order.m_passCode),
-          waitingNumber(order.m_waitingNumber), heldSaleKey(order.m_heldSaleKey)
+          waitingNumber(order.m_waitingNumber), heldSaleKey(order.m_heldSaleKey), m_order(order)
     { }
+    // Planted as read back just now: the cart's next update needs no read first.
+    ~ActiveOrderSeed()
+    {
+        m_order.m_confirmedOrderId = m_order.m_activeOrderId;
+        m_order.confirmNow();
+    }
 
     QList<CartItem>& items;
     QList<ActiveOrder::Json>& pendingCancellations;
@@ -29,6 +35,9 @@ public:
     std::optional<QString>& passCode;
     std::optional<QString>& waitingNumber;
     QString& heldSaleKey;
+
+private:
+    ActiveOrder& m_order;
 };
 
 namespace kit {

@@ -335,6 +335,9 @@ public:
     QCoro::Task<bool> mayChangeWithCart(QList<int> orderIds, PendingWrites::Purpose purpose);
     // The same without telling: the key of the sentence that says why not, or empty when it may.
     QCoro::Task<QString> whyNotWithCart(QList<int> orderIds, PendingWrites::Purpose purpose);
+    // Given by the store: the hub told of a change to order `orderId`, whoever made it. Until the
+    // cart's order is confirmed again, its next update reads it first.
+    void hearOrderNews(int orderId);
 
     // ---- Reading an order back into the cart (active_order_load.cpp) -----------------------
     QCoro::Task<void> reloadCurrentOrder();
@@ -379,7 +382,8 @@ signals:
     // A kitchen send has ended; the next one waiting may collect.
     void kitchenSendFinished();
     // Another terminal's change, read back, took the open order from the cart (paid, voided,
-    // moved or replaced); never for this terminal's own sale. Emitted by the live updates.
+    // moved or replaced); never for this terminal's own sale. Emitted by the live updates, and by
+    // a write of the cart that found its order paid or voided there first.
     void orderEndedElsewhere();
     // A void, clear or delete of the cart's order ended, applied or not: the cart's held sale,
     // which let the order be acted on, is dropped or stays held.
@@ -425,6 +429,19 @@ private:
     QCoro::Task<std::optional<bool>> resolveUnknownWrite();
     // A write read back as landed: when it is the cart's, the cart takes what it made.
     void adoptLandedWrite(const OrderWrite& write, const Json& order);
+    // The back office answered with the cart's order as it stands there (a push's answer, a load,
+    // a landed write): an update right after it needs no read first.
+    void confirmOrder(const Json& order);
+    void confirmNow(); // the moment and the hub link of a confirmation of m_confirmedOrderId
+    // An update goes without a read only over the order as this terminal last confirmed it.
+    bool confirmationStands() const;
+    // The push's answer came: the hub's words heard meanwhile are weighed against its echo.
+    void weighNewsAtAnswer();
+    // Reads the cart's order before an update where the confirmation does not stand.
+    QCoro::Task<PassEnd> readBeforeUpdate();
+    // A paid or voided order found where the cart writes is never written over: unless the cart's
+    // own sale did it, the cart leaves it, empty, and the cashier is told. True when it ended.
+    bool leaveEndedOrder(const Json& order);
     bool takesLandedLines(const OrderWrite& write) const;
     // Before a void, clear or delete: the cart's writes are settled and its held sale lets the
     // order be acted on (then endCancelHeldSale follows). False, with the cashier told why.
@@ -493,6 +510,17 @@ private:
     mutable std::vector<DocumentLine> m_documentLines;
     mutable int m_documentDecimals = -1;
     Json m_confirmedShape; // the order as the back office last answered it (OrderJson::shapeOf)
+    // Which order that answer was, when it came and over which hub link (none: the process has
+    // none; empty: it was down); a doubt (an answer lost, the hub's word of a change since) needs
+    // a read first.
+    std::optional<int> m_confirmedOrderId;
+    QDateTime m_confirmedAt;
+    std::optional<QString> m_confirmedLink;
+    bool m_confirmationDoubted = false;
+    // The hub's word of the cart's own write is no news: heard while the write ran, or owed since
+    // its answer came (until the moment given, after which a word is another terminal's).
+    int m_newsWhileWriting = 0;
+    QDateTime m_echoOwedUntil;
 
     bool m_isLoadingOrder = false;
     quint64 m_cartTurn = 0;

@@ -76,7 +76,7 @@ void ActiveOrder::adoptOrder(const Json& order)
     m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOrNone(order, "status"));
     const auto rows = order.find("orderItems");
     readOrderLines(rows != order.end() ? *rows : Json(), &m_items);
-    m_confirmedShape = OrderJson::shapeOf(order);
+    confirmOrder(order);
     adoptHeldSaleOf(order); // a sale of this order still in the outbox keeps it from edits
 }
 

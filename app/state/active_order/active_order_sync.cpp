@@ -228,16 +228,33 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::clearToPush()
     // write the older cart over it, a lost POST would be made twice.
     if (cartWrite()) {
         QPointer<ActiveOrder> self(this);
+        const quint64 turn = m_cartTurn;
         const std::optional<bool> landed = co_await resolveUnknownWrite();
         if (!self)
             co_return PassEnd::gone;
+        // What landed was found paid or voided, and the cart has left it: nothing is left to push.
+        if (m_cartTurn != turn)
+            co_return PassEnd::stop;
         if (!landed) {
-            scheduleWriteCheck(); // the cart's changes wait here until it is told
+            // Not there yet, or another write took its place: a paid or voided order is left
+            // at once rather than after the window.
+            if (m_activeOrderId) {
+                const PassEnd found = co_await readBeforeUpdate();
+                if (found == PassEnd::gone)
+                    co_return PassEnd::gone;
+            }
+            if (cartWrite())
+                scheduleWriteCheck(); // the cart's changes wait here until it is told
             co_return PassEnd::stop;
         }
     }
     // A voided order is never written again: a push would reopen it.
-    co_return m_activeOrderStatus == OrderStatus::voided ? PassEnd::stop : PassEnd::next;
+    if (m_activeOrderStatus == OrderStatus::voided)
+        co_return PassEnd::stop;
+    // The order may have changed elsewhere since the back office last confirmed it here.
+    if (m_activeOrderId && !confirmationStands())
+        co_return co_await readBeforeUpdate();
+    co_return PassEnd::next;
 }
 
 ActiveOrder::OrderWrite ActiveOrder::nextCartWrite()
@@ -263,6 +280,7 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
         const Json answer = co_await m_state.pendingWrites().send(write, std::move(document));
         if (!self)
             co_return PassEnd::gone;
+        weighNewsAtAnswer();
         // An answer for a table or service type the cashier has left belongs to that order, not this cart.
         if (selectedTableId() == write.tableId && m_serviceType == write.serviceType)
             adoptPushAnswer(answer, !write.orderId);
@@ -274,7 +292,9 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
             // Refused or never sent: the cart keeps its state; the next change pushes the whole order again.
             qCDebug(lcState).noquote() << QStringLiteral("Error syncing order: ") + errorText(error);
         } else {
-            // The back office may have applied it: nothing more goes until it is read back.
+            // The back office may have applied it: nothing more goes until it is read back, and
+            // what it then holds is read before the next update.
+            m_confirmationDoubted = true;
             scheduleWriteCheck();
         }
     }
@@ -292,7 +312,7 @@ void ActiveOrder::adoptPushAnswer(const Json& answer, bool created)
     }
     m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(answer, "status"));
     m_passCode = OrderJson::textOf(answer, "passCode");
-    m_confirmedShape = OrderJson::shapeOf(answer);
+    confirmOrder(answer);
     // An answer that only confirms what the cart shows changes nothing on screen: the cart is not
     // drawn again for it, which on a busy counter would be once a tap.
     if (m_activeOrderId != idBefore || m_activeOrderStatus != statusBefore || m_passCode != passBefore)

@@ -2,7 +2,9 @@
 #include "models/order_status.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
+#include "services/hub_connection.h"
 #include "services/shown_text.h"
+#include "services/signalr_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
@@ -25,6 +27,34 @@ using Json = nlohmann::ordered_json;
 using Kind = ActiveOrder::OrderWrite::Kind;
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+// How long the back office's answer stands for the order without a read. The hub hands another
+// terminal's change on well within a second, and the live updates read it within their one
+// second spacing; a confirmation younger than that, over a link that stayed up and told of no
+// change since, leaves only a change made elsewhere in those same few seconds unseen. A burst of
+// taps stays within it (one read at its start); a link that died without a word is caught by it.
+constexpr qint64 kConfirmationHoldsMs = 3000;
+// How long the echo of the cart's own write is waited for once its answer came.
+constexpr qint64 kEchoOwedMs = 2000;
+
+// The process's hub link as a write sees it: the connection while it is up, empty while it is down
+// or reconnecting, none when the process never started one (a support tool, a store of a test).
+std::optional<QString> liveLink()
+{
+    const HubConnection* link = SignalRService::instance()->connection();
+    if (!link)
+        return std::nullopt;
+    return link->state() == HubConnection::State::Connected ? link->connectionId() : QString();
+}
+
+// Paid or voided: an order nothing may be written over.
+std::optional<OrderStatus> endedStatusOf(const Json& order)
+{
+    const auto status = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
+    if (status && (*status == OrderStatus::invoice || *status == OrderStatus::voided))
+        return status->value();
+    return std::nullopt;
+}
 } // namespace
 
 QString ActiveOrder::takeOrderReference()
@@ -98,6 +128,9 @@ void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
     case Kind::update:
         if (write.kind == Kind::create && m_orderReference == write.reference)
             m_orderReference.clear();
+        // Paid or voided since it landed: taken as the cart's status, the next push would reopen it.
+        if (leaveEndedOrder(order))
+            return;
         if (takesLandedLines(write)) {
             try {
                 adoptOrder(order);       // the order as it now stands there, lines included
@@ -114,13 +147,119 @@ void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
             m_activeOrderId = OrderJson::wholeOf(order, "id");
         m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
         m_passCode = OrderJson::textOf(order, "passCode");
-        m_confirmedShape = OrderJson::shapeOf(order);
+        confirmOrder(order);
         break;
     case Kind::voidOrder: m_activeOrderStatus = OrderStatus::voided; break;
     case Kind::clear:
     case Kind::remove: break;
     }
     notify();
+}
+
+void ActiveOrder::confirmOrder(const Json& order)
+{
+    m_confirmedShape = OrderJson::shapeOf(order);
+    m_confirmedOrderId = OrderJson::wholeOf(order, "id");
+    confirmNow();
+}
+
+void ActiveOrder::confirmNow()
+{
+    m_confirmedAt = DateHelper::nowUtc();
+    m_confirmedLink = liveLink();
+    m_confirmationDoubted = false;
+}
+
+bool ActiveOrder::confirmationStands() const
+{
+    if (m_confirmationDoubted || !m_confirmedAt.isValid() || m_confirmedOrderId != m_activeOrderId)
+        return false;
+    // A clock set back counts as old: the read costs less than a guess.
+    const qint64 age = m_confirmedAt.msecsTo(DateHelper::nowUtc());
+    if (age < 0 || age > kConfirmationHoldsMs)
+        return false;
+    // A link down, or up again since, may have missed the word of a change made meanwhile.
+    const std::optional<QString> link = liveLink();
+    return link == m_confirmedLink && (!link || !link->isEmpty());
+}
+
+void ActiveOrder::hearOrderNews(int orderId)
+{
+    if (orderId != m_activeOrderId)
+        return;
+    // The cart's own sale ends the order itself; a word heard while its push runs is weighed
+    // when the answer comes.
+    if (m_isCompletingSale)
+        return;
+    if (m_isSyncingOrder) {
+        ++m_newsWhileWriting;
+        return;
+    }
+    if (m_echoOwedUntil.isValid() && DateHelper::nowUtc() <= m_echoOwedUntil) {
+        m_echoOwedUntil = QDateTime();
+        return;
+    }
+    m_confirmationDoubted = true;
+}
+
+void ActiveOrder::weighNewsAtAnswer()
+{
+    // The hub tells each write once: one word heard while it ran was its echo, more were news.
+    if (m_newsWhileWriting > 1)
+        m_confirmationDoubted = true;
+    m_echoOwedUntil = m_newsWhileWriting == 0 ? DateHelper::nowUtc().addMSecs(kEchoOwedMs) : QDateTime();
+    m_newsWhileWriting = 0;
+}
+
+QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::readBeforeUpdate()
+{
+    QPointer<ActiveOrder> self(this);
+    const int orderId = *m_activeOrderId;
+    std::optional<Json> found;
+    try {
+        found = co_await m_state.api().fetchOrderById(orderId);
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return PassEnd::gone;
+        // Not known: nothing goes over it now; the next change pushes the whole cart again.
+        qCDebug(lcState).noquote() << QStringLiteral("Order %1 not read before its update: ").arg(orderId)
+                + errorText(error);
+        co_return PassEnd::stop;
+    }
+    if (!self)
+        co_return PassEnd::gone;
+    // An order no longer there refuses the update by itself; a cart standing on another order
+    // now has just read it.
+    if (!found || m_activeOrderId != orderId)
+        co_return PassEnd::next;
+    if (!OrderJson::isOrder(*found, orderId)) {
+        qCWarning(lcState).noquote()
+            << QStringLiteral("Order %1 read before its update is not that order").arg(orderId);
+        co_return PassEnd::stop;
+    }
+    co_return leaveEndedOrder(*found) ? PassEnd::stop : PassEnd::next;
+}
+
+bool ActiveOrder::leaveEndedOrder(const Json& order)
+{
+    const std::optional<OrderStatus> ended = endedStatusOf(order);
+    if (!ended)
+        return false;
+    // The cart's own sale paid it, or is paying it: that sale closes the cart itself.
+    if (m_isCompletingSale || !m_heldSaleKey.isEmpty())
+        return true;
+    const bool voided = *ended == OrderStatus::voided;
+    qCWarning(lcState).noquote() << QStringLiteral("Order %1 was %2 at another terminal; the cart leaves it unwritten")
+                                        .arg(OrderJson::wholeOf(order, "id").value_or(-1))
+                                        .arg(toText(*ended));
+    // Its lines stay with the order they were on: none is pushed anywhere else.
+    clearActiveOrder(); // notifies
+    emit orderEndedElsewhere();
+    ToastService::warning(
+        ::tr(voided ? QStringLiteral("order_voided_elsewhere") : QStringLiteral("order_paid_elsewhere")));
+    if (m_serviceType == ServiceType::dineIn && place().cartTable())
+        place().refreshCartFloors(true); // not awaited: the floor plan shows the table as it now is
+    return true;
 }
 
 bool ActiveOrder::takesLandedLines(const OrderWrite& write) const

@@ -1,0 +1,273 @@
+#include "backoffice_fixture.h"
+#include "builders.h"
+#include "integration_fixture.h"
+#include "l10n/app_localizations.h"
+#include "sale_records.h"
+#include "services/api_service.h"
+#include "services/hub_connection.h"
+#include "services/signalr_service.h"
+#include "shell/date_helper.h"
+#include "state/active_order/active_order.h"
+#include "state/checkout/checkout.h"
+#include "state/pos_state.h"
+#include "state/sale_completion/sale_completion.h"
+#include "state/tables/tables.h"
+#include "state/terminal_settings/terminal_settings.h"
+#include "task_wait.h"
+#include "test_registry.h"
+#include "toast_watch.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace test_stale_order_writes {
+
+// Two tills on one stand-in and its hub; neither hears the hub in these cases, as a till that
+// missed the word of the other's change. Till A pays or voids table 1's order; till B, which had
+// the order before, changes it. B reads it first and leaves it: the back office keeps A's outcome.
+namespace {
+using Json = nlohmann::ordered_json;
+using saleRecords::text;
+
+constexpr int kTable = 1;
+
+CartItem latte() { return kit::addedLine(1, QStringLiteral("Latte"), 2.5, 1); }
+Product tea() { return kit::product(21, QStringLiteral("Tea"), 1.5); }
+
+HubConnection* hubLink() { return SignalRService::instance()->connection(); }
+bool hubUp() { return hubLink() && hubLink()->state() == HubConnection::State::Connected; }
+} // namespace
+
+class TestStaleOrderWrites : public QObject {
+    Q_OBJECT
+
+    IntegrationFixture m_env;
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    std::unique_ptr<QTemporaryDir> m_secondDir;
+    std::unique_ptr<PosState> m_tillA;
+    std::unique_ptr<PosState> m_tillB;
+
+    std::unique_ptr<PosState> openTill(const QString& dir, const QString& cashier)
+    {
+        auto till = saleRecords::makeTill(m_backoffice, {.dataDir = dir, .cashier = cashier, .requestMs = 3000});
+        till->order().presetServiceType(ServiceType::dineIn);
+        till->settings().enableTax = false;
+        till->saleCompletion().setHeldSaleRetryInterval(3600000);
+        return till;
+    }
+    static void atTable(PosState& till)
+    {
+        awaitTask(till.tables().refreshTables());
+        awaitTask(till.tables().selectTable(kit::table(kTable, QStringLiteral("T1"))));
+    }
+    // Till A pushes a Latte for table 1 and till B reads the table; the order's id, 0 when either failed.
+    int bothTillsAtTheOrder()
+    {
+        m_tillA = openTill(m_env.storeDir(), QStringLiteral("E001"));
+        m_secondDir = std::make_unique<QTemporaryDir>();
+        m_tillB = openTill(m_secondDir->path(), QStringLiteral("E002"));
+        atTable(*m_tillA);
+        if (!saleRecords::pushCart(*m_tillA, {latte()}))
+            return 0;
+        const int id = *m_tillA->order().activeOrderId();
+        atTable(*m_tillB);
+        return m_tillB->order().activeOrderId() == id ? id : 0;
+    }
+    // Till A pays its cart in cash; the amount charged, or -1 when the sale was not saved.
+    double payOnTillA()
+    {
+        saleRecords::chooseTender(m_tillA->checkout(), QStringLiteral("Cash"));
+        const double charged = m_tillA->order().total();
+        const SaleCompletion::Result result = awaitTask(m_tillA->saleCompletion().finalizePayment());
+        return result.saved ? charged : -1;
+    }
+    Json orderAtBackOffice(int id) { return awaitTask(m_backoffice.api().fetchOrderById(id)).value_or(Json()); }
+    QStringList requestsSinceReset() { return saleRecords::arrivals(m_backoffice.settledJournal()); }
+    static QStringList productNames(const Json& order)
+    {
+        QStringList names;
+        for (const Json& row : order["orderItems"])
+            names << text(row["productName"]);
+        return names;
+    }
+    static bool told(const char* key) { return toastTexts().contains(::tr(QLatin1String(key))); }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_env.start(&error), qPrintable(error));
+        SignalRService::instance()->setSources([this] { return m_backoffice.apiUrl(); },
+                                               [] { return std::optional<QString>(QStringLiteral("1")); });
+        SignalRService::instance()->setTimings({100, 100}, 200);
+        SignalRService::instance()->initAndConnect();
+        QTRY_VERIFY_WITH_TIMEOUT(hubUp(), 10000);
+    }
+    void init()
+    {
+        QVERIFY(m_env.prepare());
+        QTRY_VERIFY_WITH_TIMEOUT(hubUp(), 10000);
+        clearToasts();
+    }
+    void cleanup()
+    {
+        DateHelper::resetClock();
+        m_backoffice.control("POST", QStringLiteral("hub/clear-scripts"));
+        m_tillA.reset();
+        m_tillB.reset();
+        m_secondDir.reset();
+    }
+
+    // Why till B did not know: its hub link is down, it came back after A's change, time has
+    // passed since B's last answer (a tap inside the hub's delivery time of A's change), or the
+    // hub told B of a change that B has not read yet.
+    void tapOnAnOrderEndedElsewhereIsRefused_data()
+    {
+        QTest::addColumn<QString>("missed");
+        QTest::addColumn<bool>("voided"); // else paid
+
+        for (const char* missed : {"link down", "link back since", "time since the last answer", "word not read yet"}) {
+            QTest::addRow("%s, paid", missed) << QString::fromLatin1(missed) << false;
+            QTest::addRow("%s, voided", missed) << QString::fromLatin1(missed) << true;
+        }
+    }
+    void tapOnAnOrderEndedElsewhereIsRefused()
+    {
+        QFETCH(QString, missed);
+        QFETCH(bool, voided);
+        const int id = bothTillsAtTheOrder();
+        QVERIFY(id != 0);
+        const QString linkBefore = hubLink()->connectionId();
+        if (missed == QLatin1String("time since the last answer"))
+            DateHelper::setClock([] { return QDateTime::currentDateTimeUtc().addSecs(4); });
+        if (missed.startsWith(QLatin1String("link"))) {
+            m_backoffice.control("POST", QStringLiteral("hub/negotiate"),
+                                 Json{{"status", 503}, {"body", ""}, {"times", 0}});
+            m_backoffice.control("POST", QStringLiteral("hub/drop"));
+            QTRY_VERIFY(!hubUp());
+        }
+
+        double charged = 0;
+        if (voided) {
+            awaitTask(m_tillA->order().voidOrder());
+            QCOMPARE(text(orderAtBackOffice(id)["status"]), QStringLiteral("Voided"));
+        } else {
+            charged = payOnTillA();
+            QVERIFY(charged > 0);
+        }
+        if (missed == QLatin1String("link back since")) {
+            m_backoffice.control("POST", QStringLiteral("hub/clear-scripts"));
+            QTRY_VERIFY_WITH_TIMEOUT(hubUp() && hubLink()->connectionId() != linkBefore, 10000);
+        }
+        if (missed == QLatin1String("word not read yet"))
+            emit m_tillB->tables().orderUpdateHeard(id); // as the hub hands it on, before its reload
+        QVERIFY(m_backoffice.resetJournal());
+        QSignalSpy ended(&m_tillB->order(), &ActiveOrder::orderEndedElsewhere);
+
+        ActiveOrder& cart = m_tillB->order();
+        cart.addToCart(tea(), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!cart.isWritingOrder());
+
+        // The back office keeps what till A did, and nothing of B's went over it.
+        const QStringList requests = requestsSinceReset();
+        const QString orderPath = QStringLiteral("/api/orders/%1").arg(id);
+        QVERIFY2(!requests.contains(QStringLiteral("PUT ") + orderPath), qPrintable(requests.join(", ")));
+        QVERIFY2(!requests.contains(QStringLiteral("POST /api/orders")), qPrintable(requests.join(", ")));
+        QVERIFY(requests.contains(QStringLiteral("GET ") + orderPath));
+        const Json order = orderAtBackOffice(id);
+        QCOMPARE(text(order["status"]), voided ? QStringLiteral("Voided") : QStringLiteral("Invoice"));
+        QCOMPARE(productNames(order), QStringList{QStringLiteral("Latte")});
+        if (!voided)
+            QCOMPARE(order["paidAmount"].get<double>(), charged);
+
+        // B's cart has left the order, and its cashier is told why the Tea went.
+        QVERIFY(!cart.activeOrderId());
+        QVERIFY(cart.items().isEmpty());
+        QCOMPARE(ended.count(), 1);
+        QVERIFY2(told(voided ? "order_voided_elsewhere" : "order_paid_elsewhere"),
+                 qPrintable(toastTexts().join(QLatin1Char('\n'))));
+    }
+
+    // Taps that follow the till's own answer at once, over a link that stayed up, go without a
+    // read: the cost of a burst stays one write each.
+    void burstAfterTheOwnAnswerReadsNothing()
+    {
+        const int id = bothTillsAtTheOrder();
+        QVERIFY(id != 0);
+        QVERIFY(m_backoffice.resetJournal());
+        ActiveOrder& cart = m_tillB->order();
+        for (int tap = 0; tap < 3; ++tap) {
+            cart.addToCart(tea(), DiscountType::percentage, {}, 0);
+            QTRY_VERIFY(!cart.isWritingOrder());
+        }
+        const QStringList requests = requestsSinceReset();
+        const QString orderPath = QStringLiteral("/api/orders/%1").arg(id);
+        QVERIFY2(!requests.contains(QStringLiteral("GET ") + orderPath), qPrintable(requests.join(", ")));
+        QCOMPARE(requests.count(QStringLiteral("PUT ") + orderPath), 3);
+        QCOMPARE(orderAtBackOffice(id)["orderItems"].size(), size_t(2));
+    }
+
+    // B's update lands but its answer is lost; the order is then paid by till A (whose invoice
+    // carries a reference of its own) or at the back office, which saves the order whole and keeps
+    // B's reference. B's read-back finds it paid: the cart leaves it and writes nothing more.
+    void readBackFindingTheOrderPaidIsNeverWrittenBack_data()
+    {
+        QTest::addColumn<bool>("tillA"); // else the back office's own screen
+
+        QTest::newRow("till A's invoice") << true;
+        QTest::newRow("paid at the back office, reference kept") << false;
+    }
+    void readBackFindingTheOrderPaidIsNeverWrittenBack()
+    {
+        QFETCH(bool, tillA);
+        const int id = bothTillsAtTheOrder();
+        QVERIFY(id != 0);
+        const QString orderPath = QStringLiteral("/api/orders/%1").arg(id);
+        QVERIFY(
+            m_backoffice.script(saleRecords::faultScript(QStringLiteral("PUT"), orderPath, QStringLiteral("lost"))));
+        ActiveOrder& cart = m_tillB->order();
+        cart.addToCart(tea(), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!cart.isWritingOrder() && cart.cartWrite());
+        QCOMPARE(productNames(orderAtBackOffice(id)), (QStringList{QStringLiteral("Latte"), QStringLiteral("Tea")}));
+
+        double charged = 0;
+        if (tillA) {
+            awaitTask(m_tillA->tables().selectTable(kit::table(kTable, QStringLiteral("T1"))));
+            QCOMPARE(m_tillA->order().items().size(), 2);
+            charged = payOnTillA();
+            QVERIFY(charged > 0);
+        } else {
+            Json order = orderAtBackOffice(id);
+            charged = order["totalAmount"].get<double>();
+            order["status"] = "Invoice";
+            order["paidAmount"] = charged;
+            awaitTask(m_backoffice.api().updateOrder(id, order));
+        }
+        QCOMPARE(text(orderAtBackOffice(id)["status"]), QStringLiteral("Invoice"));
+        QVERIFY(m_backoffice.resetJournal());
+        QSignalSpy ended(&cart, &ActiveOrder::orderEndedElsewhere);
+
+        // B's next tap has the lost write read back first.
+        cart.addToCart(tea(), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!cart.isWritingOrder() && cart.activeOrderId() != id);
+
+        const QStringList requests = requestsSinceReset();
+        QVERIFY2(!requests.contains(QStringLiteral("PUT ") + orderPath), qPrintable(requests.join(", ")));
+        QVERIFY2(!requests.contains(QStringLiteral("POST /api/orders")), qPrintable(requests.join(", ")));
+        const Json order = orderAtBackOffice(id);
+        QCOMPARE(text(order["status"]), QStringLiteral("Invoice"));
+        QCOMPARE(order["paidAmount"].get<double>(), charged);
+        QCOMPARE(productNames(order), (QStringList{QStringLiteral("Latte"), QStringLiteral("Tea")}));
+        QVERIFY(!cart.activeOrderId());
+        QVERIFY(cart.items().isEmpty());
+        QVERIFY(!cart.activeOrderStatus());
+        QCOMPARE(ended.count(), 1);
+        QVERIFY2(told("order_paid_elsewhere"), qPrintable(toastTexts().join(QLatin1Char('\n'))));
+    }
+};
+
+KIRRALO_TEST_MAIN(TestStaleOrderWrites)
+} // namespace test_stale_order_writes
+#include "test_stale_order_writes.moc"
