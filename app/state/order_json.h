@@ -2,11 +2,16 @@
 
 #include "models/json_read.h"
 
+#include <QList>
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
+
+struct CartItem;
 
 // Values of the back office's order objects. The lenient readers serve answers whose shape only
 // decides whether something is adopted; the strict ones fail a read-back on a value of the
@@ -182,6 +187,28 @@ struct OrderJson {
             return JsonRead::textForm(*it);
         JsonRead::fail(key, "a text", *it);
     }
+
+    // The most rows ("orderItems", a modifier's row counted) an order may hold for a till to take
+    // it. A full table's order holds a few dozen and a banquet's a couple of hundred. Taken, every
+    // row costs again with each tap (the whole order is pushed), the bill and the receipt's
+    // picture: at 500 rows a tap's push takes about 0.15 s and the sale 0.3 s within 100 MB; at
+    // 10,000 a tap takes 1.4 s and the sale 12 s and 900 MB.
+    static constexpr std::size_t mostSaleRows = 500;
+
+    // An order a till never takes as a sale, nor writes. what() is the cashier's sentence, in the
+    // interface language.
+    class NotASale : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+    // Raises NotASale for rows that cannot be a sale: more than mostSaleRows; a line's quantity
+    // not above 0, a modifier's below 0, a unit price below 0, or either beyond
+    // JsonRead::largestReal (where an overflow lands). It reads those numbers alone, so it costs
+    // little before the rows are read. A value of the wrong kind is left to the readers.
+    static void requireSale(const Json& orderItems);
+    // The same for lines of a cart, with their prices and their rows as the order would write them.
+    static void requireSale(const QList<CartItem>& lines);
+    static bool isSale(const QList<CartItem>& lines);
 
     // A row of "orderItems" that is a modifier of the line before it: its name starts with
     // "  └", " └" or "└".

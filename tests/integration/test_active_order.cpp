@@ -1,9 +1,12 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "l10n/app_localizations.h"
 #include "order_seed.h"
 #include "services/api_service.h"
 #include "state/active_order/active_order.h"
+#include "state/checkout/checkout.h"
 #include "state/pos_state.h"
+#include "state/sale_completion/sale_completion.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
@@ -60,6 +63,18 @@ class TestActiveOrder : public QObject {
         return {};
     }
     Json createOrder(const Json& document) { return awaitTask(m_backoffice.api().createOrder(document)); }
+    // The order writes (anything but a read) that reached the stand-in since the last reset.
+    QStringList orderWrites()
+    {
+        QStringList out;
+        for (const Json& entry : m_backoffice.settledJournal()) {
+            if (text(entry["path"]).startsWith(QLatin1String("/api/orders")) && entry["method"] != "GET")
+                out << text(entry["method"]) + QLatin1Char(' ') + text(entry["path"]);
+        }
+        return out;
+    }
+    // Order `id` as the back office holds it.
+    Json storedOrder(int id) { return awaitTask(m_backoffice.api().fetchOrderById(id)).value_or(Json()); }
     static void waitForPushes(PosState& state) { QTRY_VERIFY_WITH_TIMEOUT(!state.order().isSyncingOrder(), 10000); }
 
 private slots:
@@ -460,6 +475,112 @@ private slots:
         for (const Json& order : data["orders"])
             if (order["id"].get<int>() == id)
                 QCOMPARE(text(order["status"]), QStringLiteral("Voided"));
+    }
+
+    // An order no till can sell, however the cart comes to read it: the cart takes none of it,
+    // the load's card says why, and nothing is written to the order nor paid. 500 rows is the
+    // most a till takes.
+    void anOrderThatCannotBeASaleIsRefused_data()
+    {
+        QTest::addColumn<QString>("how");     // counter, table, pass (code), reload (of the cart's own order)
+        QTest::addColumn<QByteArray>("rows"); // one turn of "orderItems"
+        QTest::addColumn<int>("turns");       // how many times the rows repeat
+        QTest::addColumn<QString>("key");     // the sentence the cashier reads; "" when the cart takes it
+        QTest::addColumn<QString>("shown");   // the value it names
+        const QByteArray plain = R"j([{"productId": 1, "productName": "Latte", "quantity": 1, "unitPrice": 2.5}])j";
+        const QByteArray icedLatte = R"j([{"productId": 7, "productName": "Iced Latte", "quantity": -3,
+                                            "unitPrice": 2.75}])j";
+        const QByteArray withOption = R"j([{"productId": 1, "productName": "Latte", "quantity": 1, "unitPrice": 2.5},
+            {"productId": 0, "productName": "  └ Milk - Oat", "quantity": 1, "unitPrice": 0.5}])j";
+        const QByteArray withTwo = R"j([{"productId": 1, "productName": "Latte", "quantity": 1, "unitPrice": 2.5},
+            {"productId": 0, "productName": "  └ Milk - Oat", "quantity": 1, "unitPrice": 0.5},
+            {"productId": 0, "productName": "  └ Shot - Extra", "quantity": 1, "unitPrice": 0.75}])j";
+        QByteArray none = icedLatte;
+        none.replace("-3", "0");
+        QByteArray belowZero = icedLatte;
+        belowZero.replace("\"quantity\": -3", "\"quantity\": 1").replace("2.75", "-2.75");
+        QByteArray overflow = icedLatte;
+        overflow.replace("-3", "1e300");
+        QByteArray freeMilk = withOption;
+        freeMilk.replace("0.5", "-0.5");
+        const QString quantity = QStringLiteral("order_line_quantity_not_a_sale");
+        const QString price = QStringLiteral("order_line_price_not_a_sale");
+        const QString tooMany = QStringLiteral("order_too_many_lines");
+        QTest::newRow("negative quantity at the counter") << "counter" << icedLatte << 1 << quantity << "-3";
+        QTest::newRow("no quantity on a table") << "table" << none << 1 << quantity << "0";
+        QTest::newRow("negative price by pass code") << "pass" << belowZero << 1 << price << "-2.75";
+        QTest::newRow("overflowing quantity read again") << "reload" << overflow << 1 << quantity << "1e+300";
+        QTest::newRow("option of negative price on a table") << "table" << freeMilk << 1 << price << "-0.5";
+        QTest::newRow("10,000 lines at the counter") << "counter" << plain << 10000 << tooMany << "10000";
+        QTest::newRow("501 rows with their options on a table") << "table" << withTwo << 167 << tooMany << "501";
+        QTest::newRow("500 rows with their options") << "counter" << withOption << 250 << ""
+                                                     << "";
+    }
+    void anOrderThatCannotBeASaleIsRefused()
+    {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, rows);
+        QFETCH(int, turns);
+        QFETCH(QString, key);
+        QFETCH(QString, shown);
+        const Json turn = Json::parse(rows.toStdString());
+        Json items = Json::array();
+        for (int i = 0; i < turns; ++i)
+            items.insert(items.end(), turn.begin(), turn.end());
+        const Json good = Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1.0}}});
+        Json document{
+            {"cashierId", "c"}, {"status", "Pending"}, {"items", how == QLatin1String("reload") ? good : items}};
+        document["serviceType"] = how == QLatin1String("table") ? "Dine-in (Ground - T3)"
+            : how == QLatin1String("pass")                      ? "Order Pass"
+                                                                : "Takeaway";
+        if (how == QLatin1String("table"))
+            document["tableId"] = 3;
+        const Json created = createOrder(document);
+        const int id = created["id"].get<int>();
+
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(state.api());
+        state.order().presetServiceType(ServiceType::takeaway);
+        if (how == QLatin1String("reload")) {
+            // The cart holds the order, which then changes at the back office.
+            awaitTask(state.order().loadPendingOrderForServiceType(ServiceType::takeaway));
+            QCOMPARE(state.order().activeOrderId(), std::optional<int>(id));
+            document["items"] = items;
+            awaitTask(m_backoffice.api().updateOrder(id, document));
+        }
+        QVERIFY(m_backoffice.resetJournal());
+
+        if (how == QLatin1String("table"))
+            awaitTask(state.tables().selectTable(table(3, QStringLiteral("T3"))));
+        else if (how == QLatin1String("pass"))
+            QCOMPARE(awaitTask(state.order().loadOrderByPassCode(text(created["passCode"]))), false);
+        else if (how == QLatin1String("reload"))
+            awaitTask(state.order().reloadCurrentOrder());
+        else
+            awaitTask(state.order().loadPendingOrderForServiceType(ServiceType::takeaway));
+        QVERIFY(!state.order().isLoadingOrder());
+
+        if (key.isEmpty()) {
+            QCOMPARE(state.order().activeOrderId(), std::optional<int>(id));
+            QCOMPARE(state.order().items().size(), turns);
+            QVERIFY(!state.order().orderLoadError());
+            return;
+        }
+        QVERIFY(state.order().items().isEmpty());
+        QVERIFY(!state.order().activeOrderId());
+        const std::optional<QString> said = state.order().orderLoadError();
+        QVERIFY(said.has_value());
+        QVERIFY2(said->startsWith(::tr(key).section(QLatin1Char('{'), 0, 0)), qPrintable(*said));
+        QVERIFY2(said->contains(shown), qPrintable(*said));
+        QVERIFY(state.order().canRetryOrderLoad());
+        // Nothing to pay, and nothing written over the order: the back office keeps it as it was.
+        state.checkout().cashReceived = 100;
+        QCOMPARE(awaitTask(state.saleCompletion().finalizePayment()).errorKey, QStringLiteral("cart_is_empty"));
+        QVERIFY2(orderWrites().isEmpty(), qPrintable(orderWrites().join(QLatin1String(", "))));
+        const Json kept = storedOrder(id);
+        QCOMPARE(text(kept["status"]), QStringLiteral("Pending"));
+        QCOMPARE(kept["orderItems"].size(), items.size());
+        QCOMPARE(kept["orderItems"][0]["quantity"], items[0]["quantity"]);
     }
 
     void voidAndDeleteWithoutAnOrderSendNothing()

@@ -37,6 +37,8 @@ QList<CartItem> ActiveOrder::readOrderLines(const Json& orderItems, QList<CartIt
         return lines;
     if (!orderItems.is_array())
         JsonRead::fail("orderItems", "a list", orderItems);
+    // Before any line is built: an order too long or of a line no sale can have goes no further.
+    OrderJson::requireSale(orderItems);
     for (const Json& row : orderItems) {
         if (!row.is_object())
             JsonRead::fail("orderItems", "a list of objects", row);
@@ -72,10 +74,24 @@ QList<CartItem> ActiveOrder::readOrderLines(const Json& orderItems, QList<CartIt
 
 void ActiveOrder::adoptOrder(const Json& order)
 {
+    const auto rows = order.find("orderItems");
+    const Json none;
+    const Json& items = rows != order.end() ? *rows : none;
+    try {
+        OrderJson::requireSale(items);
+    } catch (const OrderJson::NotASale&) {
+        // Neither shown nor paid, nor written over by the cart's next push: the cart stands on
+        // no order, empty, and the load that read it says why.
+        m_activeOrderId.reset();
+        m_activeOrderStatus.reset();
+        m_passCode.reset();
+        m_confirmedShape = Json();
+        emptyCart();
+        throw;
+    }
     m_activeOrderId = OrderJson::wholeOrNone(order, "id");
     m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOrNone(order, "status"));
-    const auto rows = order.find("orderItems");
-    readOrderLines(rows != order.end() ? *rows : Json(), &m_items);
+    readOrderLines(items, &m_items);
     confirmOrder(order);
     adoptHeldSaleOf(order); // a sale of this order still in the outbox keeps it from edits
 }
