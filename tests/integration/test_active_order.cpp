@@ -583,6 +583,51 @@ private slots:
         QCOMPARE(kept["orderItems"][0]["quantity"], items[0]["quantity"]);
     }
 
+    // A cart line no sale can have (planted, as no read lets one in) never leaves the till: the
+    // push sends nothing and the payment is refused before anything is written.
+    void aCartThatCannotBeASaleIsNeitherPushedNorPaid_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("negative quantity") << -3.0 << 2.75 << 1;
+        QTest::newRow("no quantity") << 0.0 << 2.75 << 1;
+        QTest::newRow("negative price") << 1.0 << -2.75 << 1;
+        QTest::newRow("price beyond any amount") << 1.0 << 1e300 << 1;
+        QTest::newRow("more lines than a till holds") << 1.0 << 2.5 << 501;
+    }
+    void aCartThatCannotBeASaleIsNeitherPushedNorPaid()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(int, lines);
+        const Json created = createOrder(
+            Json{{"serviceType", "Takeaway"},
+                 {"status", "Pending"},
+                 {"items", Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1.0}}})}});
+        const int id = created["id"].get<int>();
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(state.api());
+        state.order().presetServiceType(ServiceType::takeaway);
+        kit::seed(state.order()).activeOrderId = id;
+        kit::seed(state.order()).activeOrderStatus = OrderStatus::pending;
+        QList<CartItem>& planted = kit::seed(state.order()).items;
+        for (int i = 0; i < lines; ++i)
+            planted.append(line(kit::product(100 + i, QStringLiteral("Iced Latte %1").arg(i), price), quantity));
+        QVERIFY(m_backoffice.resetJournal());
+
+        awaitTask(state.order().syncActiveOrder());
+        state.checkout().cashReceived = 10000;
+        const SaleCompletion::Result paid = awaitTask(state.saleCompletion().finalizePayment());
+        QCOMPARE(paid.errorKey, QStringLiteral("cart_not_a_sale"));
+        QVERIFY(!paid.saved);
+        QVERIFY2(orderWrites().isEmpty(), qPrintable(orderWrites().join(QLatin1String(", "))));
+        const Json kept = storedOrder(id);
+        QCOMPARE(text(kept["status"]), QStringLiteral("Pending"));
+        QCOMPARE(kept["orderItems"].size(), std::size_t(1));
+        QCOMPARE(state.order().items().size(), lines); // the cashier still sees what is wrong
+    }
+
     void voidAndDeleteWithoutAnOrderSendNothing()
     {
         PosState state(PosState::Options::quiet(m_env.storeDir()));

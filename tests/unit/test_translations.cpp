@@ -192,7 +192,7 @@ const char* const furtherKeys =
     "sale_held_notice sale_outcome_unknown held_sale_saved held_sale_cancelled held_sale_order_gone held_sale_voided "
     "held_sale_paid_elsewhere held_sale_changed held_sale_card_pending card_movement_unknown card_movement_not_held "
     "card_movement_waiting client_directory_unreadable back_office_no_answer "
-    "order_line_quantity_not_a_sale order_line_price_not_a_sale order_too_many_lines "
+    "order_line_quantity_not_a_sale order_line_price_not_a_sale order_too_many_lines cart_not_a_sale "
     "order_changed_elsewhere order_write_unknown order_write_landed_check order_void_refused order_write_refused "
     "sale_outbox_write_failed "
     "order_operation_unfinished order_operation_not_kept op_move_owed op_split_owed op_merge_owed op_pass_owed "

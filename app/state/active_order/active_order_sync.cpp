@@ -8,6 +8,7 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "shell/toast_service.h"
 #include "state/order_json.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
@@ -274,6 +275,14 @@ ActiveOrder::OrderWrite ActiveOrder::nextCartWrite()
 QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
 {
     QPointer<ActiveOrder> self(this);
+    // A line no sale can have never leaves the till: the back office would keep it as an order.
+    try {
+        OrderJson::requireSale(m_items);
+    } catch (const OrderJson::NotASale& refused) {
+        qCWarning(lcState).noquote() << QStringLiteral("The cart was not pushed: ") + errorText(refused);
+        ToastService::error(errorText(refused));
+        co_return PassEnd::stop;
+    }
     const OrderWrite write = nextCartWrite();
     Json document = buildOrderDocument();
     try {

@@ -311,6 +311,8 @@ QCoro::Task<QString> ActiveOrder::whyNotWithCart(QList<int> orderIds, PendingWri
 {
     QPointer<ActiveOrder> self(this);
     const QString unknown = QStringLiteral("order_write_unknown");
+    if (purpose == PendingWrites::Purpose::pay && !OrderJson::isSale(m_items))
+        co_return QStringLiteral("cart_not_a_sale"); // nothing is paid for a line no sale can have
     // The change acts on the cart's order, which a late write must not overtake. A write read
     // back as landed is taken into the cart whole (adoptLandedWrite) before it goes on.
     const Json before = OrderJson::shapeOf(buildOrderDocument());
