@@ -175,7 +175,13 @@ SaleOutbox::Entry entryFrom(const Json& item)
 }
 } // namespace
 
-SaleOutbox::SaleOutbox(QString folder) : m_path(QDir(folder).filePath(fileName())) { load(); }
+SaleOutbox::SaleOutbox(QString folder)
+    : m_path(QDir(folder).filePath(fileName())), m_operations(std::make_unique<QList<OrderOperation>>())
+{
+    load();
+}
+
+SaleOutbox::~SaleOutbox() = default;
 
 void SaleOutbox::load()
 {

@@ -97,6 +97,7 @@ public:
     };
 
     explicit SaleOutbox(QString folder);
+    ~SaleOutbox();
 
     static QString fileName() { return QStringLiteral("sale_outbox.json"); }
     // Where an unreadable outbox found at start was set aside, answered once; else empty.
