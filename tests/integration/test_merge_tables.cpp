@@ -1,12 +1,15 @@
 #include "integration_fixture.h"
+#include "l10n/app_localizations.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/session/session.h"
 #include "state/tables/tables.h"
+#include "state/pending_writes/pending_writes.h"
 #include "task_wait.h"
 #include "test_registry.h"
+#include "toast_watch.h"
 
 #include <QtTest>
 
@@ -170,9 +173,9 @@ private slots:
         const QStringList before{QStringLiteral("GET /api/orders/table/3/pending"),
                                  QStringLiteral("GET /api/orders/table/1/pending"),
                                  QStringLiteral("GET /api/orders/table/2/pending"),
+                                 put,
                                  QStringLiteral("POST /api/orders/%1/void").arg(source1),
-                                 QStringLiteral("POST /api/orders/%1/void").arg(source2),
-                                 put};
+                                 QStringLiteral("POST /api/orders/%1/void").arg(source2)};
         QCOMPARE(sent.mid(0, before.size()), before);
         // Afterwards: the target's order read for the cart and a full table refresh.
         const QStringList after = sent.mid(before.size());
@@ -235,7 +238,7 @@ private slots:
         const QStringList sent = requests();
         const QStringList before{
             QStringLiteral("GET /api/orders/table/8/pending"), QStringLiteral("GET /api/orders/table/7/pending"),
-            QStringLiteral("POST /api/orders/%1/void").arg(source), QStringLiteral("POST /api/orders")};
+            QStringLiteral("POST /api/orders"), QStringLiteral("POST /api/orders/%1/void").arg(source)};
         QCOMPARE(sent.mid(0, before.size()), before);
 
         const Json body = lastBody(QStringLiteral("POST"), QStringLiteral("/api/orders"));
@@ -278,31 +281,27 @@ private slots:
         QCOMPARE(QString::fromStdString(items.dump(1)), QString::fromStdString(expected.dump(1)));
     }
 
-    // Refusals and failures raise, keep merge mode confirming and write nothing they need not.
+    // Refusals and failures before anything is written raise, keep merge mode confirming and
+    // write nothing: the merged order goes first, so a refused write leaves every order as it was.
     void refusalsAndFailures_data()
     {
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("error");
-        QTest::addColumn<bool>("sourceVoided");
         QTest::newRow("unprinted on a source")
             << 0
             << QStringLiteral("One or more tables have unprinted items. Please send to "
-                              "kitchen first.")
-            << false;
+                              "kitchen first.");
         QTest::newRow("unprinted on the target")
             << 1
             << QStringLiteral("One or more tables have unprinted items. Please send "
-                              "to kitchen first.")
-            << false;
-        QTest::newRow("product id not whole") << 2 << QStringLiteral("productId") << false;
-        QTest::newRow("void refused") << 3 << QStringLiteral("Failed to void order: ") << false;
-        QTest::newRow("update refused") << 4 << QStringLiteral("Failed to update order: ") << true;
+                              "to kitchen first.");
+        QTest::newRow("product id not whole") << 2 << QStringLiteral("productId");
+        QTest::newRow("update refused") << 4 << QStringLiteral("Failed to update order: ");
     }
     void refusalsAndFailures()
     {
         QFETCH(int, fault);
         QFETCH(QString, error);
-        QFETCH(bool, sourceVoided);
 
         const int source = openOrder(1, Json::array({row(20, "Bai Sach Chrouk", 2, fault == 0 ? 1 : 2)}));
         const int target = openOrder(3, Json::array({row(21, "Kuy Teav", fault == 1 ? 2 : 1, 1)}));
@@ -313,11 +312,6 @@ private slots:
             QVERIFY(m_backoffice.script(Json{
                 {"method", "GET"}, {"path", "/api/orders/table/1/pending"}, {"status", 200}, {"body", order.dump()}}));
         }
-        if (fault == 3)
-            QVERIFY(m_backoffice.script(Json{{"method", "POST"},
-                                             {"path", "/api/orders/" + std::to_string(source) + "/void"},
-                                             {"status", 500},
-                                             {"body", R"j({"message":"locked"})j"}}));
         if (fault == 4)
             QVERIFY(m_backoffice.script(Json{{"method", "PUT"},
                                              {"path", "/api/orders/" + std::to_string(target)},
@@ -332,20 +326,40 @@ private slots:
         QVERIFY2(raised.contains(error), qPrintable(raised));
         verifyConfirming(state, 1, 3);
         QVERIFY(!state.tables().selectedTable);
-        QCOMPARE(text(storedOrder(source)["status"]),
-                 sourceVoided ? QStringLiteral("Voided") : QStringLiteral("Pending"));
+        QCOMPARE(text(storedOrder(source)["status"]), QStringLiteral("Pending"));
         QCOMPARE(text(storedOrder(target)["status"]), QStringLiteral("Pending"));
         QCOMPARE(storedOrder(target)["orderItems"].size(), std::size_t(1));
         for (const QString& request : requests())
             QVERIFY2(!request.startsWith(QLatin1String("PUT")) || fault == 4, qPrintable(request));
-        // Lines of a voided order that the merged order did not receive are kept in the log.
-        const QList<LogEntry> logs = LogService::logs();
-        const bool logged = std::any_of(logs.begin(), logs.end(), [&](const LogEntry& entry) {
-            return entry.level == LogLevel::error
-                && entry.message.contains(QStringLiteral("orders %1 were voided").arg(source))
-                && entry.message.contains(QLatin1String("Bai Sach Chrouk"));
-        });
-        QCOMPARE(logged, sourceVoided);
+    }
+
+    // A source's void refused after the merged order was written: the merge is not undone nor
+    // lost. Its lines stand on both orders for a moment, never on none; the cashier is told, and
+    // the void goes again once the back office takes it.
+    void aVoidRefusedAfterTheMergedOrderIsSentAgain()
+    {
+        const int source = openOrder(1, Json::array({row(20, "Bai Sach Chrouk", 2, 2)}));
+        const int target = openOrder(3, Json::array({row(21, "Kuy Teav", 1, 1)}));
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"},
+                                         {"path", "/api/orders/" + std::to_string(source) + "/void"},
+                                         {"status", 500},
+                                         {"body", R"j({"message":"locked"})j"}}));
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
+        m_backoffice.aim(state.api());
+        choose(state, {1}, 3);
+        clearToasts();
+
+        QVERIFY(!awaitTask(state.tables().mergeSelectedTablesAndCheckout()));
+        QVERIFY(!state.tables().isMergingTables);
+        QCOMPARE(storedOrder(target)["orderItems"].size(), std::size_t(2));
+        QCOMPARE(text(storedOrder(source)["status"]), QStringLiteral("Pending"));
+        QVERIFY2(toastTexts().join(QLatin1Char('\n')).contains(::tr(QStringLiteral("op_merge_owed")).section(QLatin1Char('{'), 0, 0)),
+                 qPrintable(toastTexts().join(QLatin1Char('\n'))));
+
+        QVERIFY(awaitTask(state.pendingWrites().finishOperations()));
+        QCOMPARE(text(storedOrder(source)["status"]), QStringLiteral("Voided"));
+        QCOMPARE(storedOrder(target)["orderItems"].size(), std::size_t(2));
+        QVERIFY(state.pendingWrites().owedOperations().isEmpty());
     }
 
     void nothingChosenDoesNothing()

@@ -397,8 +397,8 @@ private slots:
 
         const auto writes = orderWrites();
         QCOMPARE(writeLines(),
-                 (QStringList{QStringLiteral("PUT /api/orders/%1").arg(id), QStringLiteral("POST /api/orders")}));
-        const Json& kept = writes[0].second;
+                 (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("PUT /api/orders/%1").arg(id)}));
+        const Json& kept = writes[1].second;
         QCOMPARE(
             keysOf(kept),
             (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "discountType",
@@ -408,7 +408,7 @@ private slots:
         QCOMPARE(kept["items"][0]["quantity"].get<double>(), 2.0);
         QCOMPARE(kept["items"][0]["printedQuantity"].get<double>(), 2.0);
         QCOMPARE(kept["subTotal"].get<double>(), 2 * 2.5 + 1.5);
-        const Json& created = writes[1].second;
+        const Json& created = writes[0].second;
         QCOMPARE(
             keysOf(created),
             (QStringList{"cashierId", "paymentMethod", "serviceType", "tableId", "status", "paidAmount", "discountType",
@@ -441,7 +441,7 @@ private slots:
         QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
         QCOMPARE(writeLines(),
-                 (QStringList{QStringLiteral("POST /api/orders/%1/void").arg(id), QStringLiteral("POST /api/orders")}));
+                 (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("POST /api/orders/%1/void").arg(id)}));
         QCOMPARE(text(storedOrder(id)["status"]), QStringLiteral("Voided"));
         const QList<Json> open = m_state->tables().tableOrders.value(1);
         QCOMPARE(open.size(), 1);
@@ -463,8 +463,8 @@ private slots:
         QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
         const auto writes = orderWrites();
-        const Json& kept = writes[0].second;
-        const Json& created = writes[1].second;
+        const Json& kept = writes[1].second;
+        const Json& created = writes[0].second;
         QCOMPARE(text(created["discountType"]), QStringLiteral("FixedAmount"));
         QCOMPARE(created["discountValue"].get<double>(), 1.25);
         QCOMPARE(created["discountAmount"].get<double>(), 1.25);
@@ -473,12 +473,13 @@ private slots:
         QCOMPARE(created["taxAmount"].get<double>(), 0.0);
     }
 
+    // The new order is made first: refused, nothing was written and the cart keeps every line.
     void aFailedSplitKeepsTheCart()
     {
         const int id = createOrder(1, Json::array({row(1, "Iced Latte", 3, 3)}));
         openTable(1);
-        QVERIFY(m_backoffice.script(Json{{"method", "PUT"},
-                                         {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()},
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"},
+                                         {"path", "/api/orders"},
                                          {"status", 500},
                                          {"body", R"({"message":"database busy"})"}}));
         QList<CartItem> split;
@@ -487,7 +488,7 @@ private slots:
 
         QVERIFY(!awaitTask(m_state->tables().splitOrder(split, remaining)));
 
-        QCOMPARE(writeLines(), QStringList{QStringLiteral("PUT /api/orders/%1").arg(id)});
+        QCOMPARE(writeLines(), QStringList{QStringLiteral("POST /api/orders")});
         QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(id));
         QCOMPARE(m_state->order().items().size(), 1);
         QCOMPARE(m_state->order().items()[0].quantity, 3.0);

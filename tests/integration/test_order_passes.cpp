@@ -250,7 +250,12 @@ private slots:
 
         QVERIFY(!awaitTask(m_state->tables().generateAndPrintNewOrderPass()));
 
-        QCOMPARE(orderRequests(), QStringList({"POST /api/orders"}));
+        // An answer that is not the order may hide one that was made: it is looked for by its
+        // reference before anything is made again.
+        QStringList sent{"POST /api/orders"};
+        if (status == 201)
+            sent << QStringLiteral("GET /api/orders");
+        QCOMPARE(orderRequests(), sent);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(m_state->order().serviceType(), ServiceType::dineIn);
         QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(4242));

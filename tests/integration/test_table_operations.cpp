@@ -373,9 +373,9 @@ private slots:
 
         if (operation == QLatin1String("order pass")) {
             // The cashier asks for a pass again: the one cut short is given out, not a second one.
-            if (!order().activeOrderId())
+            if (!pending().owedOperations().isEmpty())
                 awaitTask(tables().generateAndPrintNewOrderPass());
-            QVERIFY(order().activeOrderId());
+            QVERIFY(order().passCode());
             QCOMPARE(openPasses(), 1);
             QVERIFY(pending().owedOperations().isEmpty());
             QCOMPARE(openByTable(), expectedAfter(operation));

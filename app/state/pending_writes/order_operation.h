@@ -29,6 +29,7 @@ struct OrderOperation {
         std::optional<QDateTime> sentAt{};  // it went out at least once: it may be there
         bool done = false;                  // the back office holds it
         std::optional<int> madeOrderId{};   // the order a create made, once known
+        Json answer{};                      // the order as this run last saw it written (not kept on disk)
     };
 
     QString id{};

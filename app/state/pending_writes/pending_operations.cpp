@@ -34,6 +34,7 @@ struct PendingWrites::StepReadBack {
     bool unknown = false; // the back office could not be read
     bool closed = false;  // the order it would write was paid or voided meanwhile
     std::optional<int> madeOrderId;
+    Json order; // the order as found, when it landed
 };
 
 const QList<OrderOperation>& PendingWrites::owedOperations() { return outbox().operations(); }
@@ -63,6 +64,7 @@ QCoro::Task<PendingWrites::StepReadBack> PendingWrites::readBackStep(OrderOperat
             if (made) {
                 found.landed = true;
                 found.madeOrderId = OrderJson::wholeOf(*made, "id");
+                found.order = *made;
             }
             co_return found;
         }
@@ -79,6 +81,7 @@ QCoro::Task<PendingWrites::StepReadBack> PendingWrites::readBackStep(OrderOperat
             found.closed = !found.landed && closedElsewhere(*current);
         } else if (OrderJson::textOf(*current, "transactionNumber") == step.reference) {
             found.landed = true;
+            found.order = *current;
         } else {
             // An update sent over an order paid meanwhile would reopen it.
             found.closed = closedElsewhere(*current);
@@ -102,6 +105,7 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
                 co_return StepEnd::unknown;
             if (found.landed) {
                 operation->steps[index].madeOrderId = found.madeOrderId;
+                operation->steps[index].answer = found.order;
                 co_return StepEnd::landed;
             }
             if (found.unknown)
@@ -128,6 +132,7 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
                 co_return StepEnd::unknown;
             if (operation->steps[index].kind == WriteKind::create)
                 operation->steps[index].madeOrderId = OrderJson::wholeOf(answer, "id");
+            operation->steps[index].answer = answer;
             co_return StepEnd::landed;
         } catch (const std::exception& error) {
             if (!self)
@@ -142,7 +147,7 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
     co_return StepEnd::unknown;
 }
 
-QCoro::Task<PendingWrites::OperationEnd> PendingWrites::runOperation(OrderOperation operation)
+QCoro::Task<PendingWrites::OperationEnd> PendingWrites::runOperation(OrderOperation operation, OrderOperation* ended)
 {
     if (operation.id.isEmpty())
         operation.id = newReference();
@@ -157,10 +162,11 @@ QCoro::Task<PendingWrites::OperationEnd> PendingWrites::runOperation(OrderOperat
         outbox().removeOperation(operation.id);
         throw std::runtime_error(::tr(QStringLiteral("order_operation_not_kept")).toStdString());
     }
-    co_return co_await driveOperation(std::move(operation), false);
+    co_return co_await driveOperation(std::move(operation), false, ended);
 }
 
-QCoro::Task<PendingWrites::OperationEnd> PendingWrites::driveOperation(OrderOperation operation, bool later)
+QCoro::Task<PendingWrites::OperationEnd> PendingWrites::driveOperation(OrderOperation operation, bool later,
+                                                                       OrderOperation* ended)
 {
     QPointer<PendingWrites> self(this);
     const QString id = operation.id;
@@ -191,6 +197,8 @@ QCoro::Task<PendingWrites::OperationEnd> PendingWrites::driveOperation(OrderOper
             qCWarning(lcState).noquote() << QStringLiteral("An order operation was refused; nothing of it landed: ")
                     + id;
             end = OperationEnd::abandoned;
+            if (ended)
+                *ended = operation;
             emit operationEnded(operation, end, later);
             co_return end;
         }
@@ -208,6 +216,8 @@ QCoro::Task<PendingWrites::OperationEnd> PendingWrites::driveOperation(OrderOper
                        .arg(id, QString::fromStdString(operation.toJson().dump()));
         outbox().removeOperation(id);
     }
+    if (ended)
+        *ended = operation;
     emit operationEnded(operation, end, later);
     co_return end;
 }

@@ -123,7 +123,8 @@ public:
     // its writes in turn, each after the one before it landed. A refusal of its first write ends
     // it with nothing changed and raises; a lost or late answer is read back and an update or
     // void sent again (the same document: a repeat changes nothing), a create waited for.
-    QCoro::Task<OperationEnd> runOperation(OrderOperation operation);
+    // `ended` (when given) takes the operation as it ended, each write's answer with it.
+    QCoro::Task<OperationEnd> runOperation(OrderOperation operation, OrderOperation* ended = nullptr);
     // Operations not finished, kept on disk across a restart.
     const QList<OrderOperation>& owedOperations();
     // The owed operation that writes `orderId` or works at `tableId`, or null.
@@ -151,7 +152,7 @@ private:
     struct StepReadBack;
     QCoro::Task<StepReadBack> readBackStep(OrderOperation::Step step);
     QCoro::Task<StepEnd> runStep(OrderOperation* operation, int index, std::exception_ptr* refusal);
-    QCoro::Task<OperationEnd> driveOperation(OrderOperation operation, bool later);
+    QCoro::Task<OperationEnd> driveOperation(OrderOperation operation, bool later, OrderOperation* ended = nullptr);
     void keepOperation(const OrderOperation& operation);
 
     SaleOutbox& outbox();

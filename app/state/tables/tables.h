@@ -252,7 +252,9 @@ private:
     // Runs a move, split, merge or order pass through the door. When it is cut short the cart
     // leaves its tables (nothing may write them before it is finished) and the cashier is told;
     // when an order it writes was closed elsewhere, the cashier is told it was given up.
-    QCoro::Task<PendingWrites::OperationEnd> runTableOperation(OrderOperation operation);
+    // `ended` (when given) takes the operation as it ended, each write's answer with it.
+    QCoro::Task<PendingWrites::OperationEnd> runTableOperation(OrderOperation operation,
+                                                               OrderOperation* ended = nullptr);
     // An operation finished after it was cut short: the floors and the cart take the result.
     QCoro::Task<void> takeOperationEnd(OrderOperation operation, PendingWrites::OperationEnd end);
     void sayOperationEnd(const OrderOperation& operation, PendingWrites::OperationEnd end);

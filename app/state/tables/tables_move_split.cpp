@@ -337,10 +337,9 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
     if (!self)
         co_return false;
     if (refused) {
-        // Refused before anything landed: the cart keeps every line it had.
-        if (whole)
-            co_await selectTable(current);
-        else
+        // Refused before anything landed. A partial move's cart keeps every line it had; a whole
+        // move's cart stays empty until a table is chosen again.
+        if (!whole)
             order.placeLines(cartBefore);
         std::rethrow_exception(refused);
     }

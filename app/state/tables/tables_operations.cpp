@@ -44,21 +44,21 @@ void Tables::sayOperationEnd(const OrderOperation& operation, OperationEnd end)
         ToastService::warning(text);
 }
 
-QCoro::Task<OperationEnd> Tables::runTableOperation(OrderOperation operation)
+QCoro::Task<OperationEnd> Tables::runTableOperation(OrderOperation operation, OrderOperation* ended)
 {
     QPointer<Tables> self(this);
-    const OperationEnd end = co_await m_state.pendingWrites().runOperation(operation);
+    const OperationEnd end = co_await m_state.pendingWrites().runOperation(operation, ended);
     if (!self || end == OperationEnd::done)
         co_return end;
+    sayOperationEnd(operation, end);
+    if (operation.kind == OperationKind::orderPass)
+        co_return end; // the next New Pass gives it out; the cart never stood on it
     // Nothing may write these tables' orders before the operation is finished: the cart leaves.
-    const bool cartThere = selectedTable && operation.touchesTable(selectedTable->id);
-    if (cartThere || operation.kind == OperationKind::orderPass) {
+    if (selectedTable && operation.touchesTable(selectedTable->id)) {
         m_state.order().leaveOrderMovedAway();
-        if (cartThere)
-            selectedTable.reset();
+        selectedTable.reset();
         m_state.order().notify();
     }
-    sayOperationEnd(operation, end);
     co_await refreshTables();
     co_return end;
 }

@@ -104,27 +104,27 @@ QCoro::Task<bool> Tables::generateAndPrintNewOrderPass()
         for (const OrderOperation& owed : m_state.pendingWrites().owedOperations())
             if (owed.kind == OrderOperation::Kind::orderPass)
                 pass = owed;
+        std::optional<Json> created;
         if (!pass) {
-            pass = OrderOperation();
-            pass->kind = OrderOperation::Kind::orderPass;
+            OrderOperation operation;
+            operation.kind = OrderOperation::Kind::orderPass;
             OrderOperation::Step create;
             create.kind = OrderOperation::WriteKind::create;
-            create.reference = PendingWrites::newReference();
             create.body = newOrderPassDocument();
-            pass->steps.append(create);
-            if (co_await runTableOperation(*pass) != PendingWrites::OperationEnd::done)
+            operation.steps.append(create);
+            OrderOperation ended;
+            if (co_await runTableOperation(operation, &ended) != PendingWrites::OperationEnd::done)
                 co_return false;
+            created = ended.steps.first().answer;
         } else if (!co_await m_state.pendingWrites().finishOperations(std::nullopt, true)) {
             sayOperationEnd(*pass, PendingWrites::OperationEnd::owed);
             co_return false;
+        } else {
+            created = co_await m_state.pendingWrites().findOrderByReference(pass->steps.first().reference);
         }
         if (!self)
             co_return false;
-        const std::optional<Json> created =
-            co_await m_state.pendingWrites().findOrderByReference(pass->steps.first().reference);
-        if (!self)
-            co_return false;
-        if (!created)
+        if (!created || !created->is_object())
             throw std::runtime_error("the order pass made is not at the back office");
         const std::optional<int> id = OrderJson::wholeOrNone(*created, "id");
         const std::optional<QString> code = OrderJson::textOrNone(*created, "passCode");
