@@ -7,12 +7,14 @@
 #include "services/api_service.h"
 #include "small_disk.h"
 #include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue.h"
 #include "state/checkout/checkout.h"
 #include "state/khqr_payment/khqr_payment.h"
 #include "state/local_file.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/preference_store/preference_store.h"
+#include "state/receipt_document_builder.h"
 #include "state/sale_completion/sale_completion.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
@@ -21,6 +23,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -72,6 +76,15 @@ private:
 
 // A Latte for the kitchen station.
 CartItem latte() { return kit::cartLine(1, QStringLiteral("Latte"), 2.5, 1, 0, QStringLiteral("Kitchen")); }
+
+// Many lines: the held sale takes more than one page of the disk.
+QList<CartItem> longCart()
+{
+    QList<CartItem> lines;
+    for (int id = 1; id <= 16; ++id)
+        lines.append(kit::cartLine(id, QStringLiteral("Item %1").arg(id), 1.5, 1));
+    return lines;
+}
 } // namespace
 
 class TestPaidSaleStorage : public QObject {
@@ -138,6 +151,42 @@ class TestPaidSaleStorage : public QObject {
         if (!struck.value_or(false))
             return std::nullopt;
         return result;
+    }
+
+    // What the sale outbox holds once the cart's sale is first kept, as the sale completion keeps
+    // it: the bytes that take the disk's room at that write.
+    qint64 heldSaleBytes(const QString& tender)
+    {
+        ActiveOrder& order = m_state->order();
+        const std::optional<PaymentMethod> record =
+            Checkout::resolveTender(m_state->catalogue().paymentMethods, tender);
+        SaleOutbox::Entry entry;
+        entry.key = QStringLiteral("order-%1").arg(*order.activeOrderId());
+        entry.orderId = order.activeOrderId();
+        entry.document = ReceiptDocumentBuilder::saleOrderDocument(*m_state, record && record->openCashDrawer);
+        entry.reference = PendingWrites::newReference();
+        entry.baseline = order.confirmedShape();
+        entry.priorStatus = order.activeOrderStatus() ? order.activeOrderStatus()->text() : QString();
+        QTemporaryDir scratch;
+        SaleOutbox(scratch.path()).put(entry);
+        return QFileInfo(QDir(scratch.path()).filePath(SaleOutbox::fileName())).size();
+    }
+
+    // Leaves `bytes` of room on the disk of the till's folder (a tmpfs counts whole pages).
+    bool leaveRoom(qint64 bytes)
+    {
+        QStorageInfo disk(m_env.storeDir());
+        QFile filler(QDir(m_env.storeDir()).filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray page(4096, 'x');
+        for (qint64 left = disk.bytesAvailable() - bytes; left > 0; left -= page.size()) {
+            if (filler.write(page.constData(), std::min<qint64>(left, page.size())) <= 0)
+                return false;
+        }
+        filler.close();
+        disk.refresh();
+        return disk.bytesAvailable() == bytes;
     }
 
 private slots:
@@ -314,6 +363,66 @@ private slots:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()["paidAmount"].get<double>(), 2.5);
         QCOMPARE(text(stored.first()["paymentMethod"]), tender);
+    }
+
+    // The disk refuses writes partway through a cash sale: the sale went to disk, then the mark
+    // that its invoice goes was refused, so nothing was sent. The cashier hears "nothing was paid"
+    // only once the sale is off the disk again; when that removal is refused too, the next start
+    // would send it, and the cashier hears that it is kept and sent later. The next start on the
+    // same folder sends exactly what the cashier heard.
+    void aRefusalSaysWhatTheNextStartSends_data()
+    {
+        QTest::addColumn<bool>("removalRefused");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("invoicedAtRestart");
+        QTest::newRow("mark refused, the sale taken off the disk") << false << "sale_outbox_write_failed" << 0;
+        QTest::newRow("mark and removal refused, the sale kept") << true << "sale_kept_sent_later" << 1;
+    }
+    void aRefusalSaysWhatTheNextStartSends()
+    {
+        QFETCH(bool, removalRefused);
+        QFETCH(QString, key);
+        QFETCH(int, invoicedAtRestart);
+        auto disk = std::make_unique<SmallDisk>(256 * 1024, m_env.storeDir());
+        if (!disk->isMounted())
+            QSKIP(qPrintable(disk->whyNot()));
+        makeTill();
+        ActiveOrder& order = m_state->order();
+        QVERIFY(saleRecords::pushCart(*m_state, longCart()));
+        saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
+        m_state->checkout().cashReceived = order.total();
+        // The cart's write record has left the outbox before the sale comes.
+        const QString outbox = QDir(m_env.storeDir()).filePath(SaleOutbox::fileName());
+        const auto outboxText = [&outbox] {
+            QFile file(outbox);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QTRY_VERIFY(!outboxText().contains(QStringLiteral("orderWrite")));
+        if (removalRefused)
+            QFile::remove(outbox); // no page of its own that a rewrite would give back
+        const qint64 pages = (heldSaleBytes(QStringLiteral("Cash")) + 4095) / 4096;
+        QVERIFY2(pages > 1, "the held sale should take more than one page");
+        QVERIFY(leaveRoom(pages * 4096)); // room for the sale as first kept, not for its rewrite
+
+        QVERIFY(m_backoffice.resetJournal());
+        const SaleResult refused = awaitTask(sales().finalizePayment());
+        QVERIFY(!refused.saved && !refused.completed);
+        QCOMPARE(refused.errorKey, key);
+        QCOMPARE(refused.held, removalRefused);
+        QCOMPARE(sales().saleIsHeld(), removalRefused);
+        QCOMPARE(order.items().size(), 16);
+        QCOMPARE(writes(), 0);
+
+        // The next start on the same folder, with room again.
+        QVERIFY(QFile::remove(QDir(m_env.storeDir()).filePath(QStringLiteral("filler"))));
+        m_state.reset();
+        makeTill();
+        awaitTask(sales().resendHeldSales());
+        const QList<Json> stored = invoices();
+        QCOMPARE(stored.size(), invoicedAtRestart);
+        if (invoicedAtRestart)
+            QCOMPARE(stored.first()["paidAmount"].get<double>(), 24.0);
+        m_state.reset();
     }
 };
 

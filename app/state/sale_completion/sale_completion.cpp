@@ -269,9 +269,13 @@ SaleCompletion::Result SaleCompletion::unsettledSale(const HeldSaleOutcome& outc
     result.saved = outcome.invoiceSaved;
     result.held = outcome.kind == HeldSaleOutcome::Kind::held;
     result.cardChargeUnknown = outcome.chargeUnknown;
-    result.errorKey = outcome.errorKey == QLatin1String("sale_outbox_write_failed")
-        ? notKeptKey(m_state.checkout().paymentMethod, outcome.invoiceSaved)
-        : outcome.errorKey;
+    result.errorKey = outcome.errorKey;
+    if (outcome.errorKey == QLatin1String("sale_outbox_write_failed")) {
+        result.held = !dropUnkeptSale(entry.key, outcome.invoiceSaved);
+        result.errorKey = result.held && !outcome.invoiceSaved
+            ? QStringLiteral("sale_kept_sent_later")
+            : notKeptKey(m_state.checkout().paymentMethod, outcome.invoiceSaved);
+    }
     result.errorDetail = outcome.errorDetail;
     if (byMembershipCard)
         m_state.checkout().clearMembershipCardPayment();
@@ -288,6 +292,24 @@ SaleCompletion::Result SaleCompletion::unsettledSale(const HeldSaleOutcome& outc
     }
     order.notify();
     return result;
+}
+
+bool SaleCompletion::dropUnkeptSale(const QString& key, bool invoiceSaved)
+{
+    PendingWrites& pending = m_state.pendingWrites();
+    const SaleOutbox::Entry* held = pending.heldSale(key);
+    if (!held)
+        return true;
+    // The outbox refused a step's mark, so that step did not go; but the sale itself went to
+    // disk before it, and the next start would send it. It is said as not kept only once it is
+    // off the disk again and nothing of it may have landed; otherwise it stays held, this run
+    // sends it as the next start would, and the cashier is told so.
+    const SaleOutbox::Entry kept = *held;
+    if (invoiceSaved || kept.createSentAt || kept.saveSent || kept.saved || !pending.dropHeldSale(key)) {
+        pending.holdSale(kept); // in memory at least: the write may be refused again
+        return false;
+    }
+    return true;
 }
 
 QCoro::Task<void> SaleCompletion::refreshAfterSale()

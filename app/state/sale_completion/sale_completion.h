@@ -139,6 +139,9 @@ private:
     // The requests of a held sale that may move money or make a record.
     enum class MoneyStep { createOrder, saveInvoice, chargeCard };
     QCoro::Task<HeldSaleOutcome> settleHeldSale(QString key, bool readFirst);
+    // A sale whose step the outbox refused to mark: dropped from the outbox when that reaches the
+    // disk and nothing of it may have landed (true), else kept held to be sent (false).
+    bool dropUnkeptSale(const QString& key, bool invoiceSaved);
     // A save that did not end as done: the cart stays on what the back office holds.
     Result unsettledSale(const HeldSaleOutcome& outcome, const SaleOutbox::Entry& entry, bool byMembershipCard);
     // The saved sale becomes the cart's and, paid by card, leaves the card's new balance.
