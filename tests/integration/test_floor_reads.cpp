@@ -1,6 +1,7 @@
 #include "integration_fixture.h"
 #include "models/record_error.h"
 #include "services/api_service.h"
+#include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/tables/tables.h"
 #include "task_wait.h"
@@ -142,7 +143,8 @@ private slots:
         const int id = createOrder(tableOrder(5, "Pending"))["id"].get<int>();
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        awaitTask(state.api().updateOrder(id, tableOrder(5, "Billing")));
+        // Through the door, as every order write of the terminal goes: it tells which order it wrote.
+        awaitTask(state.pendingWrites().send(PendingWrites::OrderWrite::Kind::update, id, tableOrder(5, "Billing")));
         QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/floors"}, {"delayMs", 300}}));
         QVERIFY(m_backoffice.resetJournal());
         QCoro::Task<void> afterTheWrite = state.tables().refreshTables();

@@ -149,6 +149,12 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
 
 QCoro::Task<PendingWrites::OperationEnd> PendingWrites::runOperation(OrderOperation operation, OrderOperation* ended)
 {
+    // Orders no till can sell are refused before anything is kept or sent (a merge or a move can
+    // join lines past what one order may hold).
+    for (const OrderOperation::Step& step : operation.steps) {
+        if (step.body.is_object())
+            OrderJson::requireSale(step.body.value("items", Json()));
+    }
     if (operation.id.isEmpty())
         operation.id = newReference();
     operation.startedAt = DateHelper::nowUtc();

@@ -166,15 +166,23 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite::Kind kind, std:
 QCoro::Task<PendingWrites::Json> PendingWrites::sendSaleStep(OrderWrite::Kind kind, std::optional<int> orderId,
                                                              Json body)
 {
+    QPointer<PendingWrites> self(this);
     ApiService& api = m_state.api();
+    Json answer = Json::object();
     switch (kind) {
-    case Kind::create: co_return co_await api.createOrder(std::move(body));
-    case Kind::update: co_return co_await api.updateOrder(*orderId, std::move(body));
+    case Kind::create: answer = co_await api.createOrder(std::move(body)); break;
+    case Kind::update: answer = co_await api.updateOrder(*orderId, std::move(body)); break;
     case Kind::voidOrder: co_await api.voidOrder(*orderId); break;
     case Kind::clear: co_await api.clearOrderItems(*orderId); break;
     case Kind::remove: co_await api.deleteOrder(*orderId); break;
     }
-    co_return Json::object();
+    // Which order a write touched is told here, so nobody reads it back out of the request.
+    std::optional<int> written = orderId;
+    if (kind == Kind::create)
+        written = OrderJson::wholeOf(answer, "id");
+    if (self && written)
+        emit orderWriteAnswered(*written);
+    co_return answer;
 }
 
 void PendingWrites::dropOrderWrite(const QString& reference) { outbox().removeOrderWrite(reference); }

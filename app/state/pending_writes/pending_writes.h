@@ -144,6 +144,8 @@ signals:
     void orderWriteLanded(SaleOutbox::OrderWrite write, nlohmann::ordered_json order);
     // A write sent through the door has had its answer, or lost it.
     void writeEnded(QString reference);
+    // The back office answered a write of order `orderId` (a create: the order it made) as done.
+    void orderWriteAnswered(int orderId);
     // A pass over every write left has ended.
     void settlePassEnded();
 

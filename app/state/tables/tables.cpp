@@ -18,7 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 
@@ -43,13 +42,9 @@ Tables::Tables(PosState& state) : QObject(&state), m_state(state)
         if (read)
             return;
         noteOrdersChanged();
-        // The hub tells this terminal of its own changes to an order too.
-        static const QRegularExpression orderPath(QStringLiteral("/orders/(\\d+)(/void|/clear-items)?$"));
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QRegularExpressionMatch match = orderPath.match(reply->url().path());
-        if (status >= 200 && status < 300 && match.hasMatch())
-            ownOrderWriteEnded(match.captured(1).toInt());
     });
+    // The hub tells this terminal of its own changes to an order too: the door says which.
+    connect(&state.pendingWrites(), &PendingWrites::orderWriteAnswered, this, &Tables::ownOrderWriteEnded);
     m_echoClock.start();
     // An operation cut short and finished later (by a read-back pass or a restart): the floors
     // and the cart take its result, and the cashier reads it.
