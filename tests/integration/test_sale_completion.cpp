@@ -24,8 +24,11 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 namespace test_sale_completion {
 
@@ -45,6 +48,15 @@ CartItem latteWithShot()
     line.selectedModifiers = {CartItemModifier{7, QStringLiteral("Extra - Shot"), 0.5}};
     return line;
 }
+
+QCoro::Task<void> payInto(SaleCompletion& sales, std::optional<SaleCompletion::Result>& into)
+{
+    into = co_await sales.finalizePayment();
+}
+
+// How many rows of the two-till table ended with both tills taking the money.
+int g_bothPaid = 0;
+int g_twoTillRows = 0;
 } // namespace
 
 class TestSaleCompletion : public QObject {
@@ -532,6 +544,62 @@ private slots:
         QVERIFY(!m_state->order().activeOrderId().has_value());
         QVERIFY(m_printer.waitForJobs(jobs + 1));
         QCOMPARE(m_backoffice.data()["orders"].size(), size_t(1));
+    }
+
+    // Two tills pay one order, the second pressing Proceed `offsetMs` after the first, at the
+    // shipped request limits. Each reads the order right before its invoice, with nothing but the
+    // network between that read and the invoice, so both take the money only when the second's
+    // read is answered before the first's invoice lands. Whatever the row, each till says what the
+    // back office did with its own invoice; how often both took the money is logged.
+    void twoTillsPayingOneOrder_data()
+    {
+        QTest::addColumn<int>("offsetMs");
+        for (const int offset : {0, 0, 0, 1, 1, 2, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 30, 50, 100, 200})
+            QTest::addRow("second till %d ms later, row %d", offset, g_twoTillRows++) << offset;
+    }
+    void twoTillsPayingOneOrder()
+    {
+        QFETCH(int, offsetMs);
+        pushCart({latteWithShot()});
+        const int orderId = *m_state->order().activeOrderId();
+        QTemporaryDir otherFolder;
+        std::unique_ptr<PosState> other = saleRecords::makeTill(
+            m_backoffice, {.dataDir = otherFolder.path(), .cashier = QStringLiteral("E001"), .takeawayNoTax = true});
+        awaitTask(other->order().loadPendingOrderForServiceType(ServiceType::takeaway));
+        QCOMPARE(other->order().activeOrderId(), std::optional<int>(orderId));
+        saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
+        saleRecords::chooseTender(other->checkout(), QStringLiteral("Cash"));
+        QVERIFY(m_backoffice.resetJournal());
+
+        std::optional<SaleResult> second;
+        QTimer::singleShot(offsetMs, Qt::PreciseTimer, other.get(), [&] { payInto(other->saleCompletion(), second); });
+        const SaleResult first = awaitTask(sales().finalizePayment());
+        QTRY_VERIFY(second.has_value());
+
+        int invoicesSent = 0;
+        const QString path = QStringLiteral("/api/orders/%1").arg(orderId);
+        for (const Json& entry : m_backoffice.settledJournal()) {
+            if (text(entry["method"]) == QLatin1String("PUT") && text(entry["path"]) == path
+                && Json::parse(text(entry["body"]).toStdString(), nullptr, false).value("status", "") == "Invoice")
+                ++invoicesSent;
+        }
+        // A till that says the sale is paid sent its invoice; one that refused sent none.
+        QVERIFY(first.completed || second->completed);
+        QCOMPARE(int(first.completed) + int(second->completed), invoicesSent);
+        for (const SaleResult* result : std::initializer_list<const SaleResult*>{&first, &*second}) {
+            if (!result->completed)
+                QVERIFY2(!result->saved && !result->errorKey.isEmpty(), qPrintable(result->message()));
+        }
+        QCOMPARE(invoices().size(), 1);
+        if (first.completed && second->completed) {
+            ++g_bothPaid;
+            qInfo("both tills took the money with the second %d ms later", offsetMs);
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        qInfo("two tills paying one order: both took the money in %d of %d rows", g_bothPaid, g_twoTillRows);
     }
 };
 

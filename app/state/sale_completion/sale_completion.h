@@ -6,6 +6,7 @@
 #include "state/pending_writes/sale_outbox.h"
 #include "state/sale_completion/invoice_line_watch.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -93,6 +94,15 @@ public:
     // The void or clear was applied (the held sale is dropped) or not (it stays held).
     void endCancelHeldSale(bool applied);
 
+    // What a held sale's entry marks as sent, as it stood before a send: put back when the send
+    // was refused or did not go.
+    struct StepMarks {
+        std::optional<QDateTime> create;
+        bool save = false;
+        std::optional<QDateTime> saveAt;
+        std::optional<QDateTime> charge;
+    };
+
 signals:
     // A held sale was taken by the back office on a later attempt.
     void heldSaleSaved(int orderId);
@@ -162,7 +172,8 @@ private:
     QCoro::Task<void> revertOwedCardSale(HeldSettle& at);
     QCoro::Task<bool> findLostOrder(HeldSettle& at);
     QCoro::Task<bool> createHeldOrder(HeldSettle& at);
-    QCoro::Task<bool> checkOrderBeforeInvoice(HeldSettle& at);
+    // `sent`: the marks as they stood before this attempt marked the invoice.
+    QCoro::Task<bool> checkOrderBeforeInvoice(HeldSettle& at, StepMarks sent);
     QCoro::Task<bool> saveHeldInvoice(HeldSettle& at);
     QCoro::Task<bool> findLostCharge(HeldSettle& at);
     QCoro::Task<bool> checkOrderBeforeCharge(HeldSettle& at);
@@ -175,8 +186,13 @@ private:
     // awaits): marked as sent in the outbox before it goes, so that a lost answer is read back
     // and never sent blind again. A refusal clears the mark (nothing moved); any other failure
     // keeps it and counts as an unknown outcome. Answers the reply; raises what `send` raised.
+    // Marks `step` as sent in the outbox and answers the marks before it; raises when the file
+    // could not be written (the marks put back: nothing may then be sent).
+    StepMarks markStepSent(MoneyStep step, SaleOutbox::Entry& entry);
+    // `marked`: the step was marked already (markStepSent's answer).
     QCoro::Task<Json> sendMoneyStep(MoneyStep step, SaleOutbox::Entry& entry, HeldSaleOutcome& out,
-                                    std::function<QCoro::Task<Json>()> send);
+                                    std::function<QCoro::Task<Json>()> send,
+                                    std::optional<StepMarks> marked = std::nullopt);
     // Writes the entry back, unless its sale was cancelled while one of its steps ran.
     // False when the file could not be written (the entry stays in memory).
     bool keepHeld(const SaleOutbox::Entry& entry);

@@ -87,17 +87,26 @@ bool SaleCompletion::keepHeld(const SaleOutbox::Entry& entry)
     return !m_state.pendingWrites().heldSale(entry.key) || m_state.pendingWrites().holdSale(entry);
 }
 
-QCoro::Task<SaleCompletion::Json> SaleCompletion::sendMoneyStep(MoneyStep step, SaleOutbox::Entry& entry,
-                                                                HeldSaleOutcome& out,
-                                                                std::function<QCoro::Task<Json>()> send)
+namespace {
+SaleCompletion::StepMarks putBackMarks(SaleOutbox::Entry& entry, const SaleCompletion::StepMarks& marks)
 {
-    QPointer<SaleCompletion> self(this);
-    // A refusal puts back the marks as they were before this send: an earlier send of the same
-    // step whose answer was lost may still land, so it stays to be read back.
-    const std::optional<QDateTime> priorCreate = entry.createSentAt;
-    const bool priorSave = entry.saveSent;
-    const std::optional<QDateTime> priorSaveAt = entry.saveSentAt;
-    const std::optional<QDateTime> priorCharge = entry.charge ? entry.charge->sentAt : std::nullopt;
+    entry.createSentAt = marks.create;
+    entry.saveSent = marks.save;
+    entry.saveSentAt = marks.saveAt;
+    if (entry.charge)
+        entry.charge->sentAt = marks.charge;
+    return marks;
+}
+
+SaleCompletion::StepMarks markStepsOf(const SaleOutbox::Entry& entry)
+{
+    return {entry.createSentAt, entry.saveSent, entry.saveSentAt, entry.charge ? entry.charge->sentAt : std::nullopt};
+}
+} // namespace
+
+SaleCompletion::StepMarks SaleCompletion::markStepSent(MoneyStep step, SaleOutbox::Entry& entry)
+{
+    const StepMarks before = markStepsOf(entry);
     const QDateTime now = DateHelper::nowUtc();
     switch (step) {
     case MoneyStep::createOrder: entry.createSentAt = now; break;
@@ -110,23 +119,27 @@ QCoro::Task<SaleCompletion::Json> SaleCompletion::sendMoneyStep(MoneyStep step, 
     // A step that is not marked on disk as sent is not sent: after a restart nothing would say
     // that it may have landed.
     if (!keepHeld(entry)) {
-        entry.createSentAt = priorCreate;
-        entry.saveSent = priorSave;
-        entry.saveSentAt = priorSaveAt;
-        if (entry.charge)
-            entry.charge->sentAt = priorCharge;
+        putBackMarks(entry, before);
         throw OutboxNotWritten();
     }
+    return before;
+}
+
+QCoro::Task<SaleCompletion::Json> SaleCompletion::sendMoneyStep(MoneyStep step, SaleOutbox::Entry& entry,
+                                                                HeldSaleOutcome& out,
+                                                                std::function<QCoro::Task<Json>()> send,
+                                                                std::optional<StepMarks> marked)
+{
+    QPointer<SaleCompletion> self(this);
+    // A refusal puts back the marks as they were before this send: an earlier send of the same
+    // step whose answer was lost may still land, so it stays to be read back.
+    const StepMarks before = marked ? *marked : markStepSent(step, entry);
     try {
         Json reply = co_await send();
         co_return reply;
     } catch (const ApiError&) {
         if (self) {
-            entry.createSentAt = priorCreate;
-            entry.saveSent = priorSave;
-            entry.saveSentAt = priorSaveAt;
-            if (entry.charge)
-                entry.charge->sentAt = priorCharge;
+            putBackMarks(entry, before);
             keepHeld(entry);
         }
         throw;
@@ -215,8 +228,9 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
             goOn = co_await findLostOrder(at);
         if (goOn && !at.entry.orderId)
             goOn = co_await createHeldOrder(at);
-        if (goOn && !at.entry.saved && !at.createdNow)
-            goOn = co_await checkOrderBeforeInvoice(at);
+        // Only reading back, the order is read here; else right before the invoice goes.
+        if (goOn && !at.entry.saved && !at.createdNow && at.resolveOnly)
+            goOn = co_await checkOrderBeforeInvoice(at, markStepsOf(at.entry));
         if (goOn && !at.entry.saved)
             goOn = co_await saveHeldInvoice(at);
         if (!goOn)
@@ -322,7 +336,7 @@ QCoro::Task<bool> SaleCompletion::createHeldOrder(HeldSettle& at)
 
 // 2. The invoice, read right before it: never over a voided order, another till's sale or a
 // change made elsewhere since this terminal last wrote the order.
-QCoro::Task<bool> SaleCompletion::checkOrderBeforeInvoice(HeldSettle& at)
+QCoro::Task<bool> SaleCompletion::checkOrderBeforeInvoice(HeldSettle& at, StepMarks sent)
 {
     QPointer<SaleCompletion> self(this);
     SaleOutbox::Entry& entry = at.entry;
@@ -336,8 +350,8 @@ QCoro::Task<bool> SaleCompletion::checkOrderBeforeInvoice(HeldSettle& at)
     if (current)
         m_lineWatch.readAnswered(*entry.orderId, watchedRead, *current);
     const QString status = current ? OrderJson::textOf(*current, "status").value_or(QString()) : QString();
-    const bool isOwnInvoice = current && isText(status, OrderStatus::invoice) && entry.saveSent
-        && OrderJson::isSaleOf(*current, entry.document);
+    const bool isOwnInvoice =
+        current && isText(status, OrderStatus::invoice) && sent.save && OrderJson::isSaleOf(*current, entry.document);
     const char* stop = nullptr;
     if (!current)
         stop = "held_sale_order_gone";
@@ -352,7 +366,7 @@ QCoro::Task<bool> SaleCompletion::checkOrderBeforeInvoice(HeldSettle& at)
     // This sale's own invoice may still land over whatever the read shows: until its window has
     // passed the sale is neither stopped nor the cashier told to take payment again, and while
     // only reading back, nothing else may be written over the order.
-    const bool mayStillLand = entry.saveSent && !at.settledSince(entry.saveSentAt);
+    const bool mayStillLand = sent.save && !at.settledSince(sent.saveAt);
     if (current && mayStillLand && !isOwnInvoice && (stop || at.resolveOnly))
         throw UnknownOutcome("the invoice is not shown by the back office yet");
     if (stop) {
@@ -375,12 +389,31 @@ QCoro::Task<bool> SaleCompletion::saveHeldInvoice(HeldSettle& at)
     if (at.resolveOnly)
         throw WouldSend{};
     SaleOutbox::Entry& entry = at.entry;
+    // Marked on disk before the order is read, so that only the network stands between what the
+    // read shows and the invoice: another till's payment landing in that gap goes unseen.
+    const StepMarks before = markStepSent(MoneyStep::saveInvoice, entry);
+    if (!at.createdNow) {
+        bool goOn = false;
+        try {
+            goOn = co_await checkOrderBeforeInvoice(at, before);
+        } catch (const std::exception&) {
+            // Nothing went: the marks are put back (a disk that refuses leaves the invoice to be
+            // read back, which is only slower).
+            if (self && m_state.pendingWrites().heldSale(at.key)) {
+                putBackMarks(entry, before);
+                keepHeld(entry);
+            }
+            throw;
+        }
+        if (!self || !goOn || entry.saved)
+            co_return goOn;
+    }
     const std::function<QCoro::Task<Json>()> save = [writes = &m_state.pendingWrites(), id = *entry.orderId,
                                                      document = entry.document]() {
         return writes->sendSaleStep(PendingWrites::OrderWrite::Kind::update, id, document);
     };
     watchInvoice(entry);
-    const Json saved = co_await sendMoneyStep(MoneyStep::saveInvoice, entry, at.out, save);
+    const Json saved = co_await sendMoneyStep(MoneyStep::saveInvoice, entry, at.out, save, before);
     if (!self)
         co_return false;
     entry.saved = true;
