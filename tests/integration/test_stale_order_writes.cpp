@@ -209,6 +209,35 @@ private slots:
         QCOMPARE(orderAtBackOffice(id)["orderItems"].size(), size_t(2));
     }
 
+    // An order read by its pass once it was paid: a tap on it never goes out, which would reopen
+    // the invoice with nothing paid.
+    void aPaidOrderReadByItsPassIsNeverWrittenBack()
+    {
+        QVERIFY(m_backoffice.prepareOrders());
+        const Json line{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1}, {"unitPrice", 2.5}};
+        const Json pending{
+            {"serviceType", "Order Pass"}, {"status", "Pending"}, {"items", Json::array({line})}, {"totalAmount", 2.5}};
+        Json order = awaitTask(m_backoffice.api().createOrder(pending));
+        const int id = order["id"].get<int>();
+        order["status"] = "Invoice";
+        order["paidAmount"] = 2.5;
+        awaitTask(m_backoffice.api().updateOrder(id, order));
+        m_tillB = openTill(m_env.storeDir(), QStringLiteral("E002"));
+        ActiveOrder& cart = m_tillB->order();
+        QVERIFY(awaitTask(cart.loadOrderByPassCode(text(order["passCode"]))));
+        QCOMPARE(cart.activeOrderId(), id);
+        QVERIFY(m_backoffice.resetJournal());
+
+        cart.addToCart(tea(), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!cart.isWritingOrder());
+        const QStringList requests = requestsSinceReset();
+        QVERIFY2(!requests.contains(QStringLiteral("PUT /api/orders/%1").arg(id)), qPrintable(requests.join(", ")));
+        const Json stored = orderAtBackOffice(id);
+        QCOMPARE(text(stored["status"]), QStringLiteral("Invoice"));
+        QCOMPARE(stored["paidAmount"].get<double>(), 2.5);
+        QCOMPARE(productNames(stored), QStringList{QStringLiteral("Latte")});
+    }
+
     // B's update lands but its answer is lost; the order is then paid by till A (whose invoice
     // carries a reference of its own) or at the back office, which saves the order whole and keeps
     // B's reference. B's read-back finds it paid: the cart leaves it and writes nothing more.

@@ -249,8 +249,9 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::clearToPush()
             co_return PassEnd::stop;
         }
     }
-    // A voided order is never written again: a push would reopen it.
-    if (m_activeOrderStatus == OrderStatus::voided)
+    // A voided or paid order is never written again: a push would reopen it (a paid one read by
+    // its pass, say, with nothing paid).
+    if (m_activeOrderStatus == OrderStatus::voided || m_activeOrderStatus == OrderStatus::invoice)
         co_return PassEnd::stop;
     // The order may have changed elsewhere since the back office last confirmed it here.
     if (m_activeOrderId && !confirmationStands())
