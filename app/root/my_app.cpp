@@ -15,9 +15,11 @@
 #include "shell/toast_service.h"
 #include "state/load_problems/load_problems.h"
 #include "state/pos_state.h"
+#include "state/sale_completion/sale_completion.h"
 #include "state/session/session.h"
 #include "state/startup_load/startup_load.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "ui/confirm_dialog.h"
 #include "ui/connectivity_blocker_wrapper.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
@@ -48,6 +50,10 @@ MyApp::MyApp(PosState* state, QWidget* parent)
     watchReachability();
     m_layers->setVeil(new ConnectivityBlockerWrapper(ConnectivityService::instance()));
     connect(m_state, &PosState::changed, this, &MyApp::rebuild);
+    connect(&m_state->saleCompletion(), &SaleCompletion::unprintedSaleFound, this, [this] {
+        if (m_page == FirstPage::sale)
+            sayUnprintedSales();
+    });
     rebuild();
 }
 
@@ -105,6 +111,37 @@ void MyApp::rebuild()
     }
     if (page == FirstPage::loading)
         sayOnLoadingPage();
+    // Said where the cashier sells, in the language chosen.
+    if (page == FirstPage::sale)
+        sayUnprintedSales();
+}
+
+QCoro::Task<void> MyApp::sayUnprintedSales()
+{
+    if (m_sayingUnprinted)
+        co_return;
+    m_sayingUnprinted = true;
+    QPointer<MyApp> self(this);
+    SaleCompletion& sales = m_state->saleCompletion();
+    for (QList<SaleCompletion::UnprintedSale> found = sales.takeUnprintedSales(); !found.isEmpty();
+         found = sales.takeUnprintedSales()) {
+        for (const SaleCompletion::UnprintedSale& sale : found) {
+            const ConfirmDialog::Texts texts{AppIcons::Kind::receipt, ::tr(QStringLiteral("paid_sale_unprinted_title")),
+                                             sales.unprintedSaleText(sale), ::tr(QStringLiteral("print_receipt")),
+                                             QStringLiteral("unprintedSale")};
+            const bool print = co_await ConfirmDialog::ask(m_layers, m_state->settings().isDarkMode, texts);
+            if (!self)
+                co_return;
+            if (!print)
+                continue;
+            const bool printed = co_await sales.printUnprintedReceipt(sale);
+            if (!self)
+                co_return;
+            if (!printed)
+                ToastService::error(::tr(QStringLiteral("paid_sale_receipt_failed")));
+        }
+    }
+    m_sayingUnprinted = false;
 }
 
 void MyApp::sayOnLoadingPage()

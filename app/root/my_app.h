@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <qcorotask.h>
 
 class LayerStack;
 class LoadingPage;
@@ -37,6 +38,9 @@ private:
     QWidget* createPage(FirstPage page);
     // What the loading page says: what a slow load waits for, or what the last one got no answer for.
     void sayOnLoadingPage();
+    // Each paid sale whose receipt did not print (the terminal stopped before its success screen),
+    // with its receipt one key away.
+    QCoro::Task<void> sayUnprintedSales();
 
     PosState* m_state;
     LayerStack* m_layers;
@@ -46,4 +50,5 @@ private:
     std::optional<bool> m_dark;
     QString m_title;
     QString m_locale;
+    bool m_sayingUnprinted = false;
 };

@@ -23,13 +23,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStorageInfo>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace test_paid_sale_storage {
 
@@ -76,6 +83,41 @@ private:
 
 // A Latte for the kitchen station.
 CartItem latte() { return kit::cartLine(1, QStringLiteral("Latte"), 2.5, 1, 0, QStringLiteral("Kitchen")); }
+
+// A receipt printer that never answers: a listening socket whose one place in the queue is
+// taken, so the kernel drops every further connection's first packet and the terminal waits out
+// its whole connect limit.
+class SilentPrinter {
+public:
+    SilentPrinter()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_fd, 0) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_queued.connectToHost(QHostAddress::LocalHost, m_port);
+        if (!m_queued.waitForConnected(5000))
+            m_port = 0;
+    }
+    ~SilentPrinter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SilentPrinter(const SilentPrinter&) = delete;
+    SilentPrinter& operator=(const SilentPrinter&) = delete;
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    QTcpSocket m_queued;
+};
 
 // Many lines: the held sale takes more than one page of the disk.
 QList<CartItem> longCart()
@@ -423,6 +465,67 @@ private slots:
         if (invoicedAtRestart)
             QCOMPARE(stored.first()["paidAmount"].get<double>(), 24.0);
         m_state.reset();
+    }
+
+    // The terminal is killed for real once the back office holds its invoice, while its receipt
+    // waits on a printer that never answers. The till started again on the same folder says the
+    // sale was paid, with its order number and amount, once, and prints its receipt at a key; the
+    // back office still holds one invoice.
+    void aSalePaidBeforeAKillIsSaidAtTheRestart()
+    {
+        const QString program = qEnvironmentVariable("KIRRALO_POSCTL");
+        QVERIFY2(!program.isEmpty(), "KIRRALO_POSCTL is not set");
+        SilentPrinter silent;
+        QVERIFY(silent.port() > 0);
+        QTemporaryDir work;
+        const QString cartFile = QDir(work.path()).filePath(QStringLiteral("cart.json"));
+        const CartItem line = latte();
+        const Json cart{{"enableTax", false},
+                        {"items", Json::array({Json{{"product", line.product.toJson()}, {"quantity", 1}}})}};
+        QFile file(cartFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(cart.dump()));
+        file.close();
+
+        QProcess till;
+        till.start(program,
+                   {QStringLiteral("sale"), QStringLiteral("cash"), cartFile, QStringLiteral("--data"),
+                    m_env.storeDir(), QStringLiteral("--base"), m_backoffice.apiUrl(), QStringLiteral("--printer"),
+                    QString::number(silent.port())});
+        QVERIFY(till.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(invoices().size() == 1, 15000);
+        till.kill(); // SIGKILL: nothing of the terminal runs after it
+        QVERIFY(till.waitForFinished());
+        QCOMPARE(till.exitStatus(), QProcess::CrashExit); // killed on its way, not ended
+        const Json paid = invoices().first();
+        const QString orderNumber = text(paid["orderNumber"]);
+        QVERIFY(!orderNumber.isEmpty());
+
+        makeTill();
+        QVERIFY(awaitTask(sales().resendHeldSales())); // as the start-up does
+        const QList<SaleCompletion::UnprintedSale> unprinted = sales().takeUnprintedSales();
+        QCOMPARE(unprinted.size(), 1);
+        QCOMPARE(unprinted.first().orderNumber, orderNumber);
+        QCOMPARE(unprinted.first().total, 2.5);
+        // In the cashier's language, with the order's number and amount.
+        const QString said = sales().unprintedSaleText(unprinted.first());
+        QVERIFY2(said.startsWith(orderNumber + QLatin1Char(' ')) && said.contains(QStringLiteral("$2.50"))
+                     && !said.contains(QLatin1Char('{')),
+                 qPrintable(said));
+        QVERIFY(sales().takeUnprintedSales().isEmpty()); // said once
+
+        const int receipts = m_cashierPrinter.jobCount();
+        QVERIFY(awaitTask(sales().printUnprintedReceipt(unprinted.first())));
+        QVERIFY(m_cashierPrinter.waitForJobs(receipts + 1));
+
+        // Nothing is owed any more: a further start says nothing, and the sale was paid once.
+        m_state.reset();
+        makeTill();
+        QVERIFY(awaitTask(sales().resendHeldSales()));
+        QVERIFY(sales().takeUnprintedSales().isEmpty());
+        const QList<Json> stored = invoices();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()["paidAmount"].get<double>(), 2.5);
     }
 };
 

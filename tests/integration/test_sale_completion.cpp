@@ -537,7 +537,7 @@ private slots:
         QVERIFY(!first.saved && first.held);
         QVERIFY(sales().saleIsHeld());
         QTRY_COMPARE(saved.size(), 1);
-        QVERIFY(pending().heldSales().isEmpty());
+        QTRY_VERIFY(pending().heldSales().isEmpty()); // once its receipt has printed
         QCOMPARE(invoices().size(), 1);
         QCOMPARE(invoices().first()["id"].get<int>(), saved.first().first().toInt());
         QTRY_VERIFY(m_state->order().items().isEmpty());

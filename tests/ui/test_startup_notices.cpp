@@ -1,3 +1,4 @@
+#include "builders.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "look_cases.h"
@@ -11,9 +12,12 @@
 #include "shell/toast_service.h"
 #include "state/catalogue/catalogue.h"
 #include "state/load_problems/load_problems.h"
+#include "state/pending_writes/pending_writes.h"
 #include "state/pending_writes/sale_outbox.h"
 #include "state/pos_state.h"
 #include "state/preference_store/preference_store.h"
+#include "state/sale_completion/sale_completion.h"
+#include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"
@@ -42,12 +46,19 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kCashier = QStringLiteral("E001");
+
+void addLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Khmer") << "kh";
+    QTest::newRow("English") << "en";
+}
 } // namespace
 
 class TestStartupNotices : public QObject {
     Q_OBJECT
 
-    IntegrationFixture m_env;
+    IntegrationFixture m_env{{.printers = 1}};
     BackofficeFixture& m_backoffice = m_env.backoffice();
 
     // A terminal bound to the demo tenant's first branch, the cashier signed in,
@@ -159,16 +170,70 @@ private slots:
         QTRY_COMPARE(title->text(), ::tr(QStringLiteral("open_shift")));
     }
 
+    // The terminal stopped between a sale's invoice and its success screen: at the next start the
+    // sale screen says, in the cashier's language, that the order was paid and for how much, and
+    // Enter prints its receipt. Said once: nothing of it is left to say.
+    void aPaidSaleWithoutItsReceiptIsSaidAtStart_data() { addLanguageRows(); }
+    void aPaidSaleWithoutItsReceiptIsSaidAtStart()
+    {
+        QFETCH(QString, language);
+        const Json paid{
+            {"id", 7},
+            {"orderNumber", "ORD-20261217-0007"},
+            {"status", "Invoice"},
+            {"serviceType", "Takeaway"},
+            {"paymentMethod", "Cash"},
+            {"cashierId", kCashier.toStdString()},
+            {"subTotal", 6.0},
+            {"totalAmount", 6.0},
+            {"paidAmount", 6.0},
+            {"cashReceived", 10.0},
+            {"orderItems",
+             Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 2}, {"unitPrice", 3.0}}})}};
+        SaleOutbox::Entry entry;
+        entry.key = QStringLiteral("order-7");
+        entry.orderId = 7;
+        entry.document = paid;
+        entry.saved = true;
+        entry.savedOrder = paid;
+        entry.receiptOwed = true;
+        QVERIFY(SaleOutbox(m_env.storeDir()).put(entry)); // as the stopped terminal left it
+        PosState* state = signedInState(language);
+        MyApp app(state);
+        app.resize(1024, 768);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        awaitTask(state->loadInitialData());
+        QCOMPARE(app.currentPage(), FirstPage::sale);
+        QWidget* dialog = nullptr;
+        QTRY_VERIFY((dialog = app.findChild<QWidget*>(QStringLiteral("unprintedSaleDialog"))) && dialog->isVisible());
+        const QString said = ::tr(QStringLiteral("paid_sale_receipt_not_printed"))
+                                 .replace(QStringLiteral("{order}"), QStringLiteral("ORD-20261217-0007"))
+                                 .replace(QStringLiteral("{amount}"), QStringLiteral("$6.00"));
+        const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [&](QLabel* label) { return label->text() == said; }));
+        if (language == QLatin1String("en"))
+            QCOMPARE(said,
+                     QStringLiteral("ORD-20261217-0007 was paid $6.00; its receipt was not printed. Do not take "
+                                    "payment again."));
+        saveScreenshot(&app, QStringLiteral("startup_paid_sale_unprinted_") + language);
+
+        // One key: the receipt on the Cashier Printer.
+        state->settings().printerLocationConfigs = {
+            kit::networkPrinter(QStringLiteral("Cashier Printer"), m_env.printer().port())};
+        const int jobs = m_env.printer().jobCount();
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QVERIFY(m_env.printer().waitForJobs(jobs + 1));
+        QTRY_VERIFY(!app.findChild<QWidget*>(QStringLiteral("unprintedSaleDialog")));
+        QVERIFY(state->saleCompletion().takeUnprintedSales().isEmpty());
+        QVERIFY(state->pendingWrites().heldSales().isEmpty());
+    }
+
     // A back office that answers every read after the request limit (shortened here): before the
     // limit runs out the loading page says what the terminal waits for and offers Retry; once the
     // reads gave up it says what got no answer and stays there (a sale screen without its data
     // would only reload and wait again, round after round), and its Retry reads again.
-    void slowBackOfficeIsSaidWithRetry_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("Khmer") << "kh";
-        QTest::newRow("English") << "en";
-    }
+    void slowBackOfficeIsSaidWithRetry_data() { addLanguageRows(); }
     void slowBackOfficeIsSaidWithRetry()
     {
         QFETCH(QString, language);

@@ -201,7 +201,7 @@ const char* const furtherKeys =
     "sale_not_kept_khqr_paid sale_not_kept_card_paid sale_not_kept_maybe_paid sale_saved_card_not_charged "
     "sale_already_paid_here waiting_number_not_stored paid_sale_number_failed paid_sale_kitchen_failed "
     "paid_sale_drawer_failed paid_sale_receipt_failed "
-    "sale_kept_sent_later "
+    "sale_kept_sent_later paid_sale_unprinted_title paid_sale_receipt_not_printed "
     "membership_looking_up membership_search_only "
     "load_failed_categories load_failed_menu load_failed_note_presets load_failed_settings load_failed_modifiers "
     "load_failed_sizes load_failed_floors load_failed_active_shift load_failed_closed_shifts preferences_set_aside "

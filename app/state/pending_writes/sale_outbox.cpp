@@ -169,6 +169,7 @@ SaleOutbox::Entry entryFrom(const Json& item)
     entry.baseline = jsonAt(item, "baseline", {Json::value_t::object, Json::value_t::array});
     entry.priorStatus = textOr(item, "priorStatus");
     entry.revertOwed = flagAt(item, "revertOwed");
+    entry.receiptOwed = flagAt(item, "receiptOwed");
     if (const auto charge = item.find("charge"); charge != item.end() && !charge->is_null())
         entry.charge = chargeFrom(*charge);
     return entry;
@@ -261,6 +262,8 @@ bool SaleOutbox::write(LocalFile::Outlasts outlasts)
         item["baseline"] = entry.baseline;
         item["priorStatus"] = entry.priorStatus.toStdString();
         item["revertOwed"] = entry.revertOwed;
+        if (entry.receiptOwed)
+            item["receiptOwed"] = true;
         if (entry.charge) {
             const CardCharge& c = *entry.charge;
             item["charge"] = Json{{"cardNumber", c.cardNumber.toStdString()},
@@ -293,7 +296,7 @@ bool SaleOutbox::write(LocalFile::Outlasts outlasts)
 const SaleOutbox::Entry* SaleOutbox::find(const QString& key) const
 {
     for (const Entry& entry : m_entries) {
-        if (entry.key == key)
+        if (entry.key == key && !entry.receiptOwed)
             return &entry;
     }
     return nullptr;
@@ -302,6 +305,8 @@ const SaleOutbox::Entry* SaleOutbox::find(const QString& key) const
 const SaleOutbox::Entry* SaleOutbox::findOrder(std::optional<int> orderId, const QString& reference) const
 {
     for (const Entry& entry : m_entries) {
+        if (entry.receiptOwed)
+            continue;
         if ((orderId && entry.orderId == orderId) || (!reference.isEmpty() && entry.reference == reference))
             return &entry;
     }

@@ -94,6 +94,10 @@ public:
         std::optional<CardCharge> charge{};
         QString priorStatus{};   // the order's status before the sale, to go back to when the card refuses
         bool revertOwed = false; // the card refused: the saved invoice goes back to unpaid
+        // Paid (the back office holds the invoice and every step has ended), its receipt not yet
+        // printed: kept so that a kill before the success screen is said at the next start. Such
+        // an entry owns no order and is found by neither find() nor findOrder().
+        bool receiptOwed = false;
     };
 
     explicit SaleOutbox(QString folder);

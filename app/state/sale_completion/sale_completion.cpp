@@ -429,6 +429,7 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     co_await printPaidSale(*receipt, opensDrawer && tender != PaymentKind::cash, tender.text());
     if (!self)
         co_return result;
+    receiptPrinted(entry.key);
     result.completed = true;
     result.receipt = std::move(*receipt);
     order.notify();

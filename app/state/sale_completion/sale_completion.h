@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -103,7 +104,29 @@ public:
         std::optional<QDateTime> charge;
     };
 
+    // ---- Paid sales whose receipt did not print (sale_completion_unprinted.cpp) -------------
+    // A sale the back office holds as paid whose receipt this terminal never printed: the
+    // terminal stopped between the invoice and the success screen, or a held sale ended paid
+    // away from the cart. Its outbox entry says so until it is taken here.
+    struct UnprintedSale {
+        QString key;
+        std::optional<int> orderId;
+        QString orderNumber;
+        double total = 0;
+        Json order; // as the back office saved it
+        std::optional<double> cardBalance;
+    };
+    // Those not told yet, each taken once (the outbox forgets them): the caller tells the cashier
+    // (unprintedSaleText) and offers the receipt (printUnprintedReceipt).
+    QList<UnprintedSale> takeUnprintedSales();
+    // "ORD-0007 was paid $2.50; its receipt was not printed." in the cashier's language.
+    QString unprintedSaleText(const UnprintedSale& sale) const;
+    // The receipt, printed by hand; true when it printed.
+    QCoro::Task<bool> printUnprintedReceipt(UnprintedSale sale);
+
 signals:
+    // A paid sale whose receipt did not print is waiting to be told (takeUnprintedSales).
+    void unprintedSaleFound();
     // A held sale was taken by the back office on a later attempt.
     void heldSaleSaved(int orderId);
     // A held sale ended without being paid: voided or changed elsewhere, or the card refused.
@@ -145,6 +168,7 @@ private:
         std::optional<double> newBalance;
         QString errorKey;
         QString errorDetail;
+        QString key; // the sale's, once done: its receipt is owed
     };
     // The requests of a held sale that may move money or make a record.
     enum class MoneyStep { createOrder, saveInvoice, chargeCard };
@@ -193,6 +217,15 @@ private:
     QCoro::Task<Json> sendMoneyStep(MoneyStep step, SaleOutbox::Entry& entry, HeldSaleOutcome& out,
                                     std::function<QCoro::Task<Json>()> send,
                                     std::optional<StepMarks> marked = std::nullopt);
+    // The sale is paid: its entry stays as a note that its receipt is owed, until printReceiptOwed
+    // or takeUnprintedSales ends it. `underWay`: this run prints it now.
+    void oweReceipt(const SaleOutbox::Entry& entry, bool underWay);
+    void receiptPrinted(const QString& key);
+    // The paid sale `key` is to be told: taken from its note in the outbox into m_unprinted.
+    void noteUnprinted(const QString& key);
+    // The receipt of an order paid earlier, printed as a held sale's is; null when it cannot be
+    // made.
+    Json paidOrderReceipt(const Json& saved, std::optional<double> cardBalance) const;
     // Writes the entry back, unless its sale was cancelled while one of its steps ran.
     // False when the file could not be written (the entry stays in memory).
     bool keepHeld(const SaleOutbox::Entry& entry);
@@ -214,7 +247,9 @@ private:
     QTimer* m_retryTimer = nullptr;
     int m_retryIntervalMs = 30000;
     bool m_resending = false;
-    QString m_savingKey;   // the sale whose save, void or clear runs now; a resend leaves it alone
-    QList<int> m_paidHere; // the orders of the latest sales paid here, oldest first
+    QString m_savingKey;              // the sale whose save, void or clear runs now; a resend leaves it alone
+    QList<int> m_paidHere;            // the orders of the latest sales paid here, oldest first
+    QSet<QString> m_receiptsUnderWay; // paid sales of this run whose receipt is being printed
+    QList<UnprintedSale> m_unprinted; // paid sales found unprinted, until takeUnprintedSales
     InvoiceLineWatch m_lineWatch;
 };

@@ -22,6 +22,7 @@
 #include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 // Held sales: each step a sale still owes is marked in the outbox before it is sent, and a step
 // whose answer was lost is read back from the back office (the order by id or by the reference
@@ -266,8 +267,9 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
             at.out.errorDetail = shownError(at.entry.lastError);
         co_return at.out;
     }
-    m_state.pendingWrites().dropHeldSale(key);
+    oweReceipt(at.entry, true);
     at.out.kind = HeldSaleOutcome::Kind::done;
+    at.out.key = key;
     at.out.orderId = at.entry.orderId;
     at.out.invoiceSaved = true;
     at.out.saved = at.entry.savedOrder;
@@ -589,14 +591,7 @@ QCoro::Task<void> SaleCompletion::finishHeldSaleInCart(HeldSaleOutcome outcome)
     ActiveOrder& order = m_state.order();
     // The cart still shows the sale that has now ended one way or another.
     if (outcome.kind == HeldSaleOutcome::Kind::done) {
-        Json receipt;
-        try {
-            receipt = ReceiptDocumentBuilder::reprintDocument(m_state, outcome.saved, DateHelper::nowUtc());
-        } catch (const std::exception& error) {
-            qCWarning(lcState).noquote() << QStringLiteral("Error printing receipt: ") + errorText(error);
-        }
-        if (outcome.newBalance && receipt.is_object())
-            receipt["membershipBalance"] = *outcome.newBalance;
+        Json receipt = paidOrderReceipt(outcome.saved, outcome.newBalance);
         const double total = OrderJson::numberOr(outcome.saved, "totalAmount", order.total());
         const QString tender =
             OrderJson::textOf(outcome.saved, "paymentMethod").value_or(m_state.checkout().paymentMethod.text());
@@ -606,6 +601,8 @@ QCoro::Task<void> SaleCompletion::finishHeldSaleInCart(HeldSaleOutcome outcome)
         sayLinesLeftOut(outcome.orderId);
         if (receipt.is_object())
             co_await reprintSaleReceipt(std::move(receipt), false);
+        if (self)
+            receiptPrinted(outcome.key);
         co_return;
     }
     order.releaseHeldSale();
@@ -642,8 +639,12 @@ QCoro::Task<bool> SaleCompletion::resendHeldSales()
         if (outcome.kind == HeldSaleOutcome::Kind::done) {
             qCInfo(lcState).noquote() << QStringLiteral("Held sale saved as order %1").arg(orderId.value_or(0));
             emit heldSaleSaved(orderId.value_or(entry.orderId.value_or(0)));
-            if (!inCart)
+            if (!inCart) {
                 sayLinesLeftOut(entry.orderId);
+                // Paid away from the cart: nothing printed its receipt, and the cashier is told.
+                noteUnprinted(entry.key);
+                emit unprintedSaleFound();
+            }
         } else {
             emit heldSaleStopped(entry.orderId.value_or(0),
                                  ShownText::withDetail(::tr(outcome.errorKey), outcome.errorDetail));
@@ -655,7 +656,9 @@ QCoro::Task<bool> SaleCompletion::resendHeldSales()
         }
     }
     m_resending = false;
-    const bool empty = m_state.pendingWrites().heldSales().isEmpty();
+    const QList<SaleOutbox::Entry>& left = m_state.pendingWrites().heldSales();
+    const bool empty =
+        std::all_of(left.begin(), left.end(), [](const SaleOutbox::Entry& entry) { return entry.receiptOwed; });
     if (!empty)
         scheduleHeldSaleRetry();
     emit heldSalesResent();
