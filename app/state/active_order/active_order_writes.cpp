@@ -136,6 +136,11 @@ void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
                 adoptOrder(order);       // the order as it now stands there, lines included
                 applyOrderHeader(order); // not awaited: its customer's look-up may follow
                 break;
+            } catch (const OrderJson::NotASale& error) {
+                // The cart was left on no order: nothing of it may be pushed back over that one.
+                ToastService::error(QString::fromUtf8(error.what()));
+                notify();
+                return;
             } catch (const std::exception& error) {
                 // Lines that cannot be read are not taken; the cart reads its order again.
                 qCWarning(lcState).noquote()
