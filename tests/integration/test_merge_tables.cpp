@@ -3,10 +3,10 @@
 #include "services/api_service.h"
 #include "shell/log_service.h"
 #include "state/active_order/active_order.h"
+#include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/session/session.h"
 #include "state/tables/tables.h"
-#include "state/pending_writes/pending_writes.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"
@@ -236,9 +236,9 @@ private slots:
         awaitTask(state.tables().mergeSelectedTablesAndCheckout());
 
         const QStringList sent = requests();
-        const QStringList before{
-            QStringLiteral("GET /api/orders/table/8/pending"), QStringLiteral("GET /api/orders/table/7/pending"),
-            QStringLiteral("POST /api/orders"), QStringLiteral("POST /api/orders/%1/void").arg(source)};
+        const QStringList before{QStringLiteral("GET /api/orders/table/8/pending"),
+                                 QStringLiteral("GET /api/orders/table/7/pending"), QStringLiteral("POST /api/orders"),
+                                 QStringLiteral("POST /api/orders/%1/void").arg(source)};
         QCOMPARE(sent.mid(0, before.size()), before);
 
         const Json body = lastBody(QStringLiteral("POST"), QStringLiteral("/api/orders"));
@@ -353,7 +353,9 @@ private slots:
         QVERIFY(!state.tables().isMergingTables);
         QCOMPARE(storedOrder(target)["orderItems"].size(), std::size_t(2));
         QCOMPARE(text(storedOrder(source)["status"]), QStringLiteral("Pending"));
-        QVERIFY2(toastTexts().join(QLatin1Char('\n')).contains(::tr(QStringLiteral("op_merge_owed")).section(QLatin1Char('{'), 0, 0)),
+        QVERIFY2(toastTexts()
+                     .join(QLatin1Char('\n'))
+                     .contains(::tr(QStringLiteral("op_merge_owed")).section(QLatin1Char('{'), 0, 0)),
                  qPrintable(toastTexts().join(QLatin1Char('\n'))));
 
         QVERIFY(awaitTask(state.pendingWrites().finishOperations()));

@@ -478,10 +478,8 @@ private slots:
     {
         const int id = createOrder(1, Json::array({row(1, "Iced Latte", 3, 3)}));
         openTable(1);
-        QVERIFY(m_backoffice.script(Json{{"method", "POST"},
-                                         {"path", "/api/orders"},
-                                         {"status", 500},
-                                         {"body", R"({"message":"database busy"})"}}));
+        QVERIFY(m_backoffice.script(Json{
+            {"method", "POST"}, {"path", "/api/orders"}, {"status", 500}, {"body", R"({"message":"database busy"})"}}));
         QList<CartItem> split;
         QList<CartItem> remaining;
         Tables::divideForSplit(m_state->order().items(), {1}, &split, &remaining);
