@@ -51,7 +51,9 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
         // A sale held while the back office refused it was paid into this shift's drawer: it is
         // sent now, while its shift is open, since the back office files it under the shift
         // open when it lands; and before the shift is read, whose figures then count it.
-        if (!m_state.pendingWrites().heldSales().isEmpty()) {
+        const QList<SaleOutbox::Entry>& held = m_state.pendingWrites().heldSales();
+        // A paid sale whose receipt is still owed is no held sale: its invoice is at the back office.
+        if (std::any_of(held.begin(), held.end(), [](const SaleOutbox::Entry& e) { return !e.receiptOwed; })) {
             if (m_sendHeldSales)
                 co_await m_sendHeldSales();
             if (!self)
@@ -85,7 +87,7 @@ QCoro::Task<QList<Json>> Shifts::findUnclearedOrders()
     // open, listed once even when its order is listed as pending.
     const QString cashierId = m_state.session().cashierId;
     for (const SaleOutbox::Entry& entry : m_state.pendingWrites().heldSales()) {
-        if (textOf(entry.document, "cashierId") != cashierId)
+        if (entry.receiptOwed || textOf(entry.document, "cashierId") != cashierId)
             continue;
         const bool listed = entry.orderId && std::any_of(uncleared.cbegin(), uncleared.cend(), [&](const Json& order) {
                                 return JsonRead::wholeOrText(order, {"id"}) == entry.orderId;
