@@ -1,6 +1,7 @@
 // The order readers on arbitrary JSON text: the order header fields through OrderJson's lenient
 // and strict readers, and "orderItems" through the active order's line reading against a small
-// catalogue (a product with a size, so that lines resolve all three ways).
+// catalogue (a product with a size, so that lines resolve all three ways). Lines are read or
+// refused as a wrong kind (RecordError) or as no sale (OrderJson::NotASale); nothing else.
 #include "fuzz_support.h"
 
 #include "models/record_error.h"
@@ -59,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto rows = json->find("orderItems");
     try {
         (void)state->order().readOrderLines(rows != json->end() ? *rows : fuzz::Json());
-    } catch (const RecordError&) { }
+    } catch (const RecordError&) {
+    } catch (const OrderJson::NotASale&) {
+        // An order no till can sell (a negative quantity, too many rows) is refused as it is read.
+    }
     return 0;
 }
