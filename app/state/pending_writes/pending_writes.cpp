@@ -163,6 +163,15 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite::Kind kind, std:
     co_return co_await send(write, std::move(body));
 }
 
+QCoro::Task<PendingWrites::Json> PendingWrites::sendHeldSaleStep(QString heldSaleKey, OrderWrite::Kind kind,
+                                                                 std::optional<int> orderId, Json body)
+{
+    // No write leaves without a record: a held sale's step is recorded by its sale's entry.
+    if (!outbox().find(heldSaleKey))
+        throw std::logic_error("a held sale's step sent without the sale held");
+    co_return co_await sendSaleStep(kind, orderId, std::move(body));
+}
+
 QCoro::Task<PendingWrites::Json> PendingWrites::sendSaleStep(OrderWrite::Kind kind, std::optional<int> orderId,
                                                              Json body)
 {

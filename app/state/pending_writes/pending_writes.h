@@ -85,9 +85,11 @@ public:
     // history's void); `tableId` where a create makes its order.
     QCoro::Task<Json> send(OrderWrite::Kind kind, std::optional<int> orderId, Json body,
                            std::optional<int> tableId = std::nullopt);
-    // A step of a held sale (its order's create, the invoice, a refused card sale put back to
-    // unpaid): the sale's own entry in this file records it, so the door only sends it.
-    QCoro::Task<Json> sendSaleStep(OrderWrite::Kind kind, std::optional<int> orderId, Json body);
+    // A step of the held sale `heldSaleKey` (its order's create, the invoice, a refused card sale
+    // put back to unpaid): the sale's own entry in this file records it, so the door sends it only
+    // while that entry is held, and raises otherwise.
+    QCoro::Task<Json> sendHeldSaleStep(QString heldSaleKey, OrderWrite::Kind kind, std::optional<int> orderId,
+                                       Json body);
 
     // ---- Writes that may still land ----------------------------------------------------------
     // The unsettled write of order `orderId`, or, without an id, a create made at that place.
@@ -150,6 +152,8 @@ signals:
     void settlePassEnded();
 
 private:
+    // The request itself; every caller has recorded the write first.
+    QCoro::Task<Json> sendSaleStep(OrderWrite::Kind kind, std::optional<int> orderId, Json body);
     enum class StepEnd { landed, refused, unknown, closed };
     struct StepReadBack;
     QCoro::Task<StepReadBack> readBackStep(OrderOperation::Step step);

@@ -62,7 +62,8 @@ QCoro::Task<void> revertRefusedCardSale(ApiService& api, PendingWrites& writes, 
     Json unpaid = entry.document;
     unpaid["status"] = (entry.priorStatus.isEmpty() ? toText(OrderStatus::pending) : entry.priorStatus).toStdString();
     unpaid["paidAmount"] = 0.0;
-    co_await writes.sendSaleStep(PendingWrites::OrderWrite::Kind::update, entry.orderId, std::move(unpaid));
+    co_await writes.sendHeldSaleStep(entry.key, PendingWrites::OrderWrite::Kind::update, entry.orderId,
+                                     std::move(unpaid));
 }
 } // namespace
 
@@ -320,8 +321,8 @@ QCoro::Task<bool> SaleCompletion::createHeldOrder(HeldSettle& at)
     pending["status"] = toText(OrderStatus::pending).toStdString();
     pending["paidAmount"] = 0.0;
     pending["transactionNumber"] = entry.reference.toStdString();
-    const std::function<QCoro::Task<Json>()> create = [writes = &m_state.pendingWrites(), pending]() {
-        return writes->sendSaleStep(PendingWrites::OrderWrite::Kind::create, std::nullopt, pending);
+    const std::function<QCoro::Task<Json>()> create = [writes = &m_state.pendingWrites(), key = entry.key, pending]() {
+        return writes->sendHeldSaleStep(key, PendingWrites::OrderWrite::Kind::create, std::nullopt, pending);
     };
     const Json made = co_await sendMoneyStep(MoneyStep::createOrder, entry, at.out, create);
     if (!self)
@@ -410,9 +411,9 @@ QCoro::Task<bool> SaleCompletion::saveHeldInvoice(HeldSettle& at)
         if (!self || !goOn || entry.saved)
             co_return goOn;
     }
-    const std::function<QCoro::Task<Json>()> save = [writes = &m_state.pendingWrites(), id = *entry.orderId,
-                                                     document = entry.document]() {
-        return writes->sendSaleStep(PendingWrites::OrderWrite::Kind::update, id, document);
+    const std::function<QCoro::Task<Json>()> save = [writes = &m_state.pendingWrites(), key = entry.key,
+                                                     id = *entry.orderId, document = entry.document]() {
+        return writes->sendHeldSaleStep(key, PendingWrites::OrderWrite::Kind::update, id, document);
     };
     watchInvoice(entry);
     const Json saved = co_await sendMoneyStep(MoneyStep::saveInvoice, entry, at.out, save, before);
