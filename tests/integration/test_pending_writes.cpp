@@ -14,6 +14,7 @@
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"
+#include "two_tables.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,34 +41,12 @@ constexpr int kLateMs = saleRecords::lateMs; // a request applied after the till
 constexpr int kWindowMs = 1600;              // how long such a request may still land: beyond kLateMs
 constexpr int kInFlightMs = 800;             // an invoice answered in time, on its way while the cashier acts
 
-// The cart at T1, every line sent to the kitchen (a merge refuses lines that were not).
-QList<CartItem> cartLines()
-{
-    return {kit::addedLine(1, QStringLiteral("Iced Latte"), 2.5, 2, 2),
-            kit::addedLine(17, QStringLiteral("Banana Cake"), 1.5, 1, 1)};
-}
+using twoTables::cartLines;
+using twoTables::isOpen;
+using twoTables::numberOr;
+using twoTables::printedRow;
 // The line a cart update adds.
 CartItem teaLine() { return kit::addedLine(9, QStringLiteral("Thai Milk Tea"), 2.0, 1, 1); }
-// A line sent to the kitchen, as another till writes it.
-Json printedRow(int productId, const char* name)
-{
-    return Json{{"productId", productId}, {"productName", name},          {"quantity", 1.0},
-                {"printedQuantity", 1.0}, {"discountType", "Percentage"}, {"discountValue", 0.0}};
-}
-
-double numberOr(const Json& object, const char* key, double fallback = 0)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-bool isOpen(const Json& order)
-{
-    const QString status = text(order.value("status", Json()));
-    return status == QLatin1String("Pending") || status == QLatin1String("Editing")
-        || status == QLatin1String("Billing");
-}
-
 // "1x2 17x1": product id × quantity, by product id.
 QString described(const QMap<int, double>& quantities)
 {
@@ -178,11 +157,7 @@ class TestPendingWrites : public QObject {
     // T2 holds another till's open order; the cart's lines are pushed at T1 as its own order.
     void openOrders()
     {
-        const Json other{{"cashierId", "E002"},      {"paymentMethod", "Cash"},
-                         {"serviceType", "Dine-in"}, {"tableId", 2},
-                         {"status", "Pending"},      {"discountType", "Percentage"},
-                         {"discountValue", 0.0},     {"items", Json::array({printedRow(4, "Americano")})}};
-        m_otherOrder = awaitTask(m_backoffice.api().createOrder(other))["id"].get<int>();
+        m_otherOrder = awaitTask(m_backoffice.api().createOrder(twoTables::otherTillsOrder()))["id"].get<int>();
         atTable(1);
         QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
         m_cartOrder = *order().activeOrderId();
@@ -576,11 +551,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, step);
         openTill();
-        const Json other{{"cashierId", "E002"},      {"paymentMethod", "Cash"},
-                         {"serviceType", "Dine-in"}, {"tableId", 2},
-                         {"status", "Pending"},      {"discountType", "Percentage"},
-                         {"discountValue", 0.0},     {"items", Json::array({printedRow(4, "Americano")})}};
-        m_otherOrder = awaitTask(m_backoffice.api().createOrder(other))["id"].get<int>();
+        m_otherOrder = awaitTask(m_backoffice.api().createOrder(twoTables::otherTillsOrder()))["id"].get<int>();
         m_cartOrder = 0;
         atTable(1);
         QList<CartItem> lines = cartLines();

@@ -11,6 +11,7 @@
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"
+#include "two_tables.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -31,24 +32,9 @@ constexpr int kRequestMs = 700;              // a late answer runs past it
 constexpr int kLateMs = saleRecords::lateMs; // a request applied after the till gave up on it
 constexpr int kWindowMs = 1600;              // how long such a request may still land
 
-QList<CartItem> cartLines()
-{
-    return {kit::addedLine(1, QStringLiteral("Iced Latte"), 2.5, 2, 2),
-            kit::addedLine(17, QStringLiteral("Banana Cake"), 1.5, 1, 1)};
-}
-
-double numberOr(const Json& object, const char* key, double fallback = 0)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-bool isOpen(const Json& order)
-{
-    const QString status = text(order.value("status", Json()));
-    return status == QLatin1String("Pending") || status == QLatin1String("Editing")
-        || status == QLatin1String("Billing");
-}
+using twoTables::cartLines;
+using twoTables::isOpen;
+using twoTables::numberOr;
 
 bool isPass(const Json& order)
 {
@@ -156,21 +142,7 @@ class TestTableOperations : public QObject {
     }
     void openOrders()
     {
-        const Json other{{"cashierId", "E002"},
-                         {"paymentMethod", "Cash"},
-                         {"serviceType", "Dine-in"},
-                         {"tableId", 2},
-                         {"status", "Pending"},
-                         {"discountType", "Percentage"},
-                         {"discountValue", 0.0},
-                         {"items",
-                          Json::array({Json{{"productId", 4},
-                                            {"productName", "Americano"},
-                                            {"quantity", 1.0},
-                                            {"printedQuantity", 1.0},
-                                            {"discountType", "Percentage"},
-                                            {"discountValue", 0.0}}})}};
-        m_otherOrder = awaitTask(m_backoffice.api().createOrder(other))["id"].get<int>();
+        m_otherOrder = awaitTask(m_backoffice.api().createOrder(twoTables::otherTillsOrder()))["id"].get<int>();
         atTable(1);
         QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
         m_cartOrder = *order().activeOrderId();
