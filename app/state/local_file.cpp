@@ -59,12 +59,17 @@ QString tooLarge(qint64 size, qint64 maxBytes)
     return QStringLiteral("it holds %1 bytes, more than the %2 such a file can hold").arg(size).arg(maxBytes);
 }
 
-// A write killed before its rename leaves its sibling behind: the file's name, a dot and the six
-// letters or digits that made the name unique. Nothing else reads or removes it.
+// What this program's writer names its sibling before the rename: the file's name, this mark,
+// then six letters or digits that make the name unique. A name of anyone else's (a person's
+// "preferences.json.backup") never carries the mark.
+constexpr char kWritingMark[] = ".writing-";
+
+// A write killed before its rename leaves its sibling behind. Nothing else reads or removes it;
+// only names of the writer's own making are removed.
 void removeLeftoverWrites(const QString& path)
 {
     const QFileInfo file(path);
-    const QString prefix = file.fileName() + QLatin1Char('.');
+    const QString prefix = file.fileName() + QLatin1String(kWritingMark);
     QDir folder = file.absoluteDir();
     const QStringList siblings =
         folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
@@ -231,7 +236,7 @@ bool LocalFile::writeWhole(const QString& path, const QByteArray& bytes, QString
     // rename below is atomic and no other account ever reads it. Written unbuffered, so each
     // write's answer is the disk's.
     const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
+    QByteArray temp = target + kWritingMark + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return writeFailed(path, qt_error_string(errno), error);

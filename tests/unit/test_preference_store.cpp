@@ -342,25 +342,29 @@ private slots:
     }
 
     // A write killed between making its sibling and the rename leaves that sibling; the next
-    // start removes it, and nothing else that lies beside the file.
+    // start removes it, and nothing else that lies beside the file, whatever its name looks like.
     void leftoversOfKilledWritesAreRemovedAtStart_data() { eachLocalFile(); }
     void leftoversOfKilledWritesAreRemovedAtStart()
     {
         QFETCH(QString, name);
         QTemporaryDir dir;
         const QString path = QDir(dir.path()).filePath(name);
-        const QStringList leftovers{name + QStringLiteral(".a1B2c3"), name + QStringLiteral(".ZZZZZZ"),
-                                    name + QStringLiteral(".000000")};
+        const QStringList leftovers{name + QStringLiteral(".writing-a1B2c3"), name + QStringLiteral(".writing-ZZZZZZ"),
+                                    name + QStringLiteral(".writing-000000")};
+        // A person's copies beside it stay, six-letter ones too.
         const QStringList kept{name + QStringLiteral(".bad"),
                                name + QStringLiteral(".bad.12"),
-                               name + QStringLiteral(".a1B2c"),
-                               name + QStringLiteral(".a1B2c3d"),
-                               name + QStringLiteral(".a1-2c3"),
-                               QStringLiteral("other.json.a1B2c3"),
-                               QStringLiteral("x") + name + QStringLiteral(".a1B2c3")};
+                               name + QStringLiteral(".backup"),
+                               name + QStringLiteral(".a1B2c3"),
+                               name + QStringLiteral(".000000"),
+                               name + QStringLiteral(".writing-a1B2c"),
+                               name + QStringLiteral(".writing-a1B2c3d"),
+                               name + QStringLiteral(".writing-a1-2c3"),
+                               QStringLiteral("other.json.writing-a1B2c3"),
+                               QStringLiteral("x") + name + QStringLiteral(".writing-a1B2c3")};
         for (const QString& file : leftovers + kept)
             writeFile(QDir(dir.path()).filePath(file), "{\"half\": ");
-        QVERIFY(QDir(dir.path()).mkdir(name + QStringLiteral(".Fo1der")));
+        QVERIFY(QDir(dir.path()).mkdir(name + QStringLiteral(".writing-Fo1der")));
 
         if (name == QLatin1String("secret.key"))
             QVERIFY(!SecretProtector(dir.path()).protect(QStringLiteral("gateway key")).isEmpty());
@@ -374,7 +378,7 @@ private slots:
             QVERIFY2(!QFileInfo::exists(QDir(dir.path()).filePath(file)), qPrintable(file));
         for (const QString& file : kept)
             QVERIFY2(QFileInfo::exists(QDir(dir.path()).filePath(file)), qPrintable(file));
-        QVERIFY(QFileInfo(QDir(dir.path()).filePath(name + QStringLiteral(".Fo1der"))).isDir());
+        QVERIFY(QFileInfo(QDir(dir.path()).filePath(name + QStringLiteral(".writing-Fo1der"))).isDir());
         if (name != QLatin1String("secret.key")) // the key is made when missing
             QVERIFY(!QFileInfo::exists(path));
     }
