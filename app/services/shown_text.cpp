@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "models/json_read.h"
 #include "models/membership_transaction_type.h"
+#include "services/api_error.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -105,12 +106,30 @@ ClientError splitClientError(const QString& text)
 }
 } // namespace
 
+namespace {
+// The exchange itself failed: its kind and Qt's description ("TimeoutError: no complete reply
+// within 10000 ms") belong in the log; the cashier reads what happened in their language.
+QString networkFailureKey(const QString& error)
+{
+    if (error.startsWith(NetworkError::kindName(NetworkError::Kind::timeout) + QLatin1Char(':')))
+        return QStringLiteral("back_office_no_reply");
+    for (const NetworkError::Kind kind :
+         {NetworkError::Kind::socket, NetworkError::Kind::httpClient, NetworkError::Kind::tlsHandshake}) {
+        if (error.startsWith(NetworkError::kindName(kind) + QLatin1Char(':')))
+            return QStringLiteral("back_office_unreachable");
+    }
+    return {};
+}
+} // namespace
+
 QString ShownText::message(const QString& text)
 {
     if (const QString key = keyOfEnglish(text); !key.isEmpty())
         return ::tr(key);
     const QString error = bare(text);
     if (const QString key = keyOfEnglish(error); !key.isEmpty())
+        return ::tr(key);
+    if (const QString key = networkFailureKey(error); !key.isEmpty())
         return ::tr(key);
     if (const ClientError client = splitClientError(error); !client.key.isEmpty()) {
         const QString why = answerReason(client.answer);
@@ -126,7 +145,7 @@ QString ShownText::message(const QString& text)
 QString ShownText::reason(const QString& text)
 {
     const QString error = bare(text);
-    if (!keyOfEnglish(error).isEmpty())
+    if (!keyOfEnglish(error).isEmpty() || !networkFailureKey(error).isEmpty())
         return {};
     const ClientError client = splitClientError(error);
     const QString why = answerReason(client.key.isEmpty() ? error : client.answer);

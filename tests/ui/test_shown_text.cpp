@@ -109,6 +109,9 @@ private slots:
             {"close shift, status alone", "Exception: Failed to close shift (HTTP 500)", "failed_close_shift", ""},
             {"a body alone", R"({"message":"Order locked"})", "", "Order locked"},
             {"a body alone without message", R"({"errors":["x"]})", "back_office_refused", ""},
+            // The exchange failed: what the client's network layer says stays in the log.
+            {"no answer in time", "TimeoutError: no complete reply within 10000 ms", "back_office_no_reply", ""},
+            {"no connection", "SocketError: Connection refused", "back_office_unreachable", ""},
         };
         for (const char* language : {"km", "en", "zh"})
             for (const Row& row : rows)
