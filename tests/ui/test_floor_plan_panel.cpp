@@ -520,16 +520,18 @@ private slots:
         QCOMPARE(screen.stack.modalCount(), 0);
     }
 
-    // The client's own failure words are shown in the cashier's language; words the table does
-    // not know stay as they came.
+    // The client's own failure words, and a failed exchange, are shown in the cashier's language;
+    // words the table does not know stay as they came.
     void coversForLoadingAndFailure_data()
     {
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
         QTest::newRow("the client's words") << "Failed to load floors"
                                             << "មិនអាចផ្ទុកជាន់បានទេ";
-        QTest::newRow("unknown words") << "SocketError: Connection refused"
-                                       << "SocketError: Connection refused";
+        QTest::newRow("no connection") << "SocketError: Connection refused"
+                                       << "មិនអាចទាក់ទងប្រព័ន្ធបានទេ។ សូមពិនិត្យការតភ្ជាប់អ៊ីនធឺណិត។";
+        QTest::newRow("unknown words") << "Floors are being rebuilt"
+                                       << "Floors are being rebuilt";
     }
     void coversForLoadingAndFailure()
     {
