@@ -197,7 +197,7 @@ const char* const furtherKeys =
     "order_changed_elsewhere order_write_unknown order_write_landed_check order_void_refused order_write_refused "
     "sale_outbox_write_failed "
     "order_operation_unfinished order_operation_not_kept op_move_owed op_split_owed op_merge_owed op_pass_owed "
-    "op_move_finished op_split_finished op_merge_finished op_pass_finished op_abandoned "
+    "op_move_finished op_split_finished op_merge_finished op_pass_finished op_abandoned op_refused "
     "paid_elsewhere_without_lines invoice_left_out_lines "
     "sale_not_kept_khqr_paid sale_not_kept_card_paid sale_not_kept_maybe_paid sale_saved_card_not_charged "
     "sale_already_paid_here waiting_number_not_stored paid_sale_number_failed paid_sale_kitchen_failed "

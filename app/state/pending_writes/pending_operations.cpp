@@ -202,7 +202,7 @@ QCoro::Task<PendingWrites::OperationEnd> PendingWrites::driveOperation(OrderOper
                 std::rethrow_exception(refusal);
             qCWarning(lcState).noquote() << QStringLiteral("An order operation was refused; nothing of it landed: ")
                     + id;
-            end = OperationEnd::abandoned;
+            end = OperationEnd::refused;
             if (ended)
                 *ended = operation;
             emit operationEnded(operation, end, later);

@@ -118,9 +118,10 @@ public:
 
     // ---- Operations of several writes ---------------------------------------------------------
     // How an operation ended: every write landed; cut short with its record kept, to be finished
-    // by read-back as soon as the back office can tell (the cashier is told either way); or
-    // given up because an order it would write over was closed elsewhere meanwhile.
-    enum class OperationEnd { done, owed, abandoned };
+    // by read-back as soon as the back office can tell (the cashier is told either way); given up
+    // because an order it would write over was closed elsewhere meanwhile; or, finished later,
+    // refused at its first write with nothing of it made.
+    enum class OperationEnd { done, owed, abandoned, refused };
     // Keeps `operation` on disk whole (each write's reference made here when empty), then sends
     // its writes in turn, each after the one before it landed. A refusal of its first write ends
     // it with nothing changed and raises; a lost or late answer is read back and an update or

@@ -20,6 +20,8 @@ QString sentenceOf(OperationKind kind, OperationEnd end)
                                            "op_pass_finished"};
     if (end == OperationEnd::abandoned)
         return QStringLiteral("op_abandoned");
+    if (end == OperationEnd::refused)
+        return QStringLiteral("op_refused");
     const int at = int(kind);
     return QString::fromLatin1(end == OperationEnd::owed ? owed[at] : finished[at]);
 }
