@@ -98,7 +98,7 @@ QCoro::Task<QList<Category>> ApiService::fetchCategories(bool all)
         path += QStringLiteral("?all=true");
     const ApiReply reply = co_await _get(_url(path));
     if (reply.status != 200)
-        throw ApiError(QStringLiteral("Failed to load categories"));
+        throw ApiError(_refusal(QStringLiteral("Failed to load categories"), reply));
     co_return _records<Category>(reply);
 }
 
