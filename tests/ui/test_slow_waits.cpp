@@ -450,6 +450,110 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(line && line->isVisible(), SlowWaitLine::afterShareOf(kLimitMs) / 10);
         QTRY_VERIFY_WITH_TIMEOUT(answered(wait, till, holder), 15000);
     }
+
+    // A failed exchange as each screen says it, in the screen's language: the transport's own
+    // words ("TimeoutError: no complete reply within 500 ms") go to the log only, and a refusal
+    // keeps the back office's reason. The manager's lists and forms show a refusal as the client
+    // raised it ("Exception: …", its reason and status), as their fixed texts are.
+    void failureIsSaidInTheScreensLanguage_data()
+    {
+        QTest::addColumn<QString>("wait");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fault"); // "late", "reset" or "refused"
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("key"); // the sentence said in the screen's language; empty: none
+        const struct {
+            const char* name;
+            const char* wait;
+            const char* method;
+            const char* path;
+        } screens[] = {
+            {"sign-in", "signIn", "POST", "/api/auth/login-pin"},
+            {"shared group's save", "groupSave", "POST", "/api/modifiers/shared"},
+            {"item's save", "itemSave", "POST", "/api/products"},
+            {"category list", "categoryList", "GET", "/api/categories"},
+        };
+        for (const auto& screen : screens)
+            for (const char* fault : {"late", "reset", "refused"}) {
+                const bool exchange = qstrcmp(fault, "refused") != 0;
+                // A save that may have landed is read back first, which another table covers.
+                if (exchange && qstrcmp(screen.wait, "itemSave") == 0)
+                    continue;
+                const char* key = qstrcmp(fault, "late") == 0 ? "back_office_no_reply"
+                    : exchange                                ? "back_office_unreachable"
+                                                              : "";
+                for (const char* language : {"km", "zh", "en"})
+                    QTest::addRow("%s, %s, %s", screen.name, fault, language)
+                        << screen.wait << screen.method << screen.path << fault << language << key;
+            }
+    }
+    void failureIsSaidInTheScreensLanguage()
+    {
+        QFETCH(QString, wait);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, fault);
+        QFETCH(QString, language);
+        QFETCH(QString, key);
+        QVERIFY(m_env.prepare());
+        const InterfaceLanguage screenLanguage(language == QLatin1String("km")       ? QLocale::Khmer
+                                                   : language == QLatin1String("zh") ? QLocale::Chinese
+                                                                                     : QLocale::English);
+        Till till(QStringLiteral("USD"), 5000.00, QSize(1024, 768));
+        m_backoffice.aim(till.state.api());
+        constexpr int limitMs = 500;
+        till.state.api().setTimeouts({.requestMs = limitMs});
+        till.state.settings().setLanguage(language);
+        const QString reason = QStringLiteral("The database is offline");
+        Json script{{"method", method.toStdString()}, {"path", path.toStdString()}, {"times", -1}};
+        if (fault == QLatin1String("late"))
+            script["delayMs"] = 3 * limitMs;
+        else if (fault == QLatin1String("reset"))
+            script["fault"] = "reset";
+        else
+            script.update(Json{{"status", 500}, {"body", Json{{"message", reason.toStdString()}}.dump()}});
+
+        QPointer<QWidget> holder;
+        if (wait == QLatin1String("groupSave")) {
+            auto* screen = new ManageItemScreen(till.state);
+            till.stack.openModal(screen, false);
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->isBusy(), 5000);
+            QVERIFY(m_backoffice.script(script));
+            tap(screen, QStringLiteral("manageItemTabGroups"));
+            tap(screen, QStringLiteral("manageItemAdd"));
+            QTRY_VERIFY(qobject_cast<SharedGroupDialog*>(till.stack.topModal()));
+            ModalDialog* dialog = till.stack.topModal();
+            QTest::keyClicks(named<QLineEdit>(dialog, QStringLiteral("sharedGroupName")), QStringLiteral("Ice"));
+            QTest::keyClicks(named<QLineEdit>(dialog, QStringLiteral("sharedGroupOptionName0")),
+                             QStringLiteral("Less"));
+            tap(dialog, QStringLiteral("sharedGroupSave"));
+            holder = screen;
+        } else {
+            QVERIFY(m_backoffice.script(script));
+            holder = startWait(wait, till);
+        }
+        QVERIFY(holder);
+        // The sign-in screen says it in its own box; the others in a notice.
+        const auto shownText = [&]() -> QString {
+            if (wait != QLatin1String("signIn"))
+                return toastTexts().join(QLatin1Char('\n'));
+            auto* box = holder ? named<QLabel>(holder, QStringLiteral("loginErrorText")) : nullptr;
+            return box && box->isVisibleTo(holder) ? box->text() : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!shownText().isEmpty(), 10000);
+        const QString shown = shownText();
+        for (const char* raw : {"TimeoutError", "SocketError", "HttpClientError", "no complete reply", "{"})
+            QVERIFY2(!shown.contains(QLatin1String(raw)), qPrintable(shown));
+        if (key.isEmpty())
+            QVERIFY2(shown.contains(reason), qPrintable(shown));
+        else
+            QVERIFY2(shown.contains(AppLocalizations(language).translate(key)), qPrintable(shown));
+        if (wait == QLatin1String("signIn"))
+            for (const char* raw : {"Exception", "HTTP"})
+                QVERIFY2(!shown.contains(QLatin1String(raw)), qPrintable(shown));
+        QVERIFY(m_backoffice.clearScripts());
+    }
 };
 
 KIRRALO_TEST_MAIN(TestSlowWaits)

@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "services/picture_loader.h"
 #include "shell/toast_service.h"
+#include "state/catalogue/catalogue_admin_items.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "ui/confirm_dialog.h"
@@ -89,8 +90,6 @@ QToolButton* cardButton(const QString& name, AppIcons::Kind icon, const QColor& 
     Look::roundIconButton(button, theme, &AppTheme::card, &AppTheme::outline, &AppTheme::hover, T::Size::touch);
     return button;
 }
-
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 } // namespace
 
 ManageCategoryScreen::ManageCategoryScreen(PosState& state, QWidget* parent)
@@ -304,7 +303,7 @@ QCoro::Task<void> ManageCategoryScreen::loadData(QPointer<ManageCategoryScreen> 
     try {
         listing = co_await CategoryAdmin::load(state);
     } catch (const std::exception& error) {
-        failure = errorText(error);
+        failure = CatalogueAdmin::failureText(error);
     }
     if (!self)
         co_return;
@@ -312,7 +311,8 @@ QCoro::Task<void> ManageCategoryScreen::loadData(QPointer<ManageCategoryScreen> 
         self->m_categories = listing->categories;
         self->m_branches = listing->branches;
     } else {
-        // Fixed text: the table has no entry for it.
+        // Fixed text, then the failure: a refusal as the client raised it (this read keeps no
+        // reason), a failed exchange in the cashier's language.
         ToastService::error(QStringLiteral("Failed to load categories: ") + failure);
     }
     self->setLoading(false);
@@ -357,7 +357,7 @@ QCoro::Task<void> ManageCategoryScreen::confirmDelete(QPointer<ManageCategoryScr
     try {
         co_await CategoryAdmin::remove(state, category.id);
     } catch (const std::exception& error) {
-        failure = errorText(error);
+        failure = CatalogueAdmin::failureText(error);
     }
     if (!self)
         co_return;

@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 #include "services/picture_loader.h"
 #include "shell/toast_service.h"
+#include "state/catalogue/catalogue_admin_items.h"
 #include "state/catalogue/catalogue_picture.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -224,7 +225,7 @@ QCoro::Task<void> ImageChoice::pickAndUpload()
         if (!self)
             co_return;
         self->setUploading(false);
-        ToastService::error(QStringLiteral("Failed to upload image: ") + QString::fromUtf8(error.what()));
+        ToastService::error(QStringLiteral("Failed to upload image: ") + CatalogueAdmin::failureText(error));
     }
 }
 

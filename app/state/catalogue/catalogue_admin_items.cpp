@@ -2,7 +2,10 @@
 
 #include "models/modifier_group_words.h"
 #include "models/product_size.h"
+#include "services/api_error.h"
 #include "services/api_service.h"
+#include "services/shown_text.h"
+#include "shell/log_categories.h"
 #include "state/pos_state.h"
 
 namespace CatalogueAdmin {
@@ -70,6 +73,13 @@ int defaultCategoryId(const ProductModifierGroup& group, const QList<Product>& p
     return id;
 }
 
-QString failureText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+QString failureText(const std::exception& error)
+{
+    const QString raised = QString::fromUtf8(error.what());
+    if (dynamic_cast<const ApiError*>(&error))
+        return raised;
+    qCWarning(lcState).noquote() << QStringLiteral("A catalogue exchange failed: ") + raised;
+    return ShownText::message(raised);
+}
 
 } // namespace CatalogueAdmin

@@ -43,7 +43,9 @@ QList<Product> listedItems(const QList<Product>& products, const QString& query)
 // the first target product's category, else the first category loaded; 0 when none is known.
 int defaultCategoryId(const ProductModifierGroup& group, const QList<Product>& products,
                       const QList<Category>& categories);
-// A failure as the cashier reads it: the back office's "Exception: …" text, or the transport's.
+// A failure as the cashier reads it: the back office's refusal as the client raised it
+// ("Exception: …", its reason and status); a failed exchange in the cashier's language, never the
+// transport's own English ("TimeoutError: …"), which goes to the log.
 QString failureText(const std::exception& error);
 
 } // namespace CatalogueAdmin
