@@ -282,7 +282,7 @@ private slots:
         const int jobs = m_printer.jobCount();
         clearToasts();
 
-        QVERIFY(awaitTask(m_state->order().printBill()));
+        QCOMPARE(awaitTask(m_state->order().printBill()), ActiveOrder::BillPrint::printed);
 
         QVERIFY(!m_state->order().isPrintingBill());
         QCOMPARE(m_state->order().waitingNumber(), std::optional<QString>(QStringLiteral("001")));

@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "integration_fixture.h"
+#include "l10n/app_localizations.h"
 #include "look_cases.h"
 #include "models/discount_type.h"
 #include "order_seed.h"
@@ -7,6 +8,7 @@
 #include "screens/cart/cart_choice_dialog.h"
 #include "screens/sale/sale_tab_bar.h"
 #include "state/checkout/checkout.h"
+#include "state/pending_writes/pending_writes.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace test_cart_panel {
@@ -644,6 +647,34 @@ private slots:
         QTRY_VERIFY(toastTexts().contains(QStringLiteral("No printer for Patio: those items were not sent.")));
         QVERIFY(!toastTexts().contains(QStringLiteral("Sent to Kitchen!")));
         QCOMPARE(state.order().items().first().printedQuantity, 0.0);
+    }
+
+    // A bill the order may not have now (its sale is held) is not begun: the one notice says
+    // why, and none adds that the bill could not be printed.
+    void withheldBillSaysWhyOnce()
+    {
+        QTemporaryDir folder;
+        PosState state(PosState::Options::quiet(folder.path()));
+        fillStore(state);
+        state.order().presetServiceType(ServiceType::orderPass);
+        SaleOutbox::Entry held;
+        held.key = QStringLiteral("held-pass-sale");
+        held.orderId = 41;
+        held.document = nlohmann::ordered_json::object();
+        QVERIFY(state.pendingWrites().holdSale(held));
+        {
+            ActiveOrderSeed seed = kit::seed(state.order());
+            seed.items = {kit::cartLine(1, QStringLiteral("Soup"), 3, 1, 1)};
+            seed.activeOrderId = 41;
+            seed.heldSaleKey = held.key;
+        }
+        Shown shown(state);
+        state.notify();
+        tap(shown.panel, QStringLiteral("printBill"));
+        QTRY_VERIFY(!toastTexts().isEmpty());
+        QTRY_VERIFY(!state.order().isPrintingBill());
+        QCoreApplication::processEvents();
+        QCOMPARE(toastTexts(), QStringList{::tr(QStringLiteral("sale_held_notice"))});
     }
 
     void kitchenFirstRefusesTheBill()

@@ -220,15 +220,17 @@ QCoro::Task<void> CartPanel::printBill()
         ToastService::warning(::tr(QStringLiteral("send_pending_to_kitchen_before_bill_checkout")));
         co_return;
     }
-    bool printed = false;
+    using BillPrint = ActiveOrder::BillPrint;
+    BillPrint outcome = BillPrint::notPrinted;
     try {
-        printed = co_await order.printBill();
+        outcome = co_await order.printBill();
     } catch (const std::exception& error) {
         qCDebug(lcUi).noquote() << QStringLiteral("Error printing bill: ") + QString::fromUtf8(error.what());
     }
-    if (!self || !self->isVisible())
+    // A withheld bill was never sent to a printer: the notice saying why is the one true one.
+    if (!self || !self->isVisible() || outcome == BillPrint::withheld)
         co_return;
-    if (printed)
+    if (outcome == BillPrint::printed)
         ToastService::success(::tr(QStringLiteral("printing_bill_toast")));
     else
         ToastService::error(::tr(QStringLiteral("print_bill_failed")));

@@ -369,9 +369,11 @@ public:
     // The cart's order on paper before payment. A table or pass order is first saved as
     // billing (a failure there is only a console line); then the waiting number, the bill
     // through routing and, when the Cashier Printer asks for it, the kitchen send. Failures
-    // after the save reach the caller once isPrintingBill() is cleared. True when the bill's
-    // printers took it.
-    QCoro::Task<bool> printBill();
+    // after the save reach the caller once isPrintingBill() is cleared. Withheld when the order
+    // may not be billed now (a write of it unsettled, a held sale): the cashier has been told
+    // why, and nothing was printed.
+    enum class BillPrint { printed, notPrinted, withheld };
+    QCoro::Task<BillPrint> printBill();
 
     std::optional<int> selectedTableId() const; // the table the cart stands at, if any
 

@@ -54,7 +54,7 @@ QCoro::Task<void> ActiveOrder::saveForBill()
     }
 }
 
-QCoro::Task<bool> ActiveOrder::printBill()
+QCoro::Task<ActiveOrder::BillPrint> ActiveOrder::printBill()
 {
     QPointer<ActiveOrder> self(this);
     bool printed = false;
@@ -66,15 +66,15 @@ QCoro::Task<bool> ActiveOrder::printBill()
         // and what landed is taken into the cart.
         const bool mayBill = co_await mayChangeWithCart({}, PendingWrites::Purpose::bill);
         if (!self)
-            co_return false;
+            co_return BillPrint::notPrinted;
         if (!mayBill) {
             m_isPrintingBill = false;
             notify();
-            co_return false;
+            co_return BillPrint::withheld;
         }
         co_await saveForBill();
         if (!self)
-            co_return false;
+            co_return BillPrint::notPrinted;
     }
     try {
         Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(m_state);
@@ -82,22 +82,22 @@ QCoro::Task<bool> ActiveOrder::printBill()
         if (m_state.settings().printOrderWaitingNumber) {
             number = co_await takeWaitingNumber();
             if (!self)
-                co_return false;
+                co_return BillPrint::notPrinted;
             if (m_activeOrderId && !number->isEmpty())
                 co_await place().keepWaitingNumber(*m_activeOrderId, *number);
             if (!self)
-                co_return false;
+                co_return BillPrint::notPrinted;
         }
         Json document =
             ReceiptDocumentBuilder::billDocument(m_state, std::move(receiptItems), number, DateHelper::nowUtc());
         printed = co_await PrintRouter::routePrintJobs(document, PrintContexts::route(m_state), true);
         if (!self)
-            co_return false;
+            co_return BillPrint::notPrinted;
         const PrinterLocationConfig cashier = PrintContexts::cashierPrinter(m_state);
         if (cashier.autoPrintOrderItemsOnPrintBill) {
             co_await sendToKitchen(true);
             if (!self)
-                co_return false;
+                co_return BillPrint::notPrinted;
         }
     } catch (...) {
         if (self) {
@@ -108,5 +108,5 @@ QCoro::Task<bool> ActiveOrder::printBill()
     }
     m_isPrintingBill = false;
     notify();
-    co_return printed;
+    co_return printed ? BillPrint::printed : BillPrint::notPrinted;
 }
