@@ -53,6 +53,9 @@ private slots:
         }
         auto* back = named<QAbstractButton>(dialog, QStringLiteral("letter_back"));
         QVERIFY(back && back->isVisible() && !back->icon().isNull());
+        // In light red (FEE2E2) beside the letters, away from its icon and border.
+        const QImage face = back->grab().toImage();
+        QCOMPARE(face.pixelColor(8, face.height() / 2).name(), QStringLiteral("#fee2e2"));
     }
 };
 

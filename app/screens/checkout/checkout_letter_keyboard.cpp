@@ -47,7 +47,8 @@ CheckoutLetterKeyboard::CheckoutLetterKeyboard(CheckoutEntry& entry, const AppTh
             back->setFocusPolicy(Qt::NoFocus);
             key(row, back, QStringLiteral("letter_back"), 2);
             back->setIcon(QIcon(AppIcons::pixmap(AppIcons::Kind::backspace, 20, theme.dangerText)));
-            Look::toolButton(back, theme, &AppTheme::dangerSoft, &AppTheme::dangerText, &AppTheme::dangerBorder,
+            // The stronger of the light reds, so that it stands apart from the letters.
+            Look::toolButton(back, theme, &AppTheme::dangerSoftHover, &AppTheme::dangerText, &AppTheme::dangerBorder,
                              T::Radius::control, T::Size::touch, T::Type::bodyStrong);
             connect(back, &QPushButton::clicked, this, [this, &entry] {
                 entry.deleteChar();
