@@ -198,9 +198,12 @@ private slots:
                      Json{{"discountAmount", 2}, {"discountValue", 2}, {"discountType", "Fixed"}}, money),
                  QStringLiteral("Disc: -") + money.formatPrice(2));
         QCOMPARE(HistoryOrder::discountChip(Json{{"discountValue", 10}}, money), QString());
+        // Every listed order but a voided one counts, an open (Pending) one too: the sum is of
+        // what was rung up, not of what was paid.
         QCOMPARE(HistoryOrder::listedTotal({Json{{"totalAmount", 5}}, Json{{"totalAmount", 7}, {"status", "Voided"}},
-                                            Json{{"totalAmount", "x"}}, Json{{"totalAmount", 1.5}}}),
-                 6.5);
+                                            Json{{"totalAmount", "x"}}, Json{{"totalAmount", 1.5}},
+                                            Json{{"totalAmount", 4}, {"status", "Pending"}}}),
+                 10.5);
         QCOMPARE(HistoryOrder::orderDiscount(Json{{"discountAmount", 5}, {"loyaltyPointsDiscountAmount", 2}}), 3.0);
         QCOMPARE(HistoryOrder::orderDiscount(Json{{"discountAmount", 1}, {"loyaltyPointsDiscountAmount", 2}}), 0.0);
     }
