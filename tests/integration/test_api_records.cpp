@@ -1,7 +1,10 @@
 #include "integration_fixture.h"
 #include "models/card_status.h"
+#include "sale_records.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
+#include "state/pending_writes/pending_writes.h"
+#include "state/pos_state.h"
 #include "task_wait.h"
 #include "test_registry.h"
 
@@ -462,6 +465,57 @@ private slots:
             QVERIFY2(Json::accept(out.toStdString()), out.constData());
             QVERIFY2(out.contains(expect.toUtf8()), out.constData());
         }
+    }
+
+    // posctl's order writes go through the terminal's door: one whose answer was lost stays in the
+    // data folder's pending writes for the terminal's next start to read back; an answered one
+    // prints what the back office holds, as every call does.
+    void posctlOrderWritesGoThroughTheDoor()
+    {
+        const QString program = qEnvironmentVariable("KIRRALO_POSCTL");
+        if (program.isEmpty())
+            QSKIP("KIRRALO_POSCTL is not set");
+        QTemporaryDir data;
+        QByteArray out;
+        const auto posctl = [&](const QStringList& call) {
+            QProcess process;
+            process.start(program,
+                          QStringList{QStringLiteral("api"), QStringLiteral("order")} + call
+                              + QStringList{QStringLiteral("--base"), m_backoffice.apiUrl(), QStringLiteral("--data"),
+                                            data.path()});
+            if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+                return -1;
+            out = process.readAllStandardOutput();
+            return process.exitCode();
+        };
+
+        const Json takeaway{{"serviceType", "Takeaway"}, {"status", "Pending"}, {"items", Json::array()}};
+        Json document = takeaway;
+        document["transactionNumber"] = "CLI-1";
+        QCOMPARE(posctl({QStringLiteral("create"), QString::fromStdString(document.dump())}), 0);
+        const Json created = Json::parse(out.toStdString());
+        const int id = created["id"].get<int>();
+        QCOMPARE(created, *wait(m_api.fetchOrderById(id)));
+        QCOMPARE(text(created["transactionNumber"]), QStringLiteral("CLI-1"));
+
+        document = takeaway;
+        document["status"] = "Billing";
+        document["transactionNumber"] = "CLI-2";
+        const QString path = QStringLiteral("/api/orders/%1").arg(id);
+        QVERIFY(m_backoffice.script(saleRecords::faultScript(QStringLiteral("PUT"), path, QStringLiteral("lost"))));
+        QCOMPARE(posctl({QStringLiteral("update"), QString::number(id), QString::fromStdString(document.dump())}), 1);
+        QCOMPARE(text((*wait(m_api.fetchOrderById(id)))["status"]), QStringLiteral("Billing"));
+        {
+            PosState till(PosState::Options::quiet(data.path()));
+            const SaleOutbox::OrderWrite* kept = till.pendingWrites().unsettledWrite(QStringLiteral("CLI-2"));
+            QVERIFY(kept);
+            QCOMPARE(kept->kind, SaleOutbox::OrderWrite::Kind::update);
+            QCOMPARE(kept->orderId, std::optional<int>(id));
+        }
+
+        QCOMPARE(posctl({QStringLiteral("void"), QString::number(id)}), 0);
+        QCOMPARE(Json::parse(out.toStdString()), (Json{{"ok", true}}));
+        QCOMPARE(text((*wait(m_api.fetchOrderById(id)))["status"]), QStringLiteral("Voided"));
     }
 
     void notifications()

@@ -1,14 +1,19 @@
 #include "posctl_command.h"
 #include "services/api_service.h"
+#include "state/pending_writes/pending_writes.h"
+#include "state/pos_state.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <exception>
+#include <functional>
 #include <map>
+#include <memory>
 
-// posctl api OPERATION [args] --base URL [--branch B]: one back-office call, its result as JSON
-// or its error text.
+// posctl api OPERATION [args] --base URL [--branch B] [--data DIR]: one back-office call, its
+// result as JSON or its error text.
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -77,19 +82,8 @@ const std::map<QString, Operation>& operations()
                   co_return optionalJson(co_await api.fetchPendingOrderByServiceType(a[1]));
               if (verb == QLatin1String("pass"))
                   co_return optionalJson(co_await api.fetchOrderByPassCode(a[1]));
-              if (verb == QLatin1String("create"))
-                  co_return co_await api.createOrder(parsed(a[1]));
-              if (verb == QLatin1String("update"))
-                  co_return co_await api.updateOrder(whole(a, 1), parsed(a.value(2)));
-              if (verb == QLatin1String("void"))
-                  co_await api.voidOrder(whole(a, 1));
-              else if (verb == QLatin1String("delete"))
-                  co_await api.deleteOrder(whole(a, 1));
-              else if (verb == QLatin1String("clear"))
-                  co_await api.clearOrderItems(whole(a, 1));
-              else
-                  throw std::invalid_argument("unknown order operation " + s(verb));
-              co_return Json{{"ok", true}};
+              // The writes never come here: runApi sends them through the door.
+              throw std::invalid_argument("unknown order operation " + s(verb));
           }}},
         {"menu",
          {"", 0,
@@ -268,11 +262,45 @@ const std::map<QString, Operation>& operations()
     return all;
 }
 
-QCoro::Task<> runCall(Call call, ApiService& api, Args args, Json& result, std::exception_ptr& error, bool& done,
+// The order writes of "order", by their verb. They go through the terminal's door as every order
+// write does: on disk before they leave, with a create's or update's "transactionNumber" (when the
+// document gives one, else a new one) as the reference a read-back finds it by.
+const std::map<QString, PendingWrites::OrderWrite::Kind>& orderWrites()
+{
+    using Kind = PendingWrites::OrderWrite::Kind;
+    static const std::map<QString, Kind> all{{"create", Kind::create},
+                                             {"update", Kind::update},
+                                             {"void", Kind::voidOrder},
+                                             {"delete", Kind::remove},
+                                             {"clear", Kind::clear}};
+    return all;
+}
+
+QCoro::Task<Json> writeOrder(PendingWrites& door, PendingWrites::OrderWrite::Kind kind, Args a)
+{
+    using Kind = PendingWrites::OrderWrite::Kind;
+    PendingWrites::OrderWrite write;
+    write.kind = kind;
+    write.ofCart = false;
+    if (kind != Kind::create)
+        write.orderId = whole(a, 1);
+    Json body = Json::object();
+    if (kind == Kind::create || kind == Kind::update) {
+        body = parsed(a.value(kind == Kind::create ? 1 : 2));
+        if (body.is_object() && body.contains("transactionNumber") && body["transactionNumber"].is_string())
+            write.reference = QString::fromStdString(body["transactionNumber"].get<std::string>());
+    }
+    const Json answer = co_await door.send(write, body);
+    if (kind == Kind::create || kind == Kind::update)
+        co_return answer;
+    co_return Json{{"ok", true}};
+}
+
+QCoro::Task<> runCall(std::function<QCoro::Task<Json>()> call, Json& result, std::exception_ptr& error, bool& done,
                       QEventLoop& loop)
 {
     try {
-        result = co_await call(api, args);
+        result = co_await call();
     } catch (...) {
         error = std::current_exception();
     }
@@ -285,28 +313,48 @@ int runApi(const QStringList& arguments, QTextStream& out, QTextStream& err)
     QStringList args = arguments;
     const QString base = takeOption(args, QStringLiteral("--base"));
     const QString branch = takeOption(args, QStringLiteral("--branch"));
+    const QString data = takeOption(args, QStringLiteral("--data"));
     if (args.isEmpty() || !operations().count(args.first().toLower())) {
-        err << "usage: posctl api OPERATION [args] --base URL [--branch B]\noperations:\n";
+        err << "usage: posctl api OPERATION [args] --base URL [--branch B] [--data DIR]\n"
+               "  (an order write is kept in DIR's pending writes until answered; DIR: a scratch folder)\n"
+               "operations:\n";
         for (const auto& [name, op] : operations())
             err << "  " << name << " " << op.args << "\n";
         return 2;
     }
-    const Operation& op = operations().at(args.takeFirst().toLower());
+    const QString name = args.takeFirst().toLower();
+    const Operation& op = operations().at(name);
     if (args.size() < op.minArgs) {
         err << "posctl api: this operation takes " << op.args << "\n";
         return 2;
     }
-    ApiService api;
+    // An order write needs the terminal's door, and the door a store over a data folder.
+    const auto write = orderWrites().find(args.value(0).toLower());
+    const bool writesOrder = name == QLatin1String("order") && write != orderWrites().end();
+    QTemporaryDir scratch;
+    std::unique_ptr<PosState> state;
+    std::unique_ptr<ApiService> own;
+    if (writesOrder)
+        state = std::make_unique<PosState>(PosState::Options::quiet(data.isEmpty() ? scratch.path() : data));
+    else
+        own = std::make_unique<ApiService>();
+    ApiService& api = state ? state->api() : *own;
     if (!base.isEmpty())
         api.setBaseUrl(base);
     if (!branch.isNull())
         api.setBranchId(branch);
 
+    std::function<QCoro::Task<Json>()> call = [&op, &api, args] { return op.call(api, args); };
+    if (writesOrder) {
+        PendingWrites& door = state->pendingWrites();
+        const PendingWrites::OrderWrite::Kind kind = write->second;
+        call = [&door, kind, args] { return writeOrder(door, kind, args); };
+    }
     QEventLoop loop;
     Json result;
     std::exception_ptr error;
     bool done = false;
-    runCall(op.call, api, args, result, error, done, loop);
+    runCall(call, result, error, done, loop);
     if (!done)
         loop.exec();
     if (error) {
@@ -322,5 +370,6 @@ int runApi(const QStringList& arguments, QTextStream& out, QTextStream& err)
 }
 
 PosctlRegistry::Add
-    reg({"api", "OPERATION [args] --base URL [--branch B]  one back-office call (posctl api lists them)", runApi});
+    reg({"api", "OPERATION [args] --base URL [--branch B] [--data DIR]  one back-office call (posctl api lists them)",
+         runApi});
 } // namespace
