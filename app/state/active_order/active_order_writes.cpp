@@ -324,10 +324,16 @@ QCoro::Task<QString> ActiveOrder::whyNotWithCart(QList<int> orderIds, PendingWri
     const bool settledCart = co_await settleOrderWrites();
     if (!self || !settledCart)
         co_return unknown;
-    // The cashier took payment for the cart as it was shown: a change that has landed since is
-    // looked at before any money is.
-    if (purpose == PendingWrites::Purpose::pay && OrderJson::shapeOf(buildOrderDocument()) != before)
-        co_return QStringLiteral("order_write_landed_check");
+    // The cashier took payment for the cart as it was shown, or chose the lines a split or move
+    // writes from it: a change that has landed since is looked at before any money is, and
+    // never written over by lines chosen without it.
+    const bool choseFromCart = purpose == PendingWrites::Purpose::pay || purpose == PendingWrites::Purpose::split
+        || purpose == PendingWrites::Purpose::move;
+    if (choseFromCart && OrderJson::shapeOf(buildOrderDocument()) != before) {
+        if (purpose == PendingWrites::Purpose::pay)
+            co_return QStringLiteral("order_write_landed_check");
+        co_return QStringLiteral("order_write_landed_look");
+    }
     if (m_activeOrderId && !orderIds.contains(*m_activeOrderId))
         orderIds.append(*m_activeOrderId);
     PendingWrites& door = m_state.pendingWrites();
