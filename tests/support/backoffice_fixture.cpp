@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <QTimer>
 
 BackofficeFixture::~BackofficeFixture() { stop(); }
@@ -140,13 +141,21 @@ BackofficeFixture::Json BackofficeFixture::settledJournal()
 
 bool BackofficeFixture::lateBarrier(int delayMs)
 {
-    // Under the barriers' prefix, so that settledJournal leaves it out too.
-    const QString path = QStringLiteral("/__barrier/late-%1").arg(++m_barriers);
-    if (!script(Json{{"method", "GET"}, {"path", path.toStdString()}, {"delayMs", delayMs}, {"times", 1}}))
+    const Json first = control("GET", QStringLiteral("delayed"));
+    if (!first.is_object())
         return false;
-    int status = 0;
-    call("GET", path, {}, &status);
-    return status != 0;
+    const qint64 upTo = first.value("arrived", qint64(0));
+    const auto applied = [this, upTo] {
+        const Json now = control("GET", QStringLiteral("delayed"));
+        if (!now.is_object())
+            return false;
+        for (const Json& number : now.value("pending", Json::array()))
+            if (number.get<qint64>() <= upTo)
+                return false;
+        return true;
+    };
+    // Bounded well past the delay: on two loaded cores the stand-in's timer may fire late.
+    return QTest::qWaitFor(applied, delayMs + 10000);
 }
 
 BackofficeFixture::Json BackofficeFixture::data()

@@ -62,8 +62,8 @@ public:
     // reached the stand-in before this call is in it, since the stand-in handles one at a time.
     Json settledJournal();
     // Waits until every request that reached the stand-in before this call and was scripted to
-    // be answered (and applied) up to `delayMs` late has been applied: a request of the fixture's
-    // own, delayed as long, is answered after them. False when it was not answered.
+    // be answered (and applied) up to `delayMs` late has been applied, as the stand-in tells:
+    // no longer than that. False when one was still waiting well after `delayMs`.
     bool lateBarrier(int delayMs);
     // The stand-in's whole data document.
     Json data();

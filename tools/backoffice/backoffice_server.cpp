@@ -164,6 +164,7 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
         return;
     }
     m_journal.append(request);
+    const qint64 arrival = ++m_arrivals;
     const auto script = takeScript(request);
     if (!script) {
         send(responder, answer(request));
@@ -175,7 +176,8 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
     // watched from now on and never asked of the responder later.
     const QPointer<QTcpSocket> socket = responder.socket();
     auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
-    auto reply = [this, request, kept, socket, script = *script] {
+    auto reply = [this, request, kept, socket, script = *script, arrival] {
+        m_delayed.remove(arrival); // applied below, whether its answer still has a taker or not
         HttpResponse response;
         if (script.status) {
             response.status = *script.status;
@@ -190,6 +192,7 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
         reply();
         return;
     }
+    m_delayed.insert(arrival);
     QTimer::singleShot(script->delayMs, this, reply);
 }
 
@@ -294,6 +297,13 @@ HttpResponse BackofficeServer::control(const HttpRequest& request)
         return HttpResponse::json(m_journal.entries());
     if (request.method == QLatin1String("GET") && action == QLatin1String("data"))
         return HttpResponse::json(m_store.data());
+    if (request.method == QLatin1String("GET") && action == QLatin1String("delayed")) {
+        // How many requests have arrived, and which of them are scripted late and not applied yet.
+        Json numbers = Json::array();
+        for (const qint64 number : m_delayed)
+            numbers.push_back(number);
+        return HttpResponse::json(Json{{"arrived", m_arrivals}, {"pending", numbers}});
+    }
     if (request.method != QLatin1String("POST"))
         return HttpResponse::empty(404);
     if (action == QLatin1String("reset-journal")) {

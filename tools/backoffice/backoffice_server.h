@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <memory>
 
 class QHttpServerRequest;
@@ -111,6 +112,8 @@ private:
     Router m_router;
     Journal m_journal;
     QList<Script> m_scripts;
+    qint64 m_arrivals = 0;  // requests received outside the controls, numbered from 1
+    QSet<qint64> m_delayed; // the numbers of those scripted late and not applied yet
     Gateway m_gateway;
     quint16 m_port = 0; // where this server listens, for the addresses it hands out
     QHash<QString, GatewayTransaction> m_gatewayTransactions;
