@@ -45,6 +45,7 @@
 #include "toast_watch.h"
 #include "ui/kit/slow_wait_line.h"
 #include "ui/layer_stack.h"
+#include "ui/toast_layer.h"
 #include "widget_taps.h"
 
 #include <QLabel>
@@ -501,6 +502,7 @@ private slots:
                                                    : language == QLatin1String("zh") ? QLocale::Chinese
                                                                                      : QLocale::English);
         Till till(QStringLiteral("USD"), 5000.00, QSize(1024, 768));
+        ToastLayer notices(&till.stack);
         m_backoffice.aim(till.state.api());
         constexpr int limitMs = 500;
         till.state.api().setTimeouts({.requestMs = limitMs});
@@ -543,6 +545,11 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(!shownText().isEmpty(), 10000);
         const QString shown = shownText();
+        if (!qEnvironmentVariableIsEmpty("KIRRALO_SCREENSHOTS")) {
+            for (const Toast& toast : ToastService::instance()->activeToasts())
+                QTRY_VERIFY(!notices.widgetFor(toast.id)->property("entering").toBool());
+            saveScreenshot(&till.stack, QStringLiteral("failure_%1_%2_%3").arg(wait, fault, language));
+        }
         for (const char* raw : {"TimeoutError", "SocketError", "HttpClientError", "no complete reply", "{"})
             QVERIFY2(!shown.contains(QLatin1String(raw)), qPrintable(shown));
         if (key.isEmpty())
