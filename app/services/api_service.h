@@ -156,11 +156,7 @@ public:
     QCoro::Task<std::optional<Json>> fetchPendingOrderByServiceType(QString serviceType);
     QCoro::Task<std::optional<Json>> fetchPendingOrderByTable(int tableId);
     QCoro::Task<std::optional<Json>> fetchOrderByPassCode(QString passCode);
-    QCoro::Task<Json> createOrder(Json order);
-    QCoro::Task<Json> updateOrder(int id, Json order);
-    QCoro::Task<void> voidOrder(int id);
-    QCoro::Task<void> deleteOrder(int id);
-    QCoro::Task<void> clearOrderItems(int id);
+    // The order writes are OrderWriteClient's, which only the pending-writes door can make.
 
     // --- Products, recipes, categories ---
     QCoro::Task<QList<Product>> fetchMenuProducts();
@@ -269,6 +265,8 @@ signals:
     void networkFailure();
 
 private:
+    friend class OrderWriteClient; // the order writes, walled off behind the door
+
     // How a reply's text is kept: decoded into `body`, or, for a reply read only as JSON (a list
     // through _records, an order write's answer), left in its UTF-8 bytes when it answers 2xx:
     // decoding a long menu costs as much as reading it, and a long order's answer comes once a tap.

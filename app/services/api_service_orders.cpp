@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-// Orders: read, written, voided and cleared.
+// Orders read; their writes are OrderWriteClient's.
 
 QCoro::Task<QList<ApiService::Json>> ApiService::fetchOrders()
 {
@@ -91,45 +91,4 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::fetchOrderByPassCode(QS
     const ApiReply reply =
         co_await _get(_url(QStringLiteral("/orders/by-passcode/") + _segment(passCode, "pass code")));
     co_return orderOrNone(reply, _object);
-}
-
-QCoro::Task<ApiService::Json> ApiService::createOrder(Json order)
-{
-    const ApiReply reply =
-        co_await _post(_url(QStringLiteral("/orders")), _jsonHeaders(), _dump(order), ReplyText::okBytes);
-    if (reply.status != 200 && reply.status != 201)
-        throw ApiError(_refusal(QStringLiteral("Failed to create order"), reply));
-    co_return _replyObject(reply);
-}
-
-QCoro::Task<ApiService::Json> ApiService::updateOrder(int orderId, Json order)
-{
-    const ApiReply reply = co_await _put(_url(QStringLiteral("/orders/") + QString::number(orderId)), _jsonHeaders(),
-                                         _dump(order), ReplyText::okBytes);
-    if (reply.status != 200 && reply.status != 201)
-        throw ApiError(_refusal(QStringLiteral("Failed to update order"), reply));
-    co_return _replyObject(reply);
-}
-
-QCoro::Task<void> ApiService::voidOrder(int orderId)
-{
-    const ApiReply reply =
-        co_await _post(_url(QStringLiteral("/orders/") + QString::number(orderId) + QStringLiteral("/void")));
-    if (reply.status != 200)
-        throw ApiError(_refusal(QStringLiteral("Failed to void order"), reply));
-}
-
-QCoro::Task<void> ApiService::deleteOrder(int orderId)
-{
-    const ApiReply reply = co_await _delete(_url(QStringLiteral("/orders/") + QString::number(orderId)));
-    if (reply.status != 200 && reply.status != 204)
-        throw ApiError(_refusal(QStringLiteral("Failed to delete order"), reply));
-}
-
-QCoro::Task<void> ApiService::clearOrderItems(int orderId)
-{
-    const ApiReply reply =
-        co_await _post(_url(QStringLiteral("/orders/") + QString::number(orderId) + QStringLiteral("/clear-items")));
-    if (reply.status != 200)
-        throw ApiError(_refusal(QStringLiteral("Failed to clear order items"), reply));
 }

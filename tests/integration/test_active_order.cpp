@@ -62,7 +62,7 @@ class TestActiveOrder : public QObject {
         }
         return {};
     }
-    Json createOrder(const Json& document) { return awaitTask(m_backoffice.api().createOrder(document)); }
+    Json createOrder(const Json& document) { return awaitTask(m_backoffice.orderWrites().createOrder(document)); }
     // The order writes (anything but a read) that reached the stand-in since the last reset.
     QStringList orderWrites()
     {
@@ -546,7 +546,7 @@ private slots:
             awaitTask(state.order().loadPendingOrderForServiceType(ServiceType::takeaway));
             QCOMPARE(state.order().activeOrderId(), std::optional<int>(id));
             document["items"] = items;
-            awaitTask(m_backoffice.api().updateOrder(id, document));
+            awaitTask(m_backoffice.orderWrites().updateOrder(id, document));
         }
         QVERIFY(m_backoffice.resetJournal());
 

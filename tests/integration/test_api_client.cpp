@@ -1,6 +1,7 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "log_capture.h"
+#include "order_writes.h"
 #include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/installation_settings.h"
@@ -25,6 +26,8 @@ class TestApiClient : public QObject {
     IntegrationFixture m_env;
     BackofficeFixture& m_backoffice = m_env.backoffice();
     ApiService m_api;
+    // The client's order writes, which only the pending-writes door makes in the application.
+    const OrderWriteClient m_orderWrites = orderWritesForTests(m_api);
     int m_failures = 0;
 
     template <class T>
@@ -111,12 +114,13 @@ private slots:
     void contentTypeOfWrites()
     {
         m_api.setBranchId(QStringLiteral("1"));
-        const Json created = wait(m_api.createOrder(Json{{"serviceType", "Takeaway"}, {"items", Json::array()}}));
+        const Json created =
+            wait(m_orderWrites.createOrder(Json{{"serviceType", "Takeaway"}, {"items", Json::array()}}));
         Json request = lastRequest();
         QCOMPARE(text(request["headers"]["content-type"]), QStringLiteral("application/json"));
         QCOMPARE(text(request["body"]), QStringLiteral(R"({"serviceType":"Takeaway","items":[]})"));
 
-        wait(m_api.voidOrder(created["id"].get<int>()));
+        wait(m_orderWrites.voidOrder(created["id"].get<int>()));
         request = lastRequest();
         QCOMPARE(text(request["path"]), QStringLiteral("/api/orders/%1/void").arg(created["id"].get<int>()));
         QVERIFY(!request["headers"].contains("content-type"));
@@ -430,12 +434,12 @@ private slots:
         m_api.setBranchId(QStringLiteral("1"));
         QVERIFY(!wait(m_api.fetchPendingOrderByTable(9)));
         QVERIFY(!wait(m_api.fetchPendingOrderByServiceType(QStringLiteral("Delivery"))));
-        const Json order = wait(m_api.createOrder(
+        const Json order = wait(m_orderWrites.createOrder(
             Json{{"serviceType", "Dine-in (Rooftop - R3)"}, {"tableId", 9}, {"items", Json::array()}}));
         const auto pending = wait(m_api.fetchPendingOrderByTable(9));
         QVERIFY(pending);
         QCOMPARE((*pending)["id"], order["id"]);
-        wait(m_api.deleteOrder(order["id"].get<int>()));
+        wait(m_orderWrites.deleteOrder(order["id"].get<int>()));
     }
 
     // Which statuses each order write takes for success; any other one raises with the call's
@@ -492,15 +496,15 @@ private slots:
         Json answer;
         const QString error = errorOf([&] {
             if (call == QLatin1String("create"))
-                answer = wait(m_api.createOrder(order));
+                answer = wait(m_orderWrites.createOrder(order));
             else if (call == QLatin1String("update"))
-                answer = wait(m_api.updateOrder(5, order));
+                answer = wait(m_orderWrites.updateOrder(5, order));
             else if (call == QLatin1String("delete"))
-                wait(m_api.deleteOrder(5));
+                wait(m_orderWrites.deleteOrder(5));
             else if (call == QLatin1String("void"))
-                wait(m_api.voidOrder(5));
+                wait(m_orderWrites.voidOrder(5));
             else
-                wait(m_api.clearOrderItems(5));
+                wait(m_orderWrites.clearOrderItems(5));
         });
         QCOMPARE(text(lastRequest()["method"]), method);
         QCOMPARE(text(lastRequest()["path"]), path);
@@ -597,9 +601,9 @@ private slots:
                 if (call == QLatin1String("promotions"))
                     wait(m_api.fetchPromotions());
                 else if (call == QLatin1String("void"))
-                    wait(m_api.voidOrder(5));
+                    wait(m_orderWrites.voidOrder(5));
                 else if (call == QLatin1String("update"))
-                    wait(m_api.updateOrder(5, Json{{"items", Json::array()}}));
+                    wait(m_orderWrites.updateOrder(5, Json{{"items", Json::array()}}));
                 else if (call == QLatin1String("create product"))
                     wait(m_api.createProduct(Json{{"name", "Tea"}}));
                 else if (call == QLatin1String("pin"))

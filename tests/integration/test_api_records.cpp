@@ -1,5 +1,6 @@
 #include "integration_fixture.h"
 #include "models/card_status.h"
+#include "order_writes.h"
 #include "sale_records.h"
 #include "services/api_service.h"
 #include "shell/log_service.h"
@@ -23,6 +24,8 @@ class TestApiRecords : public QObject {
     IntegrationFixture m_env;
     BackofficeFixture& m_backoffice = m_env.backoffice();
     ApiService m_api;
+    // The client's order writes, which only the pending-writes door makes in the application.
+    const OrderWriteClient m_orderWrites = orderWritesForTests(m_api);
 
     template <class T>
     static T wait(QCoro::Task<T>&& task)
@@ -187,7 +190,7 @@ private slots:
                                                {"productName", "  └ Extra Shot បន្ថែមកាហ្វេ - Extra Shot"},
                                                {"quantity", 2.0},
                                                {"discountType", "Percentage"}}})}};
-        const Json created = wait(m_api.createOrder(document));
+        const Json created = wait(m_orderWrites.createOrder(document));
         const int id = created["id"].get<int>();
         QVERIFY(text(created["orderNumber"]).startsWith(QLatin1String("ORD-")));
         QVERIFY(created["passCode"].is_null());
@@ -199,25 +202,25 @@ private slots:
         QCOMPARE(tableStatus(), QStringLiteral("Occupied"));
         Json billing = document;
         billing["status"] = "Billing";
-        QCOMPARE(text(wait(m_api.updateOrder(id, billing))["status"]), QStringLiteral("Billing"));
+        QCOMPARE(text(wait(m_orderWrites.updateOrder(id, billing))["status"]), QStringLiteral("Billing"));
         QCOMPARE(tableStatus(), QStringLiteral("Billing"));
         QCOMPARE((*wait(m_api.fetchPendingOrderByTable(2)))["id"].get<int>(), id);
 
-        wait(m_api.clearOrderItems(id));
+        wait(m_orderWrites.clearOrderItems(id));
         const Json cleared = *wait(m_api.fetchOrderById(id));
         QVERIFY(cleared["orderItems"].empty());
         QCOMPARE(text(cleared["status"]), QStringLiteral("Pending"));
-        wait(m_api.voidOrder(id));
+        wait(m_orderWrites.voidOrder(id));
         QVERIFY(!wait(m_api.fetchPendingOrderByTable(2)));
         QCOMPARE(tableStatus(), QStringLiteral("Available"));
-        wait(m_api.deleteOrder(id));
+        wait(m_orderWrites.deleteOrder(id));
         QVERIFY(!wait(m_api.fetchOrderById(id)));
         QVERIFY(errorOf([&] {
-                    wait(m_api.updateOrder(id, document));
+                    wait(m_orderWrites.updateOrder(id, document));
                 }).startsWith(QLatin1String("Failed to update order: ")));
 
-        const Json pass = wait(
-            m_api.createOrder(Json{{"serviceType", "Order Pass"}, {"status", "Pending"}, {"items", Json::array()}}));
+        const Json pass = wait(m_orderWrites.createOrder(
+            Json{{"serviceType", "Order Pass"}, {"status", "Pending"}, {"items", Json::array()}}));
         const QString code = text(pass["passCode"]);
         QCOMPARE(code.size(), 6);
         QCOMPARE((*wait(m_api.fetchOrderByPassCode(code)))["id"], pass["id"]);
@@ -257,12 +260,12 @@ private slots:
         QCOMPARE(errorOf([this] { wait(m_api.openShift(QStringLiteral("sreymom"), 0, 0)); }),
                  QStringLiteral("Cashier already has an open shift"));
 
-        wait(m_api.createOrder(Json{{"serviceType", "Takeaway"},
-                                    {"cashierId", "sreymom"},
-                                    {"status", "Invoice"},
-                                    {"paymentMethod", "Cash"},
-                                    {"totalAmount", 7.5},
-                                    {"items", Json::array()}}));
+        wait(m_orderWrites.createOrder(Json{{"serviceType", "Takeaway"},
+                                            {"cashierId", "sreymom"},
+                                            {"status", "Invoice"},
+                                            {"paymentMethod", "Cash"},
+                                            {"totalAmount", 7.5},
+                                            {"items", Json::array()}}));
         QCOMPARE(wait(m_api.fetchActiveShift(QStringLiteral("sreymom")))->cashSales, 7.5);
 
         wait(m_api.closeShift(opened.id, QStringLiteral("counted"), 27.5, 40000));
@@ -306,10 +309,10 @@ private slots:
         }
         if (openAtCreate)
             wait(m_api.openShift(cashier, 0, 0));
-        const Json created = wait(m_api.createOrder(Json{{"serviceType", "Takeaway"},
-                                                         {"cashierId", cashier.toStdString()},
-                                                         {"shiftId", 9999},
-                                                         {"items", Json::array()}}));
+        const Json created = wait(m_orderWrites.createOrder(Json{{"serviceType", "Takeaway"},
+                                                                 {"cashierId", cashier.toStdString()},
+                                                                 {"shiftId", 9999},
+                                                                 {"items", Json::array()}}));
         QCOMPARE(created.value("shiftId", Json()).is_null(), !openAtCreate);
         if (!wait(m_api.fetchActiveShift(filedUnder)))
             wait(m_api.openShift(filedUnder, 0, 0));
@@ -317,18 +320,18 @@ private slots:
             wait(m_api.openShift(updater, 0, 0));
         const Shift shift = *wait(m_api.fetchActiveShift(filedUnder));
         const int id = created["id"].get<int>();
-        wait(m_api.updateOrder(id,
-                               Json{{"serviceType", "Takeaway"},
-                                    {"cashierId", updater.toStdString()},
-                                    {"status", "Invoice"},
-                                    {"paymentMethod", "Cash"},
-                                    {"totalAmount", 3.0},
-                                    {"items", Json::array()}}));
+        wait(m_orderWrites.updateOrder(id,
+                                       Json{{"serviceType", "Takeaway"},
+                                            {"cashierId", updater.toStdString()},
+                                            {"status", "Invoice"},
+                                            {"paymentMethod", "Cash"},
+                                            {"totalAmount", 3.0},
+                                            {"items", Json::array()}}));
         QCOMPARE((*wait(m_api.fetchOrderById(id)))["shiftId"], Json(shift.id));
         QCOMPARE(wait(m_api.fetchActiveShift(filedUnder))->cashSales, 3.0);
         // A later write by someone else, after the shift closed, leaves the order where it was filed.
         wait(m_api.closeShift(shift.id, std::nullopt, 3, 0));
-        wait(m_api.updateOrder(id, Json{{"cashierId", "dara"}, {"shiftId", nullptr}, {"status", "Invoice"}}));
+        wait(m_orderWrites.updateOrder(id, Json{{"cashierId", "dara"}, {"shiftId", nullptr}, {"status", "Invoice"}}));
         QCOMPARE((*wait(m_api.fetchOrderById(id)))["shiftId"], Json(shift.id));
         for (const QString& who : {cashier, QStringLiteral("vibol")}) {
             if (const auto open = wait(m_api.fetchActiveShift(who)))
@@ -573,7 +576,7 @@ private slots:
 
     void restartKeepsOrders()
     {
-        const Json order = wait(m_api.createOrder(Json{{"serviceType", "Delivery"}, {"items", Json::array()}}));
+        const Json order = wait(m_orderWrites.createOrder(Json{{"serviceType", "Delivery"}, {"items", Json::array()}}));
         m_backoffice.stop();
         QString error;
         QVERIFY2(m_backoffice.start(&error), qPrintable(error));

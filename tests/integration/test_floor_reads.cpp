@@ -1,5 +1,6 @@
 #include "integration_fixture.h"
 #include "models/record_error.h"
+#include "order_writes.h"
 #include "services/api_service.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
@@ -48,7 +49,7 @@ class TestFloorReads : public QObject {
             count += text(entry["method"]) == QLatin1String("GET") && text(entry["path"]) == QLatin1String(path);
         return count;
     }
-    Json createOrder(const Json& document) { return awaitTask(m_backoffice.api().createOrder(document)); }
+    Json createOrder(const Json& document) { return awaitTask(m_backoffice.orderWrites().createOrder(document)); }
 
 private slots:
     void init()
@@ -116,7 +117,7 @@ private slots:
         QCoro::Task<void> before = state.tables().refreshTables(true);
 
         if (ownWrite) {
-            awaitTask(state.api().createOrder(tableOrder(4, "Pending")));
+            awaitTask(orderWritesForTests(state.api()).createOrder(tableOrder(4, "Pending")));
             awaitTask(state.tables().refreshTables());
         } else {
             const Json created = createOrder(tableOrder(4, "Pending"));

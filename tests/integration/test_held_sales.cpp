@@ -536,10 +536,10 @@ private slots:
             QCOMPARE(m_state->order().items().first().quantity, 1.0);
             Json elsewhere{{"status", "Pending"},
                            {"items", Json::array({Json{{"productId", 2}, {"productName", "Tea"}, {"quantity", 3}}})}};
-            awaitTask(m_backoffice.api().updateOrder(orderId, elsewhere));
+            awaitTask(m_backoffice.orderWrites().updateOrder(orderId, elsewhere));
             expected = QStringLiteral("Pending");
         } else if (action == QLatin1String("voided elsewhere")) {
-            awaitTask(m_backoffice.api().voidOrder(orderId));
+            awaitTask(m_backoffice.orderWrites().voidOrder(orderId));
             expected = QStringLiteral("Voided");
         } else {
             m_state.reset();

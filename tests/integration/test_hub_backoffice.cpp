@@ -1,4 +1,5 @@
 #include "integration_fixture.h"
+#include "order_writes.h"
 #include "services/api_service.h"
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
@@ -64,14 +65,15 @@ private slots:
         SignalRService::instance()->initAndConnect();
         QTRY_COMPARE(joins(), QStringList{QStringLiteral("1")});
 
-        const Json created = awaitTask(m_api.createOrder(Json{{"serviceType", "Takeaway"}, {"items", Json::array()}}));
+        const Json created = awaitTask(
+            orderWritesForTests(m_api).createOrder(Json{{"serviceType", "Takeaway"}, {"items", Json::array()}}));
         const int id = created["id"].get<int>();
         QTRY_VERIFY(!updates.isEmpty());
         updates.clear();
 
         Json changed = created;
         changed["status"] = "Billing";
-        awaitTask(m_api.updateOrder(id, changed));
+        awaitTask(orderWritesForTests(m_api).updateOrder(id, changed));
         QTRY_COMPARE(updates.size(), 1);
         QCOMPARE(updates[0]["orderId"].get<int>(), id);
         QCOMPARE(QString::fromStdString(updates[0]["branchId"].get<std::string>()), QStringLiteral("1"));

@@ -365,7 +365,7 @@ private slots:
                        {"quantity", 3.0},
                        {"printedQuantity", 3.0}},
                   Json{{"productId", 3}, {"productName", "Soup"}, {"quantity", 1.0}, {"printedQuantity", 0.0}}})}};
-        const Json created = awaitTask(m_backoffice.api().createOrder(document));
+        const Json created = awaitTask(m_backoffice.orderWrites().createOrder(document));
         const int orderId = created["id"].get<int>();
         kit::seed(m_state->order()).activeOrderId = orderId;
         m_state->settings().printOrderWaitingNumber = true;

@@ -65,7 +65,7 @@ class TestLiveOrderUpdates : public QObject {
             Json::array({Json{{"productId", 1}, {"productName", "Latte"}, {"quantity", 2}, {"unitPrice", 2.5}}});
         document["totalAmount"] = 5.0;
         document["subTotal"] = 5.0;
-        awaitTask(m_backoffice.api().updateOrder(id, document));
+        awaitTask(m_backoffice.orderWrites().updateOrder(id, document));
     }
     static QStringList requestsIn(const Json& journal)
     {
@@ -386,7 +386,7 @@ private slots:
         document["items"] = items;
         document["totalAmount"] = 7.5;
         document["subTotal"] = 7.5;
-        awaitTask(m_backoffice.api().updateOrder(id, document));
+        awaitTask(m_backoffice.orderWrites().updateOrder(id, document));
         awaitTask(state.tables().handleRemoteOrderUpdate(Json{{"orderId", id}, {"serviceType", "Takeaway"}}));
         QVERIFY(loading);
         QTRY_COMPARE(state.order().items().size(), 1);
@@ -419,7 +419,7 @@ private slots:
                              {"status", "Pending"},
                              {"items", Json::array({line})},
                              {"totalAmount", 2.5}};
-            return awaitTask(m_backoffice.api().createOrder(order))["id"].get<int>();
+            return awaitTask(m_backoffice.orderWrites().createOrder(order))["id"].get<int>();
         };
         const int party = openOnTable();
 

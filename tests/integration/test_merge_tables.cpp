@@ -67,7 +67,7 @@ class TestMergeTables : public QObject {
                       {"items", items}};
         for (auto it = header.begin(); it != header.end(); ++it)
             document[it.key()] = it.value();
-        return awaitTask(m_backoffice.api().createOrder(document))["id"].get<int>();
+        return awaitTask(m_backoffice.orderWrites().createOrder(document))["id"].get<int>();
     }
     Json storedOrder(int id) { return awaitTask(m_backoffice.api().fetchOrderById(id)).value_or(Json::object()); }
     // Method and path of every order and floor request since the last reset.
@@ -268,7 +268,7 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         choose(state, {5, 4}, 2);
-        awaitTask(m_backoffice.api().voidOrder(gone));
+        awaitTask(m_backoffice.orderWrites().voidOrder(gone));
         QVERIFY(m_backoffice.resetJournal());
 
         awaitTask(state.tables().mergeSelectedTablesAndCheckout());

@@ -105,7 +105,7 @@ class TestMoveSplit : public QObject {
         for (auto it = header.begin(); it != header.end(); ++it)
             document[it.key()] = it.value();
         document["items"] = std::move(items);
-        return awaitTask(m_backoffice.api().createOrder(document))["id"].get<int>();
+        return awaitTask(m_backoffice.orderWrites().createOrder(document))["id"].get<int>();
     }
     TableModel tableById(int id)
     {

@@ -70,7 +70,7 @@ class TestOrderPasses : public QObject {
         }
         return {};
     }
-    Json createOrder(const Json& document) { return awaitTask(m_backoffice.api().createOrder(document)); }
+    Json createOrder(const Json& document) { return awaitTask(m_backoffice.orderWrites().createOrder(document)); }
 
     // A cart that belongs to another order, so that a test sees what issuing or loading changes.
     void fillCartOfAnotherOrder()

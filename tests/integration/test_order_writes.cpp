@@ -281,9 +281,9 @@ private slots:
             elsewhere["cashierId"] = "E002";
         }
         if (change == QLatin1String("void"))
-            awaitTask(m_backoffice.api().voidOrder(id));
+            awaitTask(m_backoffice.orderWrites().voidOrder(id));
         else
-            awaitTask(m_backoffice.api().updateOrder(id, elsewhere));
+            awaitTask(m_backoffice.orderWrites().updateOrder(id, elsewhere));
         const Json before = onlyOrder();
 
         awaitTask(till.sales().resendHeldSales());
@@ -357,7 +357,7 @@ private slots:
         QVERIFY(held.held && !held.completed && !held.cardCharged);
         QCOMPARE(text(onlyOrder()["status"]), QStringLiteral("Invoice"));
         QVERIFY(m_backoffice.clearScripts());
-        awaitTask(m_backoffice.api().voidOrder(id));
+        awaitTask(m_backoffice.orderWrites().voidOrder(id));
 
         // While its own invoice may still land over the void, the sale is not ended.
         awaitTask(till.sales().resendHeldSales());

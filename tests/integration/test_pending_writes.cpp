@@ -157,7 +157,7 @@ class TestPendingWrites : public QObject {
     // T2 holds another till's open order; the cart's lines are pushed at T1 as its own order.
     void openOrders()
     {
-        m_otherOrder = awaitTask(m_backoffice.api().createOrder(twoTables::otherTillsOrder()))["id"].get<int>();
+        m_otherOrder = awaitTask(m_backoffice.orderWrites().createOrder(twoTables::otherTillsOrder()))["id"].get<int>();
         atTable(1);
         QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
         m_cartOrder = *order().activeOrderId();
@@ -551,7 +551,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, step);
         openTill();
-        m_otherOrder = awaitTask(m_backoffice.api().createOrder(twoTables::otherTillsOrder()))["id"].get<int>();
+        m_otherOrder = awaitTask(m_backoffice.orderWrites().createOrder(twoTables::otherTillsOrder()))["id"].get<int>();
         m_cartOrder = 0;
         atTable(1);
         QList<CartItem> lines = cartLines();
@@ -652,7 +652,7 @@ private slots:
             saleRecords::arrivals(m_backoffice.journal()).contains(QStringLiteral("PUT ") + cartPath()), 5000);
         Json elsewhere = storedOrder(m_cartOrder);
         elsewhere["orderItems"].push_back(printedRow(9, "Thai Milk Tea"));
-        awaitTask(m_backoffice.api().updateOrder(m_cartOrder, elsewhere));
+        awaitTask(m_backoffice.orderWrites().updateOrder(m_cartOrder, elsewhere));
 
         SaleResult result = awaitTask(std::move(paying));
         // The cashier does as the till says until the sale has ended.

@@ -80,7 +80,7 @@ class TestSalesHistory : public QObject {
                         {"shiftId", shiftId},
                         {"totalAmount", total},
                         {"items", Json::array()}};
-        const Json order = awaitTask(m_backoffice.api().createOrder(body));
+        const Json order = awaitTask(m_backoffice.orderWrites().createOrder(body));
         return order["id"].get<int>();
     }
 

@@ -217,11 +217,11 @@ private slots:
         const Json line{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1}, {"unitPrice", 2.5}};
         const Json pending{
             {"serviceType", "Order Pass"}, {"status", "Pending"}, {"items", Json::array({line})}, {"totalAmount", 2.5}};
-        Json order = awaitTask(m_backoffice.api().createOrder(pending));
+        Json order = awaitTask(m_backoffice.orderWrites().createOrder(pending));
         const int id = order["id"].get<int>();
         order["status"] = "Invoice";
         order["paidAmount"] = 2.5;
-        awaitTask(m_backoffice.api().updateOrder(id, order));
+        awaitTask(m_backoffice.orderWrites().updateOrder(id, order));
         m_tillB = openTill(m_env.storeDir(), QStringLiteral("E002"));
         ActiveOrder& cart = m_tillB->order();
         QVERIFY(awaitTask(cart.loadOrderByPassCode(text(order["passCode"]))));
@@ -272,7 +272,7 @@ private slots:
             charged = order["totalAmount"].get<double>();
             order["status"] = "Invoice";
             order["paidAmount"] = charged;
-            awaitTask(m_backoffice.api().updateOrder(id, order));
+            awaitTask(m_backoffice.orderWrites().updateOrder(id, order));
         }
         QCOMPARE(text(orderAtBackOffice(id)["status"]), QStringLiteral("Invoice"));
         QVERIFY(m_backoffice.resetJournal());

@@ -142,7 +142,7 @@ class TestTableOperations : public QObject {
     }
     void openOrders()
     {
-        m_otherOrder = awaitTask(m_backoffice.api().createOrder(twoTables::otherTillsOrder()))["id"].get<int>();
+        m_otherOrder = awaitTask(m_backoffice.orderWrites().createOrder(twoTables::otherTillsOrder()))["id"].get<int>();
         atTable(1);
         QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
         m_cartOrder = *order().activeOrderId();

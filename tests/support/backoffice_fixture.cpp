@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 
+#include "order_writes.h"
 #include "services/api_service.h"
 #include "task_wait.h"
 
@@ -180,6 +181,8 @@ ApiService& BackofficeFixture::api()
     return *m_api;
 }
 
+OrderWriteClient BackofficeFixture::orderWrites() { return orderWritesForTests(api()); }
+
 bool BackofficeFixture::prepareOrders(const QString& branch)
 {
     aim(api(), branch);
@@ -187,7 +190,7 @@ bool BackofficeFixture::prepareOrders(const QString& branch)
         return false;
     try {
         for (const Json& order : awaitTask(api().fetchOrders()))
-            awaitTask(api().deleteOrder(order["id"].get<int>()));
+            awaitTask(orderWrites().deleteOrder(order["id"].get<int>()));
     } catch (const std::exception&) {
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/order_write_client.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -49,6 +51,8 @@ public:
     void aim(ApiService& client, const QString& branch = QStringLiteral("1")) const;
     // The fixture's own client, aimed at the stand-in for the branch of the last prepareOrders.
     ApiService& api();
+    // Its order writes, which set orders up at the stand-in as another till would.
+    OrderWriteClient orderWrites();
     // Forgets scripts and deletes every order of `branch`, so a test starts from empty tables.
     // False when a step failed.
     bool prepareOrders(const QString& branch = QStringLiteral("1"));

@@ -495,7 +495,7 @@ private slots:
         using Json = nlohmann::ordered_json;
         const Json body{
             {"serviceType", "Walk-in"}, {"status", "Pending"}, {"totalAmount", 3.0}, {"items", Json::array()}};
-        const Json created = awaitTask(m_backoffice.api().createOrder(body));
+        const Json created = awaitTask(m_backoffice.orderWrites().createOrder(body));
         const int id = created["id"].get<int>();
         kit::seed(state.order()).activeOrderId = id;
         kit::seed(state.order()).activeOrderStatus = OrderStatus::pending;

@@ -591,7 +591,7 @@ private slots:
             {"items",
              Json::array({Json{
                  {"productId", 19}, {"productName", "Num Pang Pâté"}, {"quantity", 1}, {"printedQuantity", 1}}})}};
-        const int otherOrder = recordId(awaitTask(m_backoffice.api().createOrder(other))["id"]);
+        const int otherOrder = recordId(awaitTask(m_backoffice.orderWrites().createOrder(other))["id"]);
         STEP(chooseServiceType(QStringLiteral("Takeaway")));
         STEP(chooseServiceType(QStringLiteral("Dine-in")));
         QTRY_VERIFY_WITH_TIMEOUT(m_state->tables().tableOrders.value(2).size() == 2, 15000);

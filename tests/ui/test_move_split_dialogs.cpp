@@ -84,7 +84,7 @@ private slots:
     {
         const Json document{{"cashierId", "c1"}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"},
                             {"tableId", 1},      {"status", "Pending"},     {"items", items}};
-        const int id = awaitTask(m_backoffice.api().createOrder(document))["id"].get<int>();
+        const int id = awaitTask(m_backoffice.orderWrites().createOrder(document))["id"].get<int>();
         m_state->tables().floors.clear();
         m_state->tables().selectedFloor.reset();
         awaitTask(m_state->tables().refreshTables());

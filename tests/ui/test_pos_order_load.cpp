@@ -195,7 +195,7 @@ private slots:
         QFETCH(bool, byKey);
         QVERIFY(m_env.prepare());
         QVERIFY(m_backoffice.prepareOrders());
-        const Json seeded = awaitTask(m_backoffice.api().createOrder(
+        const Json seeded = awaitTask(m_backoffice.orderWrites().createOrder(
             {{"serviceType", "Dine-in"},
              {"tableId", 5},
              {"status", "Pending"},

@@ -348,11 +348,11 @@ private slots:
         awaitTask(ui.state.shifts().openShift(0, 0));
         QVERIFY(ui.state.shifts().activeShift.has_value());
         const int shiftId = ui.state.shifts().activeShift->id;
-        const Json created = awaitTask(m_backoffice.api().createOrder(Json{{"serviceType", "Walk-in"},
-                                                                           {"status", "Paid"},
-                                                                           {"cashierId", "history_void"},
-                                                                           {"totalAmount", 4.0},
-                                                                           {"items", Json::array()}}));
+        const Json created = awaitTask(m_backoffice.orderWrites().createOrder(Json{{"serviceType", "Walk-in"},
+                                                                                   {"status", "Paid"},
+                                                                                   {"cashierId", "history_void"},
+                                                                                   {"totalAmount", 4.0},
+                                                                                   {"items", Json::array()}}));
         QCOMPARE(created["shiftId"], Json(shiftId));
         const int id = created["id"].get<int>();
         ui.state.shifts().historyFilter = Shifts::HistoryFilter::currentShift;

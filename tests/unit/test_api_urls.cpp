@@ -1,3 +1,4 @@
+#include "order_writes.h"
 #include "scripted_network.h"
 #include "services/api_service.h"
 #include "services/picture_loader.h"
@@ -322,7 +323,7 @@ private slots:
         QStringList names;
         const QString failure = failureOf([&] {
             if (call != QLatin1String("menu")) {
-                const Json order = awaitTask(c.api.createOrder(Json{{"items", Json::array()}}));
+                const Json order = awaitTask(orderWritesForTests(c.api).createOrder(Json{{"items", Json::array()}}));
                 names << QString::fromStdString(order.value("customerName", std::string()));
                 return;
             }
@@ -392,8 +393,8 @@ private slots:
         c.network.answer(logo);
 
         QVERIFY(awaitTask(c.api.fetchOrders()).isEmpty());
-        QCOMPARE(awaitTask(c.api.createOrder(Json{{"items", Json::array()}}))["id"], 9);
-        awaitTask(c.api.deleteOrder(9));
+        QCOMPARE(awaitTask(orderWritesForTests(c.api).createOrder(Json{{"items", Json::array()}}))["id"], 9);
+        awaitTask(orderWritesForTests(c.api).deleteOrder(9));
         const QString stored = awaitTask(c.api.uploadImageBytes("bytes", QStringLiteral("a.png")));
         const ApiBytes picture = awaitTask(c.api.fetchBytes(c.api.resolveImageUrl(stored)));
         QCOMPARE(picture.status, 200);

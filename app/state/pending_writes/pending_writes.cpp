@@ -4,6 +4,7 @@
 #include "models/order_status.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
+#include "services/order_write_client.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "shell/toast_service.h"
@@ -176,14 +177,14 @@ QCoro::Task<PendingWrites::Json> PendingWrites::sendSaleStep(OrderWrite::Kind ki
                                                              Json body)
 {
     QPointer<PendingWrites> self(this);
-    ApiService& api = m_state.api();
+    const OrderWriteClient writes(m_state.api());
     Json answer = Json::object();
     switch (kind) {
-    case Kind::create: answer = co_await api.createOrder(std::move(body)); break;
-    case Kind::update: answer = co_await api.updateOrder(*orderId, std::move(body)); break;
-    case Kind::voidOrder: co_await api.voidOrder(*orderId); break;
-    case Kind::clear: co_await api.clearOrderItems(*orderId); break;
-    case Kind::remove: co_await api.deleteOrder(*orderId); break;
+    case Kind::create: answer = co_await writes.createOrder(std::move(body)); break;
+    case Kind::update: answer = co_await writes.updateOrder(*orderId, std::move(body)); break;
+    case Kind::voidOrder: co_await writes.voidOrder(*orderId); break;
+    case Kind::clear: co_await writes.clearOrderItems(*orderId); break;
+    case Kind::remove: co_await writes.deleteOrder(*orderId); break;
     }
     // Which order a write touched is told here, so nobody reads it back out of the request.
     std::optional<int> written = orderId;

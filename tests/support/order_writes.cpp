@@ -1,0 +1,3 @@
+#include "order_writes.h"
+
+OrderWriteClient orderWritesForTests(ApiService& api) { return OrderWriteClient(api); }
