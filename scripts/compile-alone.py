@@ -12,21 +12,20 @@ tells nothing about includes. The file compiles on its own when that assertion i
 
 Usage: compile-alone.py BUILD_DIR [JOBS]. Exits 1 and names the files that do not compile alone.
 """
-import json
 import os
 import re
-import shlex
 import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
+import compile_flags
+
 SENTINEL = "kirralo: the file above compiled on its own"
 
 build = os.path.abspath(sys.argv[1])
 jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count() or 2
-with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
-    entries = json.load(f)
+entries = compile_flags.entries(build)
 scratch = tempfile.mkdtemp(prefix="compile-alone-")
 
 include = re.compile(r'^#include "([^"]+)"', re.M)
@@ -35,19 +34,7 @@ for entry in entries:
     batch = entry["file"]
     if "/Unity/unity_" not in batch:
         continue  # compiled alone already
-    args = entry.get("arguments") or shlex.split(entry["command"])
-    kept = []
-    skip = False
-    for a in args:
-        if skip:
-            skip = False
-            continue
-        if a in ("-o", "-MF", "-MT", "-MQ"):
-            skip = True
-            continue
-        if a in ("-c", "-MD", "-MMD") or a == batch:
-            continue
-        kept.append(a)
+    kept = compile_flags.flags(entry)
     with open(batch, encoding="utf-8") as f:
         for source in include.findall(f.read()):
             wrapper = os.path.join(scratch, f"{len(checks)}.cpp")
