@@ -58,3 +58,12 @@ inline bool nothingApplied(const std::exception& error)
     const auto* network = dynamic_cast<const NetworkError*>(&error);
     return network && network->unsent();
 }
+
+// Whether the back office may still apply a request whose answer never came: only one still at
+// work there when this end stopped waiting. A reset or closed connection, or an answer that broke
+// off, ended the exchange at that end too: what it applied is there to be read back.
+inline bool mayLandLater(const std::exception& error)
+{
+    const auto* network = dynamic_cast<const NetworkError*>(&error);
+    return network && network->kind() == NetworkError::Kind::timeout;
+}

@@ -451,7 +451,8 @@ private:
     // A void, clear or delete of the order: true when the back office applied it; a refusal or
     // an outcome still unknown is told to the cashier, and the cart stays.
     QCoro::Task<bool> sendOrderAction(OrderWrite::Kind kind, int orderId);
-    void scheduleWriteCheck(); // a later push reads an unknown write back
+    // A later push reads an unknown write back: after `afterMs`, or the door's settle interval.
+    void scheduleWriteCheck(std::optional<int> afterMs = std::nullopt);
     QTimer* m_writeCheck = nullptr;
     // The end of a voided or deleted order on this terminal: empty cart, no order, no table.
     QCoro::Task<void> forgetActiveOrder();

@@ -303,9 +303,13 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
             qCDebug(lcState).noquote() << QStringLiteral("Error syncing order: ") + errorText(error);
         } else {
             // The back office may have applied it: nothing more goes until it is read back, and
-            // what it then holds is read before the next update.
+            // what it then holds is read before the next update. An exchange that broke off is
+            // told by the read-back a moment later; one that timed out, only by its window.
             m_confirmationDoubted = true;
-            scheduleWriteCheck();
+            if (mayLandLater(error))
+                scheduleWriteCheck();
+            else
+                scheduleWriteCheck(PendingWrites::kBrokenOffGraceMs + 100);
         }
     }
     co_return PassEnd::stop;

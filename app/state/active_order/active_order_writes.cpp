@@ -69,7 +69,7 @@ QString ActiveOrder::takeOrderReference()
     return m_orderReference;
 }
 
-void ActiveOrder::scheduleWriteCheck()
+void ActiveOrder::scheduleWriteCheck(std::optional<int> afterMs)
 {
     if (!m_writeCheck) {
         m_writeCheck = new QTimer(this);
@@ -83,7 +83,7 @@ void ActiveOrder::scheduleWriteCheck()
                 startOrderPush();
         });
     }
-    m_writeCheck->start(m_state.pendingWrites().settleInterval());
+    m_writeCheck->start(afterMs.value_or(m_state.pendingWrites().settleInterval()));
 }
 
 QCoro::Task<bool> ActiveOrder::settleOrderWrites()
@@ -117,10 +117,13 @@ QCoro::Task<std::optional<bool>> ActiveOrder::resolveUnknownWrite()
 
 void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
 {
-    // Only the cart's own order, or a create made where the cart stands without one.
-    const bool ofCart = write.orderId ? write.orderId == m_activeOrderId
-                                      : !m_activeOrderId && write.kind == Kind::create
-            && write.tableId == selectedTableId() && write.serviceType == m_serviceType;
+    // Only the cart's own order, or a create made where the cart stands without one: its own, one
+    // made at its table, or one of an earlier run at the counter, which a cart of new lines there
+    // does not take over (the counter is no one order's place).
+    const bool ofCart = write.orderId
+        ? write.orderId == m_activeOrderId
+        : !m_activeOrderId && write.kind == Kind::create && write.tableId == selectedTableId()
+            && write.serviceType == m_serviceType && (write.sentThisRun || write.tableId || m_items.isEmpty());
     if (!ofCart)
         return;
     switch (write.kind) {

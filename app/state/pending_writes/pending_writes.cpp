@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
+#include <qcorotimer.h>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -24,9 +25,20 @@ using Kind = SaleOutbox::OrderWrite::Kind;
 
 // What the back office holds of a write whose reply was lost.
 struct ReadBack {
-    std::optional<Json> landed; // the order as that write left it (an empty object for a delete)
-    bool gone = false;          // the order is no longer there
+    std::optional<Json> landed;  // the order as that write left it (an empty object for a delete)
+    bool gone = false;           // the order is no longer there
+    std::optional<Json> current; // the order as read, when it is there
 };
+
+// Paid or voided: nothing goes over it again.
+bool isClosedOrder(const Json& order)
+{
+    const QString status = OrderJson::textOf(order, "status").value_or(QString());
+    return isText(status, OrderStatus::invoice) || isText(status, OrderStatus::voided);
+}
+
+// How often a write missing from the read-back is sent again before it waits for its window.
+constexpr int kMostRepeats = 3;
 
 // Whether an order read back shows this very write, not one that merely looks like it and may
 // still be on its way.
@@ -67,6 +79,19 @@ SaleOutbox& PendingWrites::outbox()
 bool PendingWrites::windowPassed(const std::optional<QDateTime>& sentAt) const
 {
     return !sentAt || !sentAt->isValid() || sentAt->msecsTo(DateHelper::nowUtc()) >= m_windowMs;
+}
+
+QDateTime PendingWrites::brokenOffAt(const QDateTime& failedAt) const
+{
+    return failedAt.addMSecs(qint64(kBrokenOffGraceMs) - m_windowMs);
+}
+
+bool PendingWrites::mayStillLand(const OrderWrite& write) const
+{
+    const auto by = m_landsBy.constFind(write.reference);
+    if (by != m_landsBy.constEnd())
+        return DateHelper::nowUtc() < *by;
+    return !windowPassed(write.sentAt);
 }
 
 QString PendingWrites::takeSetAside() { return outbox().takeSetAside(); }
@@ -133,9 +158,13 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
     } catch (const std::exception& error) {
         failed = std::current_exception();
         refused = nothingApplied(error);
-        if (self && !refused)
+        if (self && !refused) {
             qCWarning(lcState).noquote() << QStringLiteral("An order write is not confirmed: ")
                     + QString::fromUtf8(error.what());
+            // Only a request still at work there when this end stopped waiting may land late.
+            if (!mayLandLater(error))
+                m_landsBy.insert(reference, DateHelper::nowUtc().addMSecs(kBrokenOffGraceMs));
+        }
     }
     if (!self) {
         if (failed)
@@ -195,10 +224,17 @@ QCoro::Task<PendingWrites::Json> PendingWrites::sendSaleStep(OrderWrite::Kind ki
     co_return answer;
 }
 
-void PendingWrites::dropOrderWrite(const QString& reference) { outbox().removeOrderWrite(reference); }
+void PendingWrites::dropOrderWrite(const QString& reference)
+{
+    m_landsBy.remove(reference);
+    m_repeats.remove(reference);
+    outbox().removeOrderWrite(reference);
+}
 
 void PendingWrites::dropAnsweredWrite(const QString& reference)
 {
+    m_landsBy.remove(reference);
+    m_repeats.remove(reference);
     // The next push's record, or a moment without one, takes it out of the file.
     outbox().removeOrderWrite(reference, SaleOutbox::Drop::later);
     if (!m_flushTimer) {
@@ -217,8 +253,11 @@ PendingWrites::orderWriteFor(std::optional<int> orderId, std::optional<int> tabl
         return std::nullopt;
     for (const OrderWrite& write : m_outbox->orderWrites()) {
         const bool ofOrder = orderId && write.orderId == orderId;
+        // A create of an earlier run at the counter is no new cart's: no place there is one order's
+        // alone, and should it land late, it is an open order of its own. At a table it would be a
+        // second order there.
         const bool createHere = !orderId && write.ofCart && write.kind == Kind::create && write.tableId == tableId
-            && write.serviceType == serviceType;
+            && write.serviceType == serviceType && (write.sentThisRun || write.tableId);
         if (ofOrder || createHere)
             return write;
     }
@@ -248,20 +287,32 @@ QCoro::Task<std::optional<bool>> PendingWrites::settleOrderWrite(QString referen
     if (!held)
         co_return false;
     const OrderWrite write = *held;
+    // A request whose exchange broke off is read back once the back office can no longer be
+    // applying it: what the read then shows is final.
+    if (const auto by = m_landsBy.constFind(reference); by != m_landsBy.constEnd()) {
+        const qint64 left = DateHelper::nowUtc().msecsTo(*by);
+        if (left > 0) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(left + 20));
+            if (!self)
+                co_return std::nullopt;
+            if (!outbox().findOrderWrite(reference))
+                co_return false; // settled meanwhile by another read-back, which told its outcome
+        }
+    }
     ReadBack found;
     try {
         if (write.kind == Kind::create) {
             found.landed = co_await findOrderByReference(write.reference);
         } else {
-            const std::optional<Json> current = co_await m_state.api().fetchOrderById(*write.orderId);
-            if (!current) {
+            found.current = co_await m_state.api().fetchOrderById(*write.orderId);
+            if (!found.current) {
                 found.gone = true;
                 if (write.kind == Kind::remove)
                     found.landed = Json::object();
-            } else if (!OrderJson::isOrder(*current, write.orderId)) {
+            } else if (!OrderJson::isOrder(*found.current, write.orderId)) {
                 throw std::runtime_error("the read-back is not the order");
-            } else if (showsWrite(write, *current)) {
-                found.landed = *current;
+            } else if (showsWrite(write, *found.current)) {
+                found.landed = *found.current;
             }
         }
     } catch (const std::exception& error) {
@@ -275,7 +326,17 @@ QCoro::Task<std::optional<bool>> PendingWrites::settleOrderWrite(QString referen
     if (!outbox().findOrderWrite(reference))
         co_return false; // settled meanwhile by another read-back, which told its outcome
     if (!found.landed) {
-        if (!windowPassed(write.sentAt) && !found.gone)
+        // A void or delete is sent again rather than waited for: landing twice changes nothing.
+        if (!found.gone && (write.kind == Kind::voidOrder || write.kind == Kind::remove)) {
+            const int repeatsBefore = m_repeats.value(reference);
+            const std::optional<bool> repeated = co_await repeatWrite(write, std::move(found.current));
+            // Sent again and lost again: that one may have landed too.
+            if (repeated || !self || m_repeats.value(reference) != repeatsBefore)
+                co_return repeated;
+        }
+        if (!outbox().findOrderWrite(reference))
+            co_return false;
+        if (!found.gone && mayStillLand(write))
             co_return std::nullopt;
         dropOrderWrite(reference); // not applied, and past the time a late one could still land
         co_return false;
@@ -283,6 +344,41 @@ QCoro::Task<std::optional<bool>> PendingWrites::settleOrderWrite(QString referen
     dropOrderWrite(reference);
     emit orderWriteLanded(write, *found.landed);
     co_return true;
+}
+
+QCoro::Task<std::optional<bool>> PendingWrites::repeatWrite(OrderWrite write, std::optional<Json> current)
+{
+    QPointer<PendingWrites> self(this);
+    const QString reference = write.reference;
+    // Only a write that ends its order: landing late after its repeat, it finds it ended. An
+    // update or a clear landing after whatever is written next would undo that.
+    const bool endsOrder = write.kind == Kind::voidOrder || write.kind == Kind::remove;
+    if (!endsOrder || !current || isClosedOrder(*current) || m_repeats.value(reference) >= kMostRepeats)
+        co_return std::nullopt;
+    m_repeats[reference] += 1;
+    m_inFlight.insert(reference);
+    std::optional<bool> landed;
+    try {
+        co_await sendSaleStep(write.kind, write.orderId, Json());
+        landed = true;
+    } catch (const std::exception& error) {
+        if (self)
+            qCWarning(lcState).noquote() << QStringLiteral("An order write sent again is not confirmed: ")
+                    + QString::fromUtf8(error.what());
+        // The same write refused now was not applied before either: the order refuses it as it is.
+        if (nothingApplied(error))
+            landed = false;
+    }
+    if (!self)
+        co_return std::nullopt;
+    m_inFlight.remove(reference);
+    emit writeEnded(reference);
+    if (!landed || !outbox().findOrderWrite(reference))
+        co_return landed;
+    dropOrderWrite(reference);
+    if (*landed)
+        emit orderWriteLanded(write, Json::object());
+    co_return landed;
 }
 
 QCoro::Task<bool> PendingWrites::settled()
@@ -338,8 +434,8 @@ QCoro::Task<bool> PendingWrites::mayChange(QList<int> orderIds, Purpose purpose)
 
 QCoro::Task<QString> PendingWrites::whyNot(QList<int> orderIds, Purpose purpose)
 {
-    Q_UNUSED(purpose) // every purpose waits alike; the cart's own question tells them apart
     QPointer<PendingWrites> self(this);
+    Q_UNUSED(purpose) // every purpose waits alike; the cart's own question tells them apart
     // A held sale owns its order until it ends: its lines are paid, or about to be.
     if (std::any_of(orderIds.begin(), orderIds.end(), [this](int id) { return outbox().findOrder(id) != nullptr; }))
         co_return QStringLiteral("sale_held_notice");

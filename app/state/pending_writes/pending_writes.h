@@ -5,6 +5,7 @@
 #include "state/pending_writes/sale_outbox.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -70,6 +71,13 @@ public:
     int settleInterval() const;
     // Whether a write sent at `sentAt` (none: never sent) can no longer land unseen.
     bool windowPassed(const std::optional<QDateTime>& sentAt) const;
+    // How long after its exchange broke off a request the back office no longer works on may
+    // still be applied there (a request read in full just as its connection died): a missed
+    // create is taken as not made after this, not after the window.
+    static constexpr int kBrokenOffGraceMs = 2000;
+    // The moment from which the window of a step whose exchange broke off at `failedAt` counts,
+    // so that it passes kBrokenOffGraceMs after it.
+    QDateTime brokenOffAt(const QDateTime& failedAt) const;
     // A reference of its own for a write, which a read-back finds it by.
     static QString newReference();
 
@@ -156,6 +164,11 @@ private:
     // The request itself; every caller has recorded the write first.
     QCoro::Task<Json> sendSaleStep(OrderWrite::Kind kind, std::optional<int> orderId, Json body);
     enum class StepEnd { landed, refused, unknown, closed };
+    // A void or delete whose read-back does not show it, sent again: landing twice changes nothing.
+    QCoro::Task<std::optional<bool>> repeatWrite(OrderWrite write, std::optional<Json> current);
+    // Whether the write may still land unseen: within its window, or for a request whose
+    // exchange broke off (the back office no longer works on it), a moment after it.
+    bool mayStillLand(const OrderWrite& write) const;
     struct StepReadBack;
     QCoro::Task<StepReadBack> readBackStep(OrderOperation::Step step);
     QCoro::Task<StepEnd> runStep(OrderOperation* operation, int index, std::exception_ptr* refusal);
@@ -175,5 +188,9 @@ private:
     QTimer* m_flushTimer = nullptr; // writes the file once the cart has been idle a moment
     bool m_settling = false;
     QSet<QString> m_inFlight; // references sent whose answer has not come yet
-    QSet<QString> m_driving;  // operations whose writes are being sent or read back now
+    // Of the writes unsettled in this run: the moment one whose exchange broke off can no longer
+    // land; how often a void or delete was sent again.
+    QHash<QString, QDateTime> m_landsBy;
+    QHash<QString, int> m_repeats;
+    QSet<QString> m_driving; // operations whose writes are being sent or read back now
 };

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <qcorotimer.h>
 
 // Held sales: each step a sale still owes is marked in the outbox before it is sent, and a step
 // whose answer was lost is read back from the back office (the order by id or by the reference
@@ -145,8 +146,12 @@ QCoro::Task<SaleCompletion::Json> SaleCompletion::sendMoneyStep(MoneyStep step, 
             keepHeld(entry);
         }
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         out.afterSend = true;
+        // A create whose exchange broke off is no longer at work there: a moment after, a
+        // read-back that misses it tells it was not made.
+        if (step == MoneyStep::createOrder && !mayLandLater(error) && self)
+            entry.createSentAt = m_state.pendingWrites().brokenOffAt(DateHelper::nowUtc());
         if (step == MoneyStep::chargeCard)
             out.chargeUnknown = true;
         throw;
@@ -163,6 +168,16 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSale(QStr
     // sale then ends now instead of on the next retry.
     if (first.kind != HeldSaleOutcome::Kind::held || !first.afterSend || !m_state.pendingWrites().heldSale(key))
         co_return first;
+    // A create that broke off is read back once the back office can no longer be making it.
+    PendingWrites& writes = m_state.pendingWrites();
+    if (const SaleOutbox::Entry* held = writes.heldSale(key); held && !held->orderId && held->createSentAt) {
+        const qint64 left = DateHelper::nowUtc().msecsTo(held->createSentAt->addMSecs(writes.window()));
+        if (left > 0 && left <= PendingWrites::kBrokenOffGraceMs) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(left + 50));
+            if (!self || !writes.heldSale(key))
+                co_return first;
+        }
+    }
     HeldSaleOutcome second = co_await settleHeldSaleOnce(key, true);
     co_return second;
 }

@@ -1,0 +1,161 @@
+#include "builders.h"
+#include "integration_fixture.h"
+#include "order_seed.h"
+#include "sale_records.h"
+#include "state/active_order/active_order.h"
+#include "state/pending_writes/pending_writes.h"
+#include "state/pos_state.h"
+#include "state/sale_completion/sale_completion.h"
+#include "task_wait.h"
+#include "test_registry.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace test_doubts_settled {
+
+// A write whose exchange broke off (a reset before the back office applied it, an answer cut off
+// after it did) is settled by reading it back a moment later, not by waiting out the
+// window a request still at work there would need: the cashier's next step goes through well
+// within that window, and the back office holds every line once.
+namespace {
+using Json = nlohmann::ordered_json;
+
+constexpr int kRequestMs = 700;
+// Far longer than any row may take: a row that waited for it fails on QTRY's limit.
+constexpr int kWindowMs = 120000;
+constexpr int kWellWithinMs = 20000;
+
+using saleRecords::text;
+
+QList<CartItem> latte(double quantity = 1) { return {kit::addedLine(1, QStringLiteral("Latte"), 5.0, quantity)}; }
+} // namespace
+
+class TestDoubtsSettled : public QObject {
+    Q_OBJECT
+
+    IntegrationFixture m_env{{.printers = 1}};
+    BackofficeFixture& m_backoffice = m_env.backoffice();
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PosState> m_state;
+
+    void openTill()
+    {
+        m_state = saleRecords::makeTill(m_backoffice,
+                                        {.dataDir = m_dir->path(),
+                                         .cashier = QStringLiteral("E001"),
+                                         .requestMs = kRequestMs,
+                                         .takeawayNoTax = true});
+        m_state->pendingWrites().setWindow(kWindowMs);
+        m_state->saleCompletion().setHeldSaleRetryInterval(3600000);
+    }
+    ActiveOrder& order() { return m_state->order(); }
+    Json orders() { return m_backoffice.data()["orders"]; }
+    int countWithStatus(const char* status)
+    {
+        int n = 0;
+        for (const Json& o : orders())
+            n += text(o["status"]) == QLatin1String(status);
+        return n;
+    }
+    // The cashier presses Proceed until the sale completes, as long as it may take.
+    bool payed()
+    {
+        SaleCompletion::Result result;
+        return QTest::qWaitFor(
+            [&] {
+                saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
+                result = awaitTask(m_state->saleCompletion().finalizePayment());
+                return result.completed;
+            },
+            kWellWithinMs);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_env.prepare());
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        m_state.reset();
+        m_dir.reset();
+    }
+
+    void brokenOffWriteSettlesAtOnce_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("fault");
+        for (const char* write : {"cart create", "cart update", "sale create", "void"}) {
+            // reset: never applied; lost: applied, its answer cut off.
+            for (const char* fault : {"reset", "lost"})
+                QTest::addRow("%s, %s", write, fault) << QString::fromLatin1(write) << QString::fromLatin1(fault);
+        }
+    }
+    void brokenOffWriteSettlesAtOnce()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, fault);
+        openTill();
+        Json script = saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), fault);
+        if (write == QLatin1String("cart create")) {
+            QVERIFY(m_backoffice.script(script));
+            saleRecords::pushCart(*m_state, latte());
+        } else if (write == QLatin1String("sale create")) {
+            // The sale makes the order itself: the cart never pushed it.
+            kit::seed(order()).items = latte();
+            QVERIFY(m_backoffice.script(script));
+        } else {
+            QVERIFY(saleRecords::pushCart(*m_state, latte()));
+            const QString path = QStringLiteral("/api/orders/%1").arg(*order().activeOrderId());
+            script["method"] = write == QLatin1String("void") ? "POST" : "PUT";
+            script["path"] = (write == QLatin1String("void") ? path + QStringLiteral("/void") : path).toStdString();
+            QVERIFY(m_backoffice.script(script));
+            if (write == QLatin1String("cart update"))
+                saleRecords::pushCart(*m_state, latte(2));
+        }
+
+        if (write == QLatin1String("void")) {
+            // The cashier presses Void until it is done.
+            QTRY_VERIFY_WITH_TIMEOUT((awaitTask(order().voidOrder()), !order().activeOrderId()), kWellWithinMs);
+            QCOMPARE(countWithStatus("Voided"), 1);
+            QCOMPARE(orders().size(), std::size_t(1));
+            return;
+        }
+        QVERIFY(payed());
+        QVERIFY(!m_backoffice.settledJournal().is_null());
+        const QList<Json> paid = saleRecords::invoices(m_backoffice);
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(orders().size(), std::size_t(1)); // no second order beside the paid one
+        const double lattes = write == QLatin1String("cart update") ? 2 : 1;
+        QCOMPARE(paid.first()["orderItems"][0]["quantity"].get<double>(), lattes);
+    }
+
+    // A till killed while its takeaway cart's create was on its way: the restarted till sells a
+    // new cart at once. The counter is no one order's place, so that create (landed or not) is
+    // no doubt of the new cart's; had it landed, it stays an open order of its own.
+    void aKilledCountersCreateHoldsNoNewSale()
+    {
+        openTill();
+        QVERIFY(m_backoffice.script(
+            saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), QStringLiteral("late"))));
+        saleRecords::pushCart(*m_state, latte(3));
+        m_state.reset(); // its record stays on disk, as a kill leaves it
+        openTill();
+        QVERIFY(!m_state->pendingWrites().unsettledWrites().isEmpty());
+        QVERIFY(saleRecords::pushCart(*m_state, latte()));
+        QVERIFY(payed());
+        QVERIFY(m_backoffice.lateBarrier(saleRecords::lateMs));
+        const QList<Json> paid = saleRecords::invoices(m_backoffice);
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid.first()["orderItems"][0]["quantity"].get<double>(), 1.0);
+        QCOMPARE(countWithStatus("Pending"), 1); // the late create, an open order of its own
+    }
+};
+
+KIRRALO_TEST_MAIN(TestDoubtsSettled)
+} // namespace test_doubts_settled
+#include "test_doubts_settled.moc"
