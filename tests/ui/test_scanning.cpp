@@ -50,14 +50,17 @@ void advance(int ms) { g_now = g_now.addMSecs(ms); }
 
 QWindow* windowOf(QWidget* widget) { return widget->window()->windowHandle(); }
 
-// One key down and up, `gapMs` after the previous one; `text` is what the key types.
-void key(QWidget* anyWidget, int keyCode, const QString& text, int gapMs = 20)
+// One key down and up, handled `gapMs` after the previous one; `text` is what the key types.
+// `stamp` is the key's own time as the platform gives it; 0 gives it none.
+void key(QWidget* anyWidget, int keyCode, const QString& text, int gapMs = 20, quint64 stamp = 0)
 {
     advance(gapMs);
     QWindow* window = windowOf(anyWidget);
     QKeyEvent down(QEvent::KeyPress, keyCode, Qt::NoModifier, text);
+    down.setTimestamp(stamp);
     QCoreApplication::sendEvent(window, &down);
     QKeyEvent up(QEvent::KeyRelease, keyCode, Qt::NoModifier, text);
+    up.setTimestamp(stamp);
     QCoreApplication::sendEvent(window, &up);
 }
 
@@ -549,6 +552,64 @@ private slots:
         QTRY_COMPARE(productNames(state), added + QStringList{"Soap"});
         QCOMPARE(clicked.size(), clicks);
         QTRY_COMPARE(toastTexts(), notices);
+    }
+
+    // The pause between keys is the one the keyboard stamped on them, not the one the screen
+    // saw: under load a key may be handled long after it was typed.
+    void readerTimesKeysByTheirStamps_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<quint64>("firstStamp");
+        QTest::addColumn<Gaps>("handled"); // by key index; the last index is Enter
+        QTest::addColumn<Gaps>("stamped");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("added");
+        const QString code = QStringLiteral("8850001112223");
+        const Gaps none;
+        QTest::newRow("one key handled late")
+            << code << quint64(500000) << Gaps{{4, 400}} << none << 0 << QStringList{"Rice"};
+        QTest::newRow("Enter handled late")
+            << code << quint64(500000) << Gaps{{13, 400}} << none << 0 << QStringList{"Rice"};
+        QTest::newRow("the stamps wrap") << code << quint64(0xFFFFFFFFu - 90) << Gaps{{4, 400}} << none << 0
+                                         << QStringList{"Rice"};
+        QTest::newRow("a pause in the stamps")
+            << code << quint64(500000) << none << Gaps{{4, 150}} << 0 << QStringList{"Soap"};
+        QTest::newRow("a hand's keys handled at once")
+            << QStringLiteral("0123456") << quint64(500000) << none
+            << Gaps{{1, 300}, {2, 300}, {3, 300}, {4, 300}, {5, 300}, {6, 300}, {7, 300}} << 1 << QStringList();
+        QTest::newRow("a hand's Enter handled at once")
+            << QStringLiteral("0123456") << quint64(500000) << none << Gaps{{7, 400}} << 1 << QStringList();
+    }
+    void readerTimesKeysByTheirStamps()
+    {
+        QFETCH(QString, keys);
+        QFETCH(quint64, firstStamp);
+        QFETCH(Gaps, handled);
+        QFETCH(Gaps, stamped);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, added);
+        PosState state;
+        fill(state);
+        Shown shown(state);
+        auto* button = new QPushButton(QStringLiteral("Pay"), shown.screen);
+        button->setAutoDefault(true);
+        button->show();
+        button->setFocus();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+
+        quint32 stamp = quint32(firstStamp); // as 32-bit as the platforms' own
+        for (int i = 0; i <= keys.size(); ++i) {
+            const bool enter = i == keys.size();
+            stamp += quint32(stamped.value(i, 20));
+            key(button, enter ? int(Qt::Key_Return) : keyFor(keys.at(i)), enter ? QStringLiteral("\r") : keys.mid(i, 1),
+                handled.value(i, 20), stamp);
+        }
+        QCOMPARE(clicked.size(), clicks);
+        // Barrier: a reader's code after the keys, its Enter kept from the button.
+        advance(1000);
+        type(button, QStringLiteral("0123456"));
+        QTRY_COMPARE(productNames(state), added + QStringList{"Phone look-alike"});
+        QCOMPARE(clicked.size(), clicks);
     }
 
     void scannedCustomer_data()

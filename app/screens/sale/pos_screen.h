@@ -130,6 +130,8 @@ private:
     // order: layouts, floor plan, order-load card, attendance station.
     void stackLayers();
     bool readerStandsAside() const;
+    // Milliseconds since the previous key press, by the keys' own times where both carry one.
+    qint64 gapSincePreviousKey(const QKeyEvent& event);
     static QCoro::Task<void> showItemBarcodeReaderDialog(QPointer<PosScreen> self);
     static QCoro::Task<void> showScaleLabelScanDialog(QPointer<PosScreen> self);
 
@@ -142,6 +144,7 @@ private:
     QString m_searchTyped;
     QString m_barcodeBuffer;
     qint64 m_lastKeyEventMs = 0;
+    quint64 m_lastKeyStamp = 0;    // the previous key's own time, 0 when it carried none
     bool m_enterEndedCode = false; // the key just handled was the Enter that ended a code
 
     QStackedWidget* m_routes = nullptr;

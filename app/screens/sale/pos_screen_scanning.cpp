@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -49,6 +50,14 @@ bool isTextInput(const QWidget* widget)
 }
 
 qint64 nowMs() { return DateHelper::nowUtc().toMSecsSinceEpoch(); }
+
+// Platforms stamp keys with a 32-bit count of milliseconds that wraps every 49 days: the pause
+// is taken modulo that. A stamp older than the one before it is a new burst.
+qint64 keyStampGap(quint64 previous, quint64 stamp)
+{
+    const quint32 forward = quint32(stamp) - quint32(previous);
+    return forward > std::numeric_limits<quint32>::max() / 2 ? std::numeric_limits<qint64>::max() : qint64(forward);
+}
 
 // Codes may be card serials: the console sees them masked.
 QString logged(const QString& code) { return QLatin1Char('\'') + RfidNfcService::maskSerial(code) + QLatin1Char('\''); }
@@ -87,6 +96,21 @@ bool PosScreen::isOtherInputFocused(QObject* focus) const
     return false;
 }
 
+qint64 PosScreen::gapSincePreviousKey(const QKeyEvent& event)
+{
+    // The pause is the one the keyboard saw: a key handled late, behind a busy event loop, still
+    // belongs to its burst. Only where a key carries no time of its own (made up by a program)
+    // is the time it is handled the measure.
+    const qint64 now = nowMs();
+    const quint64 stamp = event.timestamp();
+    qint64 gap = now - m_lastKeyEventMs;
+    if (stamp != 0 && m_lastKeyStamp != 0)
+        gap = keyStampGap(m_lastKeyStamp, stamp);
+    m_lastKeyEventMs = now;
+    m_lastKeyStamp = stamp;
+    return gap;
+}
+
 bool PosScreen::handleKeyEvent(const QKeyEvent& event, QObject* focus)
 {
     if (event.key() == Qt::Key_VolumeUp)
@@ -104,15 +128,15 @@ bool PosScreen::handleKeyEvent(const QKeyEvent& event, QObject* focus)
     if (event.type() != QEvent::KeyPress)
         return false;
 
-    const qint64 now = nowMs();
-    const qint64 gap = now - m_lastKeyEventMs;
-    m_lastKeyEventMs = now;
+    const qint64 gap = gapSincePreviousKey(event);
     // A reader types a code and its Enter in one burst. After a pause, what the buffer holds was
     // typed by a person (a letter, the Space that pressed a button): it is no code, and the next
     // key, an Enter above all, goes to the focused control as it would without the reader.
     if (gap > scannerGapMs && !m_barcodeBuffer.isEmpty()) {
-        qCDebug(lcInput).noquote()
-            << QStringLiteral("Barcode Scanner: Resetting buffer because time difference (%1 ms) > 100ms").arg(gap);
+        qCDebug(lcInput).noquote() << QStringLiteral(
+                                          "Barcode Scanner: Resetting buffer because time difference (%1 ms) > %2ms")
+                                          .arg(gap)
+                                          .arg(scannerGapMs);
         m_barcodeBuffer.clear();
     }
     if (enter) {
