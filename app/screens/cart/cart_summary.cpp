@@ -129,6 +129,7 @@ void CartSummary::buildAmounts(QVBoxLayout* column)
     m_discountEdit->setObjectName(QStringLiteral("editOrderDiscount"));
     m_discountEdit->setFixedSize(T::Size::touch, T::Size::touch);
     m_discountEdit->setCursor(Qt::PointingHandCursor);
+    Look::enterPresses(m_discountEdit);
     connect(m_discountEdit, &QPushButton::clicked, this, &CartSummary::discountRequested);
     m_subtotal = addRow(QStringLiteral("summarySubtotal"));
     m_discount = addRow(QStringLiteral("summaryDiscount"), false, m_discountEdit);

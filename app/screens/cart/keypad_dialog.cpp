@@ -14,6 +14,7 @@
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -62,6 +63,7 @@ void KeypadDialog::build(const Header& header, const QString& entryLabel, const 
     factsColumn->addWidget(buildPreview(rows, theme));
 
     auto* keypad = new Keypad(theme.dark, this);
+    m_keypad = keypad;
     connect(keypad, &Keypad::keyPressed, this, [this](const QString& key) {
         m_entry.press(key);
         refresh();
@@ -102,6 +104,10 @@ void KeypadDialog::build(const Header& header, const QString& entryLabel, const 
     }
     facts->setAutoFillBackground(false);
     refresh();
+    if (m_kind)
+        setFirstFocus(percentageChosen() ? m_percentTab : m_amountTab);
+    else if (!m_chips.isEmpty())
+        setFirstFocus(m_chips.first());
 }
 
 QWidget* KeypadDialog::buildHeader(const Header& header, const AppTheme& theme)
@@ -144,7 +150,7 @@ QWidget* KeypadDialog::buildTabs(const AppTheme& theme)
         auto* tab = new QPushButton(Look::buttonLabel(label), box);
         tab->setObjectName(name);
         tab->setCheckable(true);
-        tab->setFocusPolicy(Qt::NoFocus);
+        tab->setFocusPolicy(Qt::TabFocus);
         tab->setCursor(Qt::PointingHandCursor);
         Look::gradientButton(tab, theme, &AppTheme::tabInkStart, &AppTheme::tabInkEnd, &AppTheme::onBrand,
                              AppTheme::Size::touch, AppTheme::Type::body, AppTheme::Radius::control,
@@ -221,17 +227,18 @@ QWidget* KeypadDialog::buildButtons(const AppTheme& theme)
     row->setSpacing(AppTheme::Space::md);
     auto* cancel = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("cancel"))), box);
     cancel->setObjectName(QStringLiteral("keypadCancel"));
-    cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setCursor(Qt::PointingHandCursor);
     Look::button(cancel, theme, Look::Button::secondary, AppTheme::Size::control, AppTheme::Type::bodyStrong);
+    Look::keyRing(cancel, theme);
+    m_cancel = cancel;
     connect(cancel, &QPushButton::clicked, this, [this] { done(); });
     row->addWidget(cancel, 1);
     m_apply = new QPushButton(Look::buttonLabel(::tr(QStringLiteral("apply"))), box);
     m_apply->setObjectName(QStringLiteral("keypadApply"));
-    m_apply->setFocusPolicy(Qt::NoFocus);
     m_apply->setCursor(Qt::PointingHandCursor);
     Look::gradientButton(m_apply, theme, &AppTheme::tabInkStart, &AppTheme::tabInkEnd, &AppTheme::onBrand,
                          AppTheme::Size::control, AppTheme::Type::bodyStrong, AppTheme::Radius::control);
+    Look::keyRing(m_apply, theme);
     connect(m_apply, &QPushButton::clicked, this, [this] { runApply(this); });
     row->addWidget(m_apply, 1);
     return box;
@@ -257,7 +264,8 @@ void KeypadDialog::rebuildChips()
         const bool isClear = i == values.size() - 1;
         auto* chip = new QPushButton(Look::buttonLabel(v.label), m_chipBox);
         chip->setObjectName(isClear ? QStringLiteral("keypadClear") : QStringLiteral("quick_") + v.text);
-        chip->setFocusPolicy(Qt::NoFocus);
+        // A Tab stop, but Enter on it applies the entry (acceptByKey), as Enter on a tab does.
+        chip->setFocusPolicy(Qt::TabFocus);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setMinimumHeight(chipHeight);
         chip->setCheckable(!isClear);
@@ -279,6 +287,17 @@ void KeypadDialog::rebuildChips()
         m_chipNumbers.append(v.number);
     }
     m_chipsKind = m_kind;
+    // New chips join the keyboard's round at its end: Tab takes them between the tabs and Cancel.
+    QWidget* before = m_amountTab;
+    for (QPushButton* chip : std::as_const(m_chips)) {
+        if (before)
+            QWidget::setTabOrder(before, chip);
+        before = chip;
+    }
+    if (before && m_cancel) {
+        QWidget::setTabOrder(before, m_cancel);
+        QWidget::setTabOrder(m_cancel, m_apply);
+    }
 }
 
 void KeypadDialog::refresh()
@@ -309,6 +328,28 @@ QString KeypadDialog::withUnit(const QString& number) const
     if (base.position == CurrencyPosition::suffix)
         return number + QLatin1Char(' ') + base.symbol;
     return base.symbol + number;
+}
+
+void KeypadDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (m_keypad && m_keypad->type(*event))
+        event->accept();
+    else
+        ModalDialog::keyPressEvent(event);
+}
+
+bool KeypadDialog::acceptByKey()
+{
+    // Cancel and Apply take Enter themselves; on a tab or a chip, a choice, Enter applies.
+    if (!pressFocusedButton())
+        runApply(this);
+    return true;
+}
+
+bool KeypadDialog::rejectByKey()
+{
+    done();
+    return true;
 }
 
 QCoro::Task<void> KeypadDialog::runApply(QPointer<KeypadDialog> self)

@@ -12,6 +12,7 @@
 #include <qcorotask.h>
 
 class PosState;
+class Keypad;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -23,7 +24,8 @@ struct AppTheme;
 // entry, quick values and Clear, a preview of the effect, the keypad and Cancel / Apply. After
 // every key, chip, tab or Clear the subclass limits the entry and the preview is worked out
 // again. On a landscape window (as it was at opening) the keypad stands in a right column.
-// Input comes only from the dialog's own controls, never from the physical keyboard.
+// The keyboard works it too: digits typed go to the keypad, Tab goes round the tabs, chips and
+// buttons, Enter applies (or presses Clear or Cancel where it is) and Esc cancels.
 class KeypadDialog : public ModalDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(KeypadDialog)
@@ -75,6 +77,10 @@ protected:
     double value() const { return m_entry.value(); }
     KeypadEntry& editableEntry() { return m_entry; }
 
+    void keyPressEvent(QKeyEvent* event) override;
+    bool acceptByKey() override;
+    bool rejectByKey() override;
+
     PosState& m_state;
 
 private:
@@ -100,6 +106,8 @@ private:
     QPushButton* m_amountTab = nullptr;
     QLabel* m_entryValue = nullptr;
     QList<QLabel*> m_previewValues;
+    Keypad* m_keypad = nullptr;
+    QPushButton* m_cancel = nullptr;
     QPushButton* m_apply = nullptr;
     bool m_applying = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -78,7 +79,7 @@ QAbstractButton* Keypad::makeKey(const QString& label, bool dark, QWidget* paren
     return key;
 }
 
-Keypad::Keypad(bool dark, Keys keys, QWidget* parent) : QWidget(parent)
+Keypad::Keypad(bool dark, Keys keys, QWidget* parent) : QWidget(parent), m_keys(keys)
 {
     setObjectName(QStringLiteral("keypad"));
     auto* grid = new QGridLayout(this);
@@ -107,4 +108,20 @@ Keypad::Keypad(bool dark, Keys keys, QWidget* parent) : QWidget(parent)
             connect(key, &QAbstractButton::clicked, this, [this, label] { emit keyPressed(label); });
         grid->addWidget(key, i / 3, i % 3);
     }
+}
+
+bool Keypad::type(const QKeyEvent& event)
+{
+    if (!isEnabled() || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const int key = event.key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        emit keyPressed(QString(QChar(u'0' + (key - Qt::Key_0))));
+    else if (m_keys == Keys::amount && (key == Qt::Key_Period || key == Qt::Key_Comma))
+        emit keyPressed(QStringLiteral("."));
+    else if (key == Qt::Key_Backspace)
+        emit backspacePressed();
+    else
+        return false;
+    return true;
 }
