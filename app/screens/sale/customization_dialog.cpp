@@ -201,6 +201,13 @@ CustomizationDialog::CustomizationDialog(PosState& state, const Product& product
     connect(m_add, &QPushButton::clicked, this, [this] { done(true); });
     buttons->addWidget(m_add);
     layout->addLayout(buttons);
+    // The first choice; Enter there adds the product as chosen, as on Add.
+    if (!m_chips.isEmpty())
+        setFirstFocus(m_chips.first());
+    else if (!m_rows.isEmpty() && !m_rows.first().isEmpty())
+        setFirstFocus(m_rows.first().first());
+    else
+        setFirstFocus(m_add);
 
     refresh();
 }

@@ -108,6 +108,7 @@ NotificationsDialog::NotificationsDialog(PosState& state, QWidget* parent) : Mod
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(close);
     layout->addLayout(buttons);
+    setFirstFocus(close);
 
     rebuild();
 }

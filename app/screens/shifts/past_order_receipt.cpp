@@ -247,6 +247,7 @@ QLayout* PastOrderReceipt::buildButtons(const AppTheme& theme, const Json& order
     Look::enterPresses(close);
     connect(close, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(close);
+    setFirstFocus(close); // Enter there does what Esc does
     return buttons;
 }
 

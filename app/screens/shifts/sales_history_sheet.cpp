@@ -86,6 +86,7 @@ SalesHistorySheet::SalesHistorySheet(PosState& state, QWidget* screen, QWidget* 
 
     connect(&state.shifts(), &Shifts::changed, this, &SalesHistorySheet::scheduleList);
     refreshFilters();
+    setFirstFocus(m_shiftChip->isChecked() ? m_shiftChip : m_rangeChip);
     rebuildList();
 }
 
