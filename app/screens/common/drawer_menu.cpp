@@ -194,10 +194,17 @@ void DrawerMenu::rebuild()
     int scrolled = 0;
     if (auto* old = m_content ? m_content->findChild<QScrollArea*>(QStringLiteral("drawerScroll")) : nullptr)
         scrolled = old->verticalScrollBar()->value();
-    // Nor the keyboard: it goes to the new row of the same name, never out behind the drawer.
+    // Nor the keyboard: it goes to the new row of the same name, never out behind the drawer. An
+    // open language menu belongs to the chooser being replaced: it opens again on the same row.
     QWidget* focused = QApplication::focusWidget();
     const QString focusedName =
         focused && m_content && m_content->isAncestorOf(focused) ? focused->objectName() : QString();
+    auto* chooser = m_content ? m_content->findChild<LanguageSelectorWidget*>() : nullptr;
+    const bool menuOpen = chooser && chooser->menu();
+    const QString menuRow =
+        menuOpen && focused && chooser->menu()->isAncestorOf(focused) ? focused->objectName() : QString();
+    if (menuOpen)
+        chooser->closeMenu();
     QWidget* old = m_content;
     if (old)
         layout()->removeWidget(old);
@@ -205,9 +212,17 @@ void DrawerMenu::rebuild()
     m_content->setObjectName(QStringLiteral("drawerContent"));
     layout()->addWidget(m_content);
     fillContent(theme, scrolled);
+    setFirstFocus(m_content->findChild<QWidget*>(QStringLiteral("drawerTheme")));
     if (!focusedName.isEmpty()) {
         QWidget* again = m_content->findChild<QWidget*>(focusedName);
         (again && again->isVisible() ? again : static_cast<QWidget*>(this))->setFocus(Qt::OtherFocusReason);
+    }
+    if (auto* again = menuOpen ? m_content->findChild<LanguageSelectorWidget*>() : nullptr) {
+        layout()->activate(); // the menu stands below the chooser's new place
+        again->openMenu();
+        if (QWidget* row = again->menu() ? again->menu()->findChild<QWidget*>(menuRow) : nullptr;
+            row && !menuRow.isEmpty())
+            row->setFocus(Qt::OtherFocusReason);
     }
     if (old) {
         old->hide();
