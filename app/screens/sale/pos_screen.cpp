@@ -255,6 +255,30 @@ void PosScreen::resizeEvent(QResizeEvent* event)
     applyAttendanceMode();
 }
 
+bool PosScreen::focusNextPrevChild(bool next)
+{
+    if (!m_floorPlan || !m_floorPlan->isVisible())
+        return QWidget::focusNextPrevChild(next);
+    const auto underPlan = [this](const QWidget* w) {
+        return m_body->isAncestorOf(w) && w != m_floorPlan && !m_floorPlan->isAncestorOf(w) && w != m_orderOverlay
+            && !m_orderOverlay->isAncestorOf(w);
+    };
+    QWidget* from = focusWidget() ? focusWidget() : this;
+    QWidget* at = from;
+    // The focus chain runs through the whole window; the walk stops once round it.
+    for (int steps = 0; steps < 10000; ++steps) {
+        at = next ? at->nextInFocusChain() : at->previousInFocusChain();
+        if (!at || at == from)
+            break;
+        if (isAncestorOf(at) && at->isVisible() && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus)
+            && !underPlan(at)) {
+            at->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
 void PosScreen::applyLayout()
 {
     // The window's size decides, not the panel's: this screen fills the window.

@@ -92,6 +92,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // While the floor plan covers the sale layout, Tab passes over what lies under it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The sale page top to bottom: the header bar over the body, which holds both layouts, the
