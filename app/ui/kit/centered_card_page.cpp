@@ -16,6 +16,8 @@ CenteredCardPage::CenteredCardPage(int maxCardWidth, QWidget* parent) : QWidget(
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page is no Tab stop: Tab goes from the card's fields to its buttons, which it scrolls to.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("card"));
     m_card->setAttribute(Qt::WA_StyledBackground);
