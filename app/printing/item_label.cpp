@@ -1,5 +1,6 @@
 #include "printing/item_label.h"
 
+#include "l10n/word_breaks.h"
 #include "printing/escpos_builder.h"
 #include "shell/app_fonts.h"
 
@@ -35,7 +36,7 @@ QFont labelFont(double pixels, int weight, const QPaintDevice& device)
 double drawText(QPainter& painter, const QString& text, const QFont& font, double x, double y, double width,
                 Qt::Alignment align, double* naturalWidth = nullptr)
 {
-    QTextLayout layout(text, font, painter.device());
+    QTextLayout layout(WordBreaks::marked(text), font, painter.device());
     QTextOption option(align);
     option.setWrapMode(width < 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(Qt::LeftToRight);

@@ -1,21 +1,25 @@
 #include "printing/raster_canvas.h"
 
+#include "l10n/word_breaks.h"
+
 #include <QFont>
 #include <QHash>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <memory>
 
+// A text laid out in lines, as drawn and measured.
+struct RasterCanvasLaid {
+    std::unique_ptr<QTextLayout> layout;
+    double height = 0;
+    double width = 0;   // the widest line
+    QList<int> corners; // where a corner sign's two blanks begin in the laid-out text
+};
+
 struct RasterCanvasLayouts {
-    // A text laid out in lines, as drawn and measured.
-    struct Laid {
-        std::unique_ptr<QTextLayout> layout;
-        double height = 0;
-        double width = 0;   // the widest line
-        QList<int> corners; // where a corner sign's two blanks begin in the laid-out text
-    };
+    using Laid = RasterCanvasLaid;
     struct Key {
         QString text;
         double fontSize;
@@ -33,7 +37,7 @@ struct RasterCanvasLayouts {
 };
 
 namespace {
-using Laid = RasterCanvasLayouts::Laid;
+using Laid = RasterCanvasLaid;
 
 // The mark of an order's option lines ("  └ Oat milk"), which the receipt fonts lack.
 constexpr QChar kCornerSign(0x2514);
@@ -54,7 +58,17 @@ QFont documentFont(double pixelSize, bool bold)
 Laid layOutNew(const QString& text, const QFont& font, QPaintDevice* device, double lineWidth, Qt::Alignment align)
 {
     Laid laid;
-    QString body = text;
+    QString body = WordBreaks::marked(text);
+    // An amount and its currency sign are one figure ("40,999,959 ៛"): the blank between them
+    // never breaks.
+    const auto isCurrency = [](QChar c) { return c.category() == QChar::Symbol_Currency; };
+    for (qsizetype at = 1; at + 1 < body.size(); ++at) {
+        const QChar before = body.at(at - 1);
+        const QChar after = body.at(at + 1);
+        if (body.at(at) == QLatin1Char(' ')
+            && ((before.isDigit() && isCurrency(after)) || (isCurrency(before) && after.isDigit())))
+            body[at] = QChar::Nbsp;
+    }
     body.replace(QLatin1Char('\n'), QChar::LineSeparator);
     // Each corner sign keeps its place as two blanks that never break; paint draws it there.
     for (qsizetype at = body.indexOf(kCornerSign); at >= 0; at = body.indexOf(kCornerSign, at + 2)) {
@@ -79,20 +93,54 @@ Laid layOutNew(const QString& text, const QFont& font, QPaintDevice* device, dou
     return laid;
 }
 
-// Whether a line of the layout ends inside a word: neither side of the break is a blank.
-bool splitsAWord(const Laid& laid)
+// Whether a word must never be split across lines: a Khmer word (a cluster alone means nothing),
+// a figure (an amount, a number, a time), or any word at all when `anyWord`.
+bool staysWhole(QStringView word, bool anyWord)
 {
+    return anyWord
+        || std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit() || WordBreaks::isKhmerLetter(c); });
+}
+
+bool endsAWord(QChar c)
+{
+    return (c.isSpace() && c != QChar::Nbsp) || c == WordBreaks::zeroWidthSpace || c == QChar::LineSeparator;
+}
+
+bool isFigurePart(QChar c)
+{
+    return c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char(':')
+        || c == QLatin1Char('-') || c == QLatin1Char('/') || c.category() == QChar::Symbol_Currency;
+}
+
+// The words that a line of the layout ends inside of and that must stay whole. Qt breaks where
+// no line may break only when the word alone is wider than the line; and it may break a figure
+// at its full stops or dashes, which is no place either.
+QStringList splitWords(const Laid& laid, bool anyWord)
+{
+    QStringList words;
     const QString& body = laid.layout->text();
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, body);
     for (int i = 0; i + 1 < laid.layout->lineCount(); ++i) {
         const QTextLine line = laid.layout->lineAt(i);
         const int end = line.textStart() + line.textLength();
-        if (end <= 0 || end >= body.size())
+        if (end <= 0 || end >= body.size() || endsAWord(body.at(end - 1)))
             continue;
-        const auto blank = [](QChar c) { return c.isSpace() || c == QChar::LineSeparator; };
-        if (!blank(body.at(end - 1)) && !blank(body.at(end)))
-            return true;
+        breaks.setPosition(end);
+        const bool mayBreak =
+            breaks.isAtBoundary() && breaks.boundaryReasons().testFlag(QTextBoundaryFinder::BreakOpportunity);
+        if (mayBreak && !(isFigurePart(body.at(end - 1)) && isFigurePart(body.at(end))))
+            continue;
+        qsizetype from = end;
+        while (from > 0 && !endsAWord(body.at(from - 1)))
+            --from;
+        qsizetype to = end;
+        while (to < body.size() && !endsAWord(body.at(to)))
+            ++to;
+        const QStringView word = QStringView(body).mid(from, to - from);
+        if (mayBreak || staysWhole(word, anyWord))
+            words << word.toString();
     }
-    return false;
+    return words;
 }
 
 // The layout of a text in a font and width, made on first use.
@@ -162,33 +210,53 @@ RasterCanvas::RasterCanvas(int width, QPainter* painter)
 
 RasterCanvas::~RasterCanvas() = default;
 
-double RasterCanvas::drawText(const QString& text, const Text& o)
+const RasterCanvasLaid& RasterCanvas::setText(const QString& text, const Text& o, double* fontSize) const
 {
     const double maxWidth = o.maxWidth < 0 ? m_width : o.maxWidth;
     const Qt::Alignment align = o.isCenter ? Qt::AlignHCenter : o.isRight ? Qt::AlignRight : Qt::AlignLeft;
-    double size = o.fontSize;
-    if (o.wholeWords && maxWidth > 0) {
-        // First as small as the widest word needs; then smaller still while the text engine
-        // breaks a line inside a word (it may break a figure at its full stops).
-        double widest = 0;
-        static const QRegularExpression blanks(QStringLiteral("\\s+"));
-        for (const QString& word : text.split(blanks, Qt::SkipEmptyParts))
-            widest = std::max(widest, naturalWidth(word, size, o.isBold));
-        if (widest > maxWidth)
-            size = std::max(1.0, size * maxWidth / widest * 0.98);
-        for (int attempt = 0; attempt < 8 && size > 1.0; ++attempt) {
-            const Laid& trial = layOut(*m_layouts, text, size, o.isBold, &m_layouts->device, maxWidth, align);
-            if (!splitsAWord(trial))
-                break;
-            size = std::max(1.0, size * 0.94);
-        }
-    }
-    const Laid& laid = layOut(*m_layouts, text, size, o.isBold, &m_layouts->device, std::max(maxWidth, 0.0), align);
+    const double size =
+        maxWidth > 0 ? sizeKeepingWords(text, o.fontSize, o.isBold, maxWidth, align, o.wholeWords) : o.fontSize;
+    if (fontSize)
+        *fontSize = size;
+    return layOut(*m_layouts, text, size, o.isBold, &m_layouts->device, std::max(maxWidth, 0.0), align);
+}
+
+double RasterCanvas::drawText(const QString& text, const Text& o)
+{
+    const Laid& laid = setText(text, o);
     if (o.draw && m_painter) {
         paint(m_painter, laid, QPointF(o.x, o.y), o.color, o.isStrikeThrough);
         record(text, QPointF(o.x, o.y));
     }
     return laid.height;
+}
+
+QStringList RasterCanvas::lines(const QString& text, const Text& o, double* fontSize) const
+{
+    const Laid& laid = setText(text, o, fontSize);
+    QStringList shown;
+    for (int i = 0; i < laid.layout->lineCount(); ++i) {
+        const QTextLine line = laid.layout->lineAt(i);
+        shown << laid.layout->text().mid(line.textStart(), line.textLength()).remove(WordBreaks::zeroWidthSpace);
+    }
+    return shown;
+}
+
+double RasterCanvas::sizeKeepingWords(const QString& text, double size, bool bold, double width, Qt::Alignment align,
+                                      bool anyWord) const
+{
+    for (int attempt = 0; attempt < 8 && size > 1.0; ++attempt) {
+        const Laid& trial = layOut(*m_layouts, text, size, bold, &m_layouts->device, width, align);
+        double widest = 0;
+        for (const QString& word : splitWords(trial, anyWord))
+            widest = std::max(widest, naturalWidth(word, size, bold));
+        if (widest <= 0)
+            break;
+        // Straight to the size the widest split word needs; a little more where the shaping of
+        // the word alone and in its text differ.
+        size = std::max(1.0, size * std::min(0.96, width / widest * 0.98));
+    }
+    return size;
 }
 
 void RasterCanvas::record(const QString& text, QPointF at)
@@ -216,8 +284,10 @@ double RasterCanvas::drawLeftRight(const QString& left, const QString& right, co
         leftWidth = lw + 2;
         rightWidth = usable - leftWidth;
     }
-    const Laid& l = layOut(*m_layouts, left, o.fontSize, o.isBold, &m_layouts->device, leftWidth, Qt::AlignLeft);
-    const Laid& r = layOut(*m_layouts, right, o.fontSize, o.isBold, &m_layouts->device, rightWidth, Qt::AlignLeft);
+    const double leftSize = sizeKeepingWords(left, o.fontSize, o.isBold, leftWidth, Qt::AlignLeft, false);
+    const double rightSize = sizeKeepingWords(right, o.fontSize, o.isBold, rightWidth, Qt::AlignLeft, false);
+    const Laid& l = layOut(*m_layouts, left, leftSize, o.isBold, &m_layouts->device, leftWidth, Qt::AlignLeft);
+    const Laid& r = layOut(*m_layouts, right, rightSize, o.isBold, &m_layouts->device, rightWidth, Qt::AlignLeft);
     if (o.draw && m_painter) {
         paint(m_painter, l, QPointF(0, o.y), o.color, o.isStrikeThrough);
         paint(m_painter, r, QPointF(m_width - r.width, o.y), o.color, o.isStrikeThrough);

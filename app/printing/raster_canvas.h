@@ -7,10 +7,12 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QPainter;
 struct RasterCanvasLayouts;
+struct RasterCanvasLaid;
 
 // Options are listed in the order designated initialisers must follow:
 // RasterCanvas::drawText(text, {.y = y, .isCenter = true, .isBold = true, .fontSize = 28}).
@@ -26,7 +28,8 @@ struct CanvasText {
     QColor color = Qt::black;
     bool draw = true;
     // Lines break between words only: a word wider than maxWidth sets the whole text smaller
-    // until it fits, rather than splitting it ("Discoun" / "t" in a narrow column head).
+    // until it fits, rather than splitting it ("Discoun" / "t" in a narrow column head). Khmer
+    // words and figures are never split, whatever this says.
     bool wholeWords = false;
 };
 struct CanvasRow {
@@ -85,7 +88,7 @@ public:
     // a on 58 mm paper, b on 80 mm paper.
     double pick(double a, double b) const { return is58mm() ? a : b; }
 
-    // Wraps at maxWidth and at line breaks; returns the height of all lines.
+    // Wraps at maxWidth and at line breaks, between words; returns the height of all lines.
     double drawText(const QString& text, const Text& options = {});
     double drawTextColored(const QString& text, const Text& options = {}) { return drawText(text, options); }
     // Left text from the left edge, right text flush with the right edge; both wrap when they
@@ -104,11 +107,19 @@ public:
     // A rounded rectangle (radius 3): filled when fill is valid, outlined when penWidth > 0.
     void drawBox(const QRectF& rect, const QColor& fill, double penWidth);
 
+    // The lines drawText sets `text` in (a blank that must not break as a no-break space), and
+    // the size it sets them at.
+    QStringList lines(const QString& text, const Text& options, double* fontSize = nullptr) const;
     // The width of the widest line of text set without a width limit.
     double naturalWidth(const QString& text, double fontSize, bool bold) const;
 
 private:
     void record(const QString& text, QPointF at);
+    // `text` laid out as drawText sets it; `fontSize` receives the size it is set at.
+    const RasterCanvasLaid& setText(const QString& text, const Text& options, double* fontSize = nullptr) const;
+    // `size`, or smaller where a word that must stay whole is wider than `width` on its own.
+    double sizeKeepingWords(const QString& text, double size, bool bold, double width, Qt::Alignment align,
+                            bool anyWord) const;
 
     double m_width;
     QPainter* m_painter;

@@ -349,18 +349,24 @@ private slots:
         QVERIFY(longRow > 1.8 * shortRow);                  // both texts wrapped
     }
 
-    // On 58 mm paper the Khmer quantity heading is wider than its column: it must come out on
-    // one line, smaller, rather than wrapped (the second line falls outside the heading bar).
+    // On 58 mm paper a quantity heading is wider than its column: it must come out on one line,
+    // smaller, rather than wrapped (the second line falls outside the heading bar). The Khmer
+    // one, a single word, never wraps.
     void columnHeadingsShrinkToFitTheirColumn()
     {
         AppFonts::registerBundledFonts();
         RasterCanvas canvas(384, nullptr);
-        const QString quantity = QStringLiteral("បរិមាណ");
+        const QString quantity = QStringLiteral("Quantity");
+        const QString khmerQuantity = QStringLiteral("បរិមាណ");
         const double oneLine = canvas.draw3Columns(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"),
                                                    {.isBold = true, .fontSize = 20});
         const double wrapped =
             canvas.draw3Columns(QStringLiteral("A"), quantity, QStringLiteral("B"), {.isBold = true, .fontSize = 20});
         QVERIFY2(wrapped > 1.5 * oneLine, "the fixture no longer overflows its column");
+        for (const bool shrink : {false, true})
+            QVERIFY(canvas.draw3Columns(QStringLiteral("A"), khmerQuantity, QStringLiteral("B"),
+                                        {.isBold = true, .fontSize = 20, .shrinkToFit = shrink})
+                    <= oneLine);
         const double fitted = canvas.draw3Columns(QStringLiteral("A"), quantity, QStringLiteral("B"),
                                                   {.isBold = true, .fontSize = 20, .shrinkToFit = true});
         QVERIFY(fitted <= oneLine);
@@ -368,6 +374,58 @@ private slots:
         QCOMPARE(canvas.draw3Columns(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"),
                                      {.isBold = true, .fontSize = 20, .shrinkToFit = true}),
                  oneLine);
+    }
+
+    // Khmer is written without spaces: its lines break between words, never inside one, and a
+    // figure never breaks. A word or an amount wider than its line is set smaller instead.
+    void khmerWordsAndAmountsStayWhole_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<QStringList>("words"); // the text, word by word: lines break only between them
+        QTest::addColumn<double>("share");      // of the paper's width
+        QTest::addColumn<double>("size");
+        QTest::addColumn<bool>("wraps");
+        const QStringList longName{"កាហ្វេ", "ទឹកដោះគោ", "ទឹកកក", "ជាមួយ", "ស្ករត្នោត", "និង", "ក្រែម", "ឈីស"};
+        for (const int paper : {384, 576}) {
+            // The sales-history report's quantity column, and its first column at 58 mm.
+            QTest::addRow("total head %d", paper) << paper << QStringList{"សរុប"} << 30.0 / paper << 19.0 << false;
+            QTest::addRow("gross sales %d", paper)
+                << paper << QStringList{"ការ", "លក់", "សរុប"} << 40.0 / paper << 19.0 << true;
+            QTest::addRow("long name %d", paper) << paper << longName << 0.45 << 26.0 << true;
+            QTest::addRow("name beside its price %d", paper)
+                << paper << QStringList{"ការ៉េម", "ក្រែម"} << 55.0 / paper << 26.0 << true;
+            // The receipt's price column, a riel amount a few dots wider than it.
+            QTest::addRow("riel amount %d", paper) << paper << QStringList{"40,999,959 ៛"} << 0.24 << 30.0 << false;
+            QTest::addRow("riel sign first %d", paper) << paper << QStringList{"៛40,999,959"} << 0.24 << 30.0 << false;
+            QTest::addRow("report figure %d", paper) << paper << QStringList{"40.999.959R"} << 0.2 << 20.0 << false;
+        }
+    }
+    void khmerWordsAndAmountsStayWhole()
+    {
+        QFETCH(int, paper);
+        QFETCH(QStringList, words);
+        QFETCH(double, share);
+        QFETCH(double, size);
+        QFETCH(bool, wraps);
+        AppFonts::registerBundledFonts();
+        RasterCanvas canvas(paper, nullptr);
+        const double width = share * paper;
+        const QString text = words.join(QString());
+        // Wider than its line: Qt alone breaks it between any two clusters.
+        QVERIFY2(canvas.naturalWidth(text, size, false) > width, "the fixture fits its line");
+        double set = 0;
+        const QStringList lines = canvas.lines(text, {.maxWidth = width, .fontSize = size}, &set);
+        qsizetype next = 0;
+        for (QString line : lines) {
+            line.replace(QChar::Nbsp, QLatin1Char(' '));
+            QString whole;
+            while (whole.size() < line.size() && next < words.size())
+                whole += words.at(next++);
+            QVERIFY2(whole == line, qPrintable(lines.join(QLatin1String(" / "))));
+            QVERIFY2(canvas.naturalWidth(line, set, false) <= width + 0.5, qPrintable(line));
+        }
+        QCOMPARE(next, words.size());
+        QCOMPARE(lines.size() > 1, wraps);
     }
 };
 
