@@ -387,25 +387,28 @@ private slots:
         QCOMPARE(dialog->target()->id, 4);
     }
 
-    // A name with no break point wraps between its letters, whole, and leaves the line's steppers
-    // inside both dialogs, at the till's two windows.
+    // A name with no space wraps, whole, and leaves the line's steppers inside both dialogs, at
+    // the till's two windows: a code between any two letters, Khmer between its words only.
     void unbreakableNameKeepsTheSteppersInside_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("pieces"); // what the name may break between
         QString letters;
         for (int i = 0; i < 57; ++i)
             letters += QChar(u'A' + i % 26);
-        const QString khmer = QStringLiteral("កាហ្វេទឹកដោះគោទឹកកកជាមួយស្ករត្នោតនិងក្រែមឈីស").repeated(2);
+        const QStringList words{"ការ៉េម", "ក្រែម", "កាហ្វេ", "ទឹកដោះគោ", "ទឹកកក", "ជាមួយ", "ស្ករត្នោត", "និង", "ការ៉េម", "ក្រែម"};
         for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
-            QTest::addRow("letters %d", size.width()) << letters << size;
-            QTest::addRow("khmer %d", size.width()) << khmer << size;
+            QTest::addRow("letters %d", size.width())
+                << letters << size << letters.split(QString(), Qt::SkipEmptyParts);
+            QTest::addRow("khmer %d", size.width()) << words.join(QString()) << size << words;
         }
     }
     void unbreakableNameKeepsTheSteppersInside()
     {
         QFETCH(QString, name);
         QFETCH(QSize, size);
+        QFETCH(QStringList, pieces);
         m_window->resize(size);
         kit::seed(m_state->order()).items[0].product.name = name;
         for (const char* which : {"split", "move"}) {
@@ -433,7 +436,7 @@ private slots:
                                         .arg(viewport->width())));
             }
             auto* shown = named<QLabel>(dialog, QStringLiteral("lineName0"));
-            QCOMPARE(QString(shown->text()).remove(QChar(0x200B)), name);
+            QCOMPARE(shown->text().split(QChar(0x200B)), pieces);
             QVERIFY(shown->height() > 2 * shown->fontMetrics().height()); // wrapped, not cut
             grab(QStringLiteral("%1-long-name-%2").arg(QLatin1String(which), QTest::currentDataTag()));
             dialog->done();

@@ -3,6 +3,7 @@
 #include "models/quantity_text.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/word_breaks.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
@@ -13,36 +14,38 @@
 #include <QPushButton>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
-// A name with a run of letters too long to wrap at its spaces (a code for a name, Khmer written
-// without them) may break between any two letters of that run, so that it never widens its row
-// and pushes the steppers out of sight.
+// A name with a run of letters too long to wrap at its spaces (a code for a name) may break
+// between any two letters of that run, so that it never widens its row and pushes the steppers
+// out of sight. Khmer, written without spaces, breaks between its words.
 QString breakableName(const QString& name)
 {
     constexpr int longRun = 12;
+    const QString words = WordBreaks::marked(name);
     QString shown;
-    for (qsizetype at = 0; at < name.size();) {
+    for (qsizetype at = 0; at < words.size();) {
         qsizetype end = at;
-        while (end < name.size() && !name[end].isSpace())
+        while (end < words.size() && !words[end].isSpace() && words[end] != WordBreaks::zeroWidthSpace)
             ++end;
-        const QString run = name.mid(at, end - at);
-        if (run.size() > longRun) {
+        const QString run = words.mid(at, end - at);
+        if (run.size() > longRun && !std::any_of(run.cbegin(), run.cend(), WordBreaks::isKhmerLetter)) {
             QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, run);
             qsizetype from = 0;
             for (qsizetype to = letters.toNextBoundary(); to > 0; to = letters.toNextBoundary()) {
                 shown += run.mid(from, to - from);
                 if (to < run.size())
-                    shown += QChar(0x200B); // a break opportunity that draws nothing
+                    shown += WordBreaks::zeroWidthSpace;
                 from = to;
             }
         } else {
             shown += run;
         }
         at = end;
-        while (at < name.size() && name[at].isSpace())
-            shown += name[at++];
+        while (at < words.size() && (words[at].isSpace() || words[at] == WordBreaks::zeroWidthSpace))
+            shown += words[at++];
     }
     return shown;
 }
