@@ -86,9 +86,17 @@ private slots:
         QCOMPARE(OrderSelectionDialog::totalOf(Json::object()), QStringLiteral("$0.00"));
     }
 
-    // A long list of orders scrolls by dragging it, and the drag chooses nothing.
+    // A long list of orders scrolls by dragging it, and the drag chooses nothing: also when the
+    // finger rests on a card before it moves, past the moment the card would take the press.
+    void longListScrollsByDrag_data()
+    {
+        QTest::addColumn<int>("restMs");
+        QTest::newRow("moves at once") << 0;
+        QTest::newRow("rests first") << 400;
+    }
     void longListScrollsByDrag()
     {
+        QFETCH(int, restMs);
         PosState state;
         LayerStack stack;
         stack.resize(900, 520);
@@ -104,7 +112,10 @@ private slots:
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 100);
         QWidget* card = stack.findChild<QWidget*>(QStringLiteral("orderCard2002"));
-        dragBy(card, QPoint(card->width() / 2, card->height() / 2), QPoint(0, -200));
+        dragBy(card, QPoint(card->width() / 2, card->height() / 2), QPoint(0, -200), [restMs](int step) {
+            if (step == 1)
+                QTest::qWait(restMs); // the finger resting, not a wait for an outcome
+        });
         QTRY_VERIFY(scroll->verticalScrollBar()->value() >= 100);
         QVERIFY(!state.tables().selectedTable);
         QCOMPARE(stack.modalCount(), 1);
