@@ -4,6 +4,7 @@
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "look_cases.h"
+#include "models/discount_type.h"
 #include "root/my_app.h"
 #include "screens/cart/cart_lines_list.h"
 #include "screens/checkout/checkout_dialog.h"
@@ -27,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -118,24 +120,37 @@ void waitForFocus(const QString& name)
 // ring seen from a step away, not a faint box in a shade of the control's own colour.
 constexpr int ringContrast = 150;
 
-// Null when the control went while the events ran: a refresh may make it anew.
+// What shows of a control in its layer of the window (the page, or its dialog): one covered by
+// another part of it (the floor plan over the sale layout) or cut by its pane shows as little of a
+// ring as it shows of itself. The notices above the layers come and go on their own time, and are
+// left out. Null when the control went while the events ran: a refresh may make it anew.
 QImage pictureOf(const QPointer<QWidget>& widget)
 {
     QCoreApplication::processEvents();
-    return widget ? widget->grab().toImage() : QImage();
+    if (!widget)
+        return {};
+    QWidget* layer = widget;
+    while (layer->parentWidget() && !qobject_cast<LayerStack*>(layer->parentWidget()))
+        layer = layer->parentWidget();
+    return layer->grab(QRect(widget->mapTo(layer, QPoint()), widget->size()).intersected(layer->rect())).toImage();
 }
 
 // Tab once round what is in front (the screen, or the dialog on top) from where the keyboard is:
 // at every stop the control that has it shows so, its picture differing from the one it has once
 // the keyboard has moved on (a plan's table or a cart line's button by the ring moving within the
 // control). The keyboard ends where it started. Controls are known by name: a refresh may make a
-// row of chips anew under the keyboard.
-void ringsAtEveryStop(const QString& where)
+// row of chips anew under the keyboard. Just opened by a key, a dialog has the keyboard on a
+// control that shows it at once; else one that holds the keyboard itself is no stop, and the round
+// starts at its first control.
+enum class Round { fromHere, justOpened };
+void ringsAtEveryStop(const QString& where, Round round = Round::fromHere)
 {
     QVERIFY2(QApplication::focusWidget(), qPrintable(where + QStringLiteral(": nothing has the keyboard")));
-    // A dialog that holds the keyboard itself is no stop: the round starts at its first control.
-    if (!(QApplication::focusWidget()->focusPolicy() & Qt::TabFocus))
+    if (!(QApplication::focusWidget()->focusPolicy() & Qt::TabFocus)) {
+        QVERIFY2(round == Round::fromHere,
+                 qPrintable(QStringLiteral("%1 opened with the keyboard on no control: %2").arg(where, focusName())));
         STEP(key(Qt::Key_Tab));
+    }
     const QString start = focusName();
     bool left = false;
     for (int stop = 0; stop < 200; ++stop) {
@@ -213,6 +228,15 @@ class TestKeyboardDay : public QObject {
     void chooseServiceType(const QString& type)
     {
         STEP(settle());
+        // While Dine-in waits for a table the floor plan covers the chooser: Esc on it leaves it first.
+        if (auto* plan = screen()->findChild<FloorPlanCanvas*>(); plan && plan->isVisible()) {
+            for (int i = 0; i < 80 && !plan->hasFocus(); ++i)
+                STEP(key(Qt::Key_Tab));
+            QVERIFY2(plan->hasFocus(), qPrintable(focusName()));
+            STEP(key(Qt::Key_Escape));
+            QTRY_VERIFY(!plan->isVisible());
+            STEP(settle());
+        }
         STEP(tabTo(QStringLiteral("serviceTypeChooser")));
         picture(QStringLiteral("keys_service_type"));
         auto* chooser = qobject_cast<QComboBox*>(QApplication::focusWidget());
@@ -286,6 +310,36 @@ class TestKeyboardDay : public QObject {
         STEP(key(Qt::Key_Return));
     }
 
+    // Tab until the keyboard is on part `part` of the cart's line `line`.
+    void tabToLinePart(int line, CartLinesList::Part part)
+    {
+        const QPair<int, CartLinesList::Part> wanted{line, part};
+        const auto there = [&] {
+            auto* lines = qobject_cast<CartLinesList*>(QApplication::focusWidget());
+            return lines && lines->keyboardPart() == wanted;
+        };
+        for (int i = 0; i < 80 && !there(); ++i)
+            STEP(key(Qt::Key_Tab));
+        QVERIFY2(there(), qPrintable(focusName()));
+    }
+
+    // In an open discount dialog: the percent tab by Space, `percent` typed, Enter applies it (a
+    // supervisor's PIN first where the cashier may not).
+    void discountByKeys(const QString& percent)
+    {
+        STEP(tabTo(QStringLiteral("tabPercent")));
+        STEP(key(Qt::Key_Space));
+        STEP(type(percent));
+        QTRY_COMPARE(named<QLabel>(top(), QStringLiteral("keypadEntry"))->text(), percent + QLatin1Char('%'));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY(app().layers()->modalCount() == 0 || topIs("supervisorPinDialog"));
+        if (topIs("supervisorPinDialog")) {
+            STEP(type(QStringLiteral("5555")));
+            STEP(key(Qt::Key_Return));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(app().layers()->modalCount(), 0, 15000);
+    }
+
     // The store wants every line sent to the kitchen before a bill or the checkout.
     void sendToKitchen()
     {
@@ -342,8 +396,7 @@ class TestKeyboardDay : public QObject {
             if (button->objectName() != QLatin1String("drawerCloseShift"))
                 rows << button->objectName();
         QVERIFY2(rows.size() >= 15, qPrintable(rows.join(QLatin1Char(' '))));
-        STEP(tabTo(rows.first()));
-        STEP(ringsAtEveryStop(QStringLiteral("the drawer")));
+        STEP(ringsAtEveryStop(QStringLiteral("the drawer"), Round::justOpened));
 
         // The language chooser: Enter opens its menu on the language in use, Esc shuts it, and the
         // keyboard is back on the chooser.
@@ -358,13 +411,17 @@ class TestKeyboardDay : public QObject {
         QVERIFY(inUse.endsWith(m_state->settings().selectedLanguage.left(2)));
         STEP(key(Qt::Key_Down));
         QVERIFY2(onRow() && !focusIs(inUse), qPrintable(focusName()));
+        const QString moved = QApplication::focusWidget()->objectName();
         picture(QStringLiteral("keys_language_menu"));
+        // A store change (a shift's refresh, the live link) rebuilds the drawer under the open
+        // menu: it stays open on its row, and Esc still brings the keyboard back to the chooser.
+        STEP(rebuiltByAStoreChange(drawer));
+        QVERIFY2(focusIs(moved), qPrintable(focusName()));
         STEP(key(Qt::Key_Escape));
         QTRY_VERIFY(focusIs(QStringLiteral("languageButton")));
         // A store change rebuilds the rows under the keyboard: it stays on its row.
         STEP(tabTo(QStringLiteral("drawerSalesHistory")));
-        m_state->notify();
-        QTest::qWait(20);
+        STEP(rebuiltByAStoreChange(drawer));
         QVERIFY2(focusIs(QStringLiteral("drawerSalesHistory")) && drawer->isAncestorOf(QApplication::focusWidget()),
                  qPrintable(focusName()));
         STEP(key(Qt::Key_Escape));
@@ -375,7 +432,19 @@ class TestKeyboardDay : public QObject {
             const int printed = m_printer.settledJobCount();
             STEP(openDrawerRow(row));
             // A row the cashier may not open asks for a supervisor's PIN first.
-            if (QTest::qWaitFor([&] { return topIs("supervisorPinDialog"); }, 300)) {
+            const auto answered = [&] {
+                if (topIs("supervisorPinDialog"))
+                    return true;
+                if (row == QLatin1String("drawerTheme"))
+                    return m_state->settings().isDarkMode != dark;
+                if (row == QLatin1String("drawerCashDrawer"))
+                    return m_printer.settledJobCount() > printed;
+                if (row == QLatin1String("drawerLockout"))
+                    return qobject_cast<LoginScreen*>(app().layers()->page()) != nullptr;
+                return top() && !topIs("drawerMenu");
+            };
+            QVERIFY2(QTest::qWaitFor(answered, 20000), qPrintable(row + QStringLiteral(" did nothing")));
+            if (topIs("supervisorPinDialog")) {
                 STEP(type(QStringLiteral("5555")));
                 STEP(key(Qt::Key_Return));
                 QTRY_VERIFY(!topIs("supervisorPinDialog"));
@@ -399,13 +468,26 @@ class TestKeyboardDay : public QObject {
                      qPrintable(row + QStringLiteral(" opened nothing")));
             picture(QStringLiteral("keys_opened_") + row);
             for (int i = 0; i < 3 && app().layers()->modalCount() > 0; ++i) {
+                const int open = app().layers()->modalCount();
                 STEP(key(Qt::Key_Escape));
-                QTest::qWait(50);
+                QTest::qWaitFor([&] { return app().layers()->modalCount() < open; }, 5000);
             }
             QVERIFY2(QTest::qWaitFor([&] { return app().layers()->modalCount() == 0; }, 5000),
                      qPrintable(QStringLiteral("Esc did not leave what %1 opened: %2 is on top")
                                     .arg(row, top() ? top()->objectName() : QString())));
         }
+    }
+
+    // A store change, and the drawer's rebuild it brings once its rows are gone.
+    void rebuiltByAStoreChange(QWidget* drawer)
+    {
+        QPointer<QWidget> rows;
+        for (QWidget* content : drawer->findChildren<QWidget*>(QStringLiteral("drawerContent")))
+            if (content->isVisible())
+                rows = content;
+        QVERIFY(rows);
+        m_state->notify();
+        QTRY_VERIFY(!rows || !rows->isVisible());
     }
 
     // The drawer from the sale screen's logo, then one of its rows, by Tab and Enter.
@@ -459,6 +541,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ClientCodeScreen*>(app().layers()->page()), 15000);
         auto* setup = qobject_cast<ClientCodeScreen*>(app().layers()->page());
         STEP(waitForFocus(QStringLiteral("clientCodeInput")));
+        // Tab goes round the page's controls, never to the page itself.
+        for (int i = 0; i < 20; ++i) {
+            STEP(key(Qt::Key_Tab));
+            QVERIFY2(!qobject_cast<QAbstractScrollArea*>(QApplication::focusWidget()), qPrintable(focusName()));
+            if (focusIs(QStringLiteral("clientCodeInput")))
+                break;
+        }
+        QVERIFY2(focusIs(QStringLiteral("clientCodeInput")), qPrintable(focusName()));
         STEP(type(QStringLiteral("demo")));
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(setup->isBranchStep(), 15000);
@@ -487,7 +577,7 @@ private slots:
         STEP(chooseServiceType(QStringLiteral("Takeaway")));
         STEP(addProduct(1, 1));
         QTRY_VERIFY(topIs("customizationDialog"));
-        STEP(ringsAtEveryStop(QStringLiteral("the options")));
+        STEP(ringsAtEveryStop(QStringLiteral("the options"), Round::justOpened));
         STEP(tabTo(QStringLiteral("customAdd")));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE(m_state->order().items().size(), 1);
@@ -496,21 +586,47 @@ private slots:
         STEP(settle());
         STEP(ringsAtEveryStop(QStringLiteral("the sale screen")));
         // A cart line's buttons are Tab stops: + on the second line adds one.
-        STEP(tabTo(QStringLiteral("cartLines")));
-        auto* lines = qobject_cast<CartLinesList*>(QApplication::focusWidget());
-        for (int i = 0;
-             i < 12 && lines->keyboardPart() != QPair<int, CartLinesList::Part>{1, CartLinesList::Part::plus}; ++i)
-            STEP(key(Qt::Key_Tab));
-        QVERIFY2(lines->keyboardPart() == (QPair<int, CartLinesList::Part>{1, CartLinesList::Part::plus}),
-                 qPrintable(focusName()));
+        STEP(tabToLinePart(1, CartLinesList::Part::plus));
         picture(QStringLiteral("keys_cart_plus"));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE(m_state->order().items().at(1).quantity, 2.0);
         STEP(settle());
+        // The first line's % by Space: 10 typed on the percent tab, Enter applies it. Opened again
+        // by Enter, what is typed is left with Esc.
+        STEP(tabToLinePart(0, CartLinesList::Part::discount));
+        STEP(key(Qt::Key_Space));
+        QTRY_VERIFY(topIs("itemDiscountDialog"));
+        picture(QStringLiteral("keys_line_discount"));
+        STEP(ringsAtEveryStop(QStringLiteral("the line's discount"), Round::justOpened));
+        STEP(discountByKeys(QStringLiteral("10")));
+        QTRY_COMPARE(m_state->order().items().at(0).discountValue, 10.0);
+        QCOMPARE(m_state->order().items().at(0).discountKind(), DiscountType::percentage);
+        STEP(settle());
+        STEP(tabToLinePart(0, CartLinesList::Part::discount));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY(topIs("itemDiscountDialog"));
+        STEP(type(QStringLiteral("25")));
+        STEP(key(Qt::Key_Escape));
+        QTRY_COMPARE(app().layers()->modalCount(), 0);
+        QCOMPARE(m_state->order().items().at(0).discountValue, 10.0);
+        // The order's % in the summary by Enter: left with Esc, then 5 % by keys.
+        STEP(pressByKeys(QStringLiteral("editOrderDiscount")));
+        QTRY_VERIFY(topIs("orderDiscountDialog"));
+        STEP(ringsAtEveryStop(QStringLiteral("the order's discount"), Round::justOpened));
+        STEP(key(Qt::Key_Escape));
+        QTRY_COMPARE(app().layers()->modalCount(), 0);
+        QCOMPARE(m_state->order().orderDiscountAmount(), 0.0);
+        STEP(pressByKeys(QStringLiteral("editOrderDiscount")));
+        QTRY_VERIFY(topIs("orderDiscountDialog"));
+        STEP(discountByKeys(QStringLiteral("5")));
+        QTRY_COMPARE(m_state->order().discountPercentage(), 5.0);
+        const double orderDiscount = m_state->order().orderDiscountAmount();
+        QVERIFY(orderDiscount > 0);
+        STEP(settle());
         // The notifications: the bell by Enter, Esc closes them.
         STEP(pressByKeys(QStringLiteral("notificationsButton")));
         QTRY_VERIFY(topIs("notificationsDialog"));
-        STEP(ringsAtEveryStop(QStringLiteral("the notifications")));
+        STEP(ringsAtEveryStop(QStringLiteral("the notifications"), Round::justOpened));
         STEP(key(Qt::Key_Escape));
         QTRY_COMPARE(app().layers()->modalCount(), 0);
         STEP(sendToKitchen());
@@ -523,7 +639,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(top()), 20000);
         QTRY_VERIFY(focusIs(QStringLiteral("paidDone")));
         picture(QStringLiteral("keys_paid_done"));
-        STEP(ringsAtEveryStop(QStringLiteral("the success dialog")));
+        STEP(ringsAtEveryStop(QStringLiteral("the success dialog"), Round::justOpened));
         const QString takeaway = finishSale();
         QVERIFY2(!takeaway.startsWith(QLatin1Char('(')), qPrintable(takeaway));
         const Json paidTakeaway = orderWithNumber(takeaway);
@@ -531,6 +647,14 @@ private slots:
         QCOMPARE(recordText(paidTakeaway["status"]), QStringLiteral("Invoice"));
         QCOMPARE(recordText(paidTakeaway["paymentMethod"]), QStringLiteral("Cash"));
         QCOMPARE(recordId(paidTakeaway["shiftId"]), shiftId);
+        // The discounts typed by keys are what the back office holds.
+        const Json& discounted = paidTakeaway["orderItems"][0];
+        QCOMPARE(recordId(discounted["productId"]), 1);
+        QCOMPARE(recordText(discounted["discountType"]), QStringLiteral("Percentage"));
+        QCOMPARE(discounted["discountValue"].get<double>(), 10.0);
+        QCOMPARE(recordText(paidTakeaway["discountType"]), QStringLiteral("Percentage"));
+        QCOMPARE(paidTakeaway["discountValue"].get<double>(), 5.0);
+        QCOMPARE(paidTakeaway["discountAmount"].get<double>(), orderDiscount);
 
         // A dine-in sale on table 1, chosen on the floor plan: sent to the kitchen, its bill
         // printed, the party moved to table 2.
@@ -563,7 +687,7 @@ private slots:
         STEP(pressByKeys(QStringLiteral("moveTable")));
         QTRY_VERIFY(topIs("moveDialog"));
         picture(QStringLiteral("keys_move_open"));
-        STEP(ringsAtEveryStop(QStringLiteral("the move dialog")));
+        STEP(ringsAtEveryStop(QStringLiteral("the move dialog"), Round::justOpened));
         // The party's own table is no target; the floor shown, by Enter, keeps the chosen one.
         QVERIFY(!named(top(), QStringLiteral("moveTable1"))->isEnabled());
         STEP(tabTo(QStringLiteral("moveTable2")));
@@ -605,7 +729,7 @@ private slots:
         QCOMPARE(plan->keyboardTableId(), 2);
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY(topIs("orderSelectionDialog"));
-        STEP(ringsAtEveryStop(QStringLiteral("the order choice")));
+        STEP(ringsAtEveryStop(QStringLiteral("the order choice"), Round::justOpened));
         const QString partyCard = QStringLiteral("orderCard%1").arg(tableOrder);
         for (int i = 0; i < 3 && !focusIs(partyCard); ++i)
             STEP(key(Qt::Key_Down));
@@ -643,6 +767,7 @@ private slots:
         STEP(openDrawerRow(QStringLiteral("drawerSalesHistory")));
         QTRY_VERIFY(topIs("salesHistorySheet"));
         QWidget* sheet = top();
+        STEP(ringsAtEveryStop(QStringLiteral("the sales history"), Round::justOpened));
         const int takeawayId = recordId(paidTakeaway["id"]);
         const QString card = QStringLiteral("historyOrder%1").arg(takeawayId);
         QTRY_VERIFY_WITH_TIMEOUT(named(sheet, card), 15000);
@@ -653,7 +778,7 @@ private slots:
         STEP(type(QStringLiteral("5555")));
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(topIs("voidOrderDialog"), 15000);
-        STEP(ringsAtEveryStop(QStringLiteral("the void question")));
+        STEP(ringsAtEveryStop(QStringLiteral("the void question"), Round::justOpened));
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE_WITH_TIMEOUT(recordText(orderWithId(takeawayId)["status"]), QStringLiteral("Voided"), 15000);
         QTRY_VERIFY(top() == sheet);
@@ -664,7 +789,7 @@ private slots:
         STEP(tabToButtonOfCard(sheet, tableCard, QStringLiteral("historyReceipt")));
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY(topIs("pastOrderReceipt"));
-        STEP(ringsAtEveryStop(QStringLiteral("the receipt")));
+        STEP(ringsAtEveryStop(QStringLiteral("the receipt"), Round::justOpened));
         const int reprintedBefore = m_printer.settledJobCount();
         STEP(tabTo(QStringLiteral("receiptReprint")));
         picture(QStringLiteral("keys_receipt_reprint"));
@@ -680,7 +805,7 @@ private slots:
         // The shift closes from the drawer with the cash counted: the float and the table's sale.
         STEP(openDrawerRow(QStringLiteral("drawerCloseShift")));
         QTRY_VERIFY_WITH_TIMEOUT(topIs("closeShiftDialog"), 15000);
-        STEP(ringsAtEveryStop(QStringLiteral("the close form")));
+        STEP(ringsAtEveryStop(QStringLiteral("the close form"), Round::justOpened));
         const double counted = 20 + orderWithNumber(table)["totalAmount"].get<double>();
         STEP(tabTo(QStringLiteral("countedUsdInput")));
         STEP(type(QString::number(counted, 'f', 2)));
