@@ -190,6 +190,27 @@ for (const products of startupProducts) {
 
 // What a profile of the start-up found (perf, 5,000 products; not rewritten by each run).
 const notes = `
+### A lossy day (\`bench_lossy_day\`, run by hand; not in \`scripts/bench\`)
+
+100 cash sales at the counter by the terminal's store (its screens left out: what is counted is
+what the faults cost a sale): two pushes of the cart, then Proceed, pressed again once a second
+for as long as the terminal refuses. Between the terminal and the stand-in a proxy resets the
+connection of every 5th request, alternately before forwarding it (never applied) and after the
+stand-in applied it and answered (the answer never arrives). RelWithDebInfo build, 2026-12-17,
+commit 6b6a44e, 8 cores shared with builds.
+
+| Measure | Before (2361f9f, measured for the issue: 111 sales) | 6b6a44e (100 sales) | Goal | |
+| --- | --- | --- | --- | --- |
+| Sales held (the payment kept to be sent again) | 9 | 0 | ≤ 1 in 50 | met |
+| Sales refused at least once; longest a sale was refused | each held sale, about 60 s; 53 presses in all | 0; 0 s | none longer than 15 s | met |
+| Requests; reset before applied / after applied | | 1,002; 100 / 100 | | |
+
+A request whose exchange broke off (a reset connection, an answer cut off) is no longer at work at
+the back office: read back 2 s later, what it shows is final, so neither the cart nor its payment
+waits out the 60 s window, and a void or delete missing from the read-back is sent again at once.
+Only a request that timed out keeps the window: it may still land, and an update or clear landing
+late would undo whatever was written over the order after it.
+
 
 Where the fixed cost goes, from a \`perf\` profile of the start-up at 5,000 products beside the marks
 above: before the app library's entry, loading the host's 67 and the app library's 78 shared

@@ -440,7 +440,8 @@ private slots:
         QTest::addColumn<bool>("voidedAtOnce");
         QTest::newRow("refused") << "500" << false << false;
         QTest::newRow("refused, kitchen printer down") << "500" << true << false;
-        QTest::newRow("never sent") << "reset" << false << false;
+        // Not applied before its connection broke: read back and sent again at once.
+        QTest::newRow("never applied") << "reset" << false << true;
         QTest::newRow("answer lost") << "lost" << false << true;
     }
     void aVoidThatDidNotLandCancelsNothingTwice()
