@@ -394,14 +394,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QStringList>("pieces"); // what the name may break between
+        QTest::addColumn<QString>("language");
         QString letters;
         for (int i = 0; i < 57; ++i)
             letters += QChar(u'A' + i % 26);
         const QStringList words{"ការ៉េម", "ក្រែម", "កាហ្វេ", "ទឹកដោះគោ", "ទឹកកក", "ជាមួយ", "ស្ករត្នោត", "និង", "ការ៉េម", "ក្រែម"};
         for (const QSize size : {QSize(1024, 768), QSize(1366, 768)}) {
             QTest::addRow("letters %d", size.width())
-                << letters << size << letters.split(QString(), Qt::SkipEmptyParts);
-            QTest::addRow("khmer %d", size.width()) << words.join(QString()) << size << words;
+                << letters << size << letters.split(QString(), Qt::SkipEmptyParts) << "en";
+            QTest::addRow("khmer %d", size.width()) << words.join(QString()) << size << words << "km";
         }
     }
     void unbreakableNameKeepsTheSteppersInside()
@@ -409,6 +410,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QSize, size);
         QFETCH(QStringList, pieces);
+        QFETCH(QString, language);
+        m_state->settings().setLanguage(language);
         m_window->resize(size);
         kit::seed(m_state->order()).items[0].product.name = name;
         for (const char* which : {"split", "move"}) {
