@@ -337,23 +337,23 @@ private slots:
         QTRY_VERIFY(!shown.stack.window()->findChild<FlyingItem*>());
     }
 
-    // The options dialog by keys alone: Enter adds the chosen line; Esc, and Enter on Cancel, add
-    // nothing. Backtab from the dialog reaches Add, then Cancel.
+    // The options dialog by keys alone: it opens with the keyboard on the first option, where
+    // Enter adds the chosen line; Esc, and Enter on Cancel, add nothing. Tab reaches Add and Cancel.
     void optionsDialogAnswersTheKeyboard_data()
     {
-        QTest::addColumn<int>("backtabs");
+        QTest::addColumn<QString>("on"); // where Tab takes the keyboard first; empty: where it opened
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("added");
-        QTest::newRow("return adds") << 0 << int(Qt::Key_Return) << true;
-        QTest::newRow("keypad enter adds") << 0 << int(Qt::Key_Enter) << true;
-        QTest::newRow("esc cancels") << 0 << int(Qt::Key_Escape) << false;
-        QTest::newRow("return on add adds") << 1 << int(Qt::Key_Return) << true;
-        QTest::newRow("return on cancel cancels") << 2 << int(Qt::Key_Return) << false;
-        QTest::newRow("esc on add cancels") << 1 << int(Qt::Key_Escape) << false;
+        QTest::newRow("return adds") << QString() << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad enter adds") << QString() << int(Qt::Key_Enter) << true;
+        QTest::newRow("esc cancels") << QString() << int(Qt::Key_Escape) << false;
+        QTest::newRow("return on add adds") << QStringLiteral("customAdd") << int(Qt::Key_Return) << true;
+        QTest::newRow("return on cancel cancels") << QStringLiteral("customCancel") << int(Qt::Key_Return) << false;
+        QTest::newRow("esc on add cancels") << QStringLiteral("customAdd") << int(Qt::Key_Escape) << false;
     }
     void optionsDialogAnswersTheKeyboard()
     {
-        QFETCH(int, backtabs);
+        QFETCH(QString, on);
         QFETCH(int, key);
         QFETCH(bool, added);
         PosState state;
@@ -363,11 +363,13 @@ private slots:
         shown.screen->handleProductSelection(state.catalogue().products.at(0));
         QTRY_VERIFY(qobject_cast<CustomizationDialog*>(shown.stack.topModal()));
         QWidget* dialog = shown.stack.topModal();
-        for (int i = 0; i < backtabs; ++i)
-            keyAtWindow(dialog, Qt::Key_Backtab, QString());
-        if (backtabs > 0)
-            QCOMPARE(dialog->focusWidget()->objectName(),
-                     backtabs == 1 ? QStringLiteral("customAdd") : QStringLiteral("customCancel"));
+        QVERIFY2(dialog->focusWidget()
+                     && dialog->focusWidget()->objectName().startsWith(QLatin1String("customOption_")),
+                 qPrintable(dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString()));
+        for (int i = 0; i < 10 && !on.isEmpty() && dialog->focusWidget()->objectName() != on; ++i)
+            keyAtWindow(dialog, Qt::Key_Tab, QString());
+        if (!on.isEmpty())
+            QCOMPARE(dialog->focusWidget()->objectName(), on);
         keyAtWindow(dialog, key, key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r"));
         QTRY_COMPARE(shown.stack.modalCount(), 0);
         if (added)
@@ -399,7 +401,8 @@ private slots:
         QCOMPARE(ringInk(add), 0);
         QCOMPARE(ringInk(cancel), 0);
         // A ring all round: at least the button's width twice over, a finger's height and more.
-        keyAtWindow(dialog, Qt::Key_Backtab, QString());
+        for (int i = 0; i < 10 && !add->hasFocus(); ++i)
+            keyAtWindow(dialog, Qt::Key_Tab, QString());
         QVERIFY2(ringInk(add) > 2 * add->width(), qPrintable(QString::number(ringInk(add))));
         QCOMPARE(ringInk(cancel), 0);
         saveScreenshot(&shown.stack, QStringLiteral("options_ring_add_") + row.tag);
