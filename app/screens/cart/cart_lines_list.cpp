@@ -54,6 +54,15 @@ QString identityOf(const CartItem& line)
 
 bool hasComment(const CartItem& line) { return line.comment && !line.comment->isEmpty(); }
 
+// The unit price and discount, which decide whether they need a line of their own.
+QString priceKeyOf(const CartItem& line)
+{
+    return QStringLiteral("%1|%2|%3")
+        .arg(line.product.price, 0, 'g', 12)
+        .arg(line.discountValue, 0, 'g', 12)
+        .arg(line.discountKind() ? int(*line.discountKind()) : -1);
+}
+
 QFont fontOf(const AppTheme& theme, int pixelSize, bool bold = false)
 {
     QFont f(theme.fontFamily);
@@ -98,11 +107,27 @@ QStringList wrapped(const QString& text, const QFont& font, int firstWidth, int 
     return lines;
 }
 
+// The discount a line's chip shows ("-10%", "-$1.50"), or nothing.
+QString discountChipOf(const CartItem& line, const MoneyFormat& money)
+{
+    if (line.discountValue <= 0)
+        return {};
+    return line.discountKind() == DiscountType::percentage
+        ? QStringLiteral("-%1%").arg(QString::number(line.discountValue, 'f', 0))
+        : QStringLiteral("-") + money.formatPrice(line.discountValue);
+}
+
 // What a row writes, wrapped to the row's width so that the name (with its size) and every
-// option stay whole; only the comment gives way at its end.
+// option stay whole; only the comment gives way at its end. The amounts are never cut: a unit
+// price or discount with no room left of the buttons goes on a line of its own above them.
 struct RowText {
     QString total;
     int totalWidth = 0;
+    QString unit;          // the unit price
+    int unitWidth = 0;     // as written
+    QString discount;      // the discount chip's text, or empty
+    int discountWidth = 0; // the chip with its padding
+    bool priceLine = false;
     int nameRoom = 0; // the name's first line, left of the total
     QStringList name; // further lines run under the total
     QString chip;     // "SN: " and the serial number, or empty
@@ -119,7 +144,11 @@ struct RowText {
             lines += int(modifier.size());
         return lines;
     }
-    int height() const { return padY + nameLines() * nameHeight + subLines() * subHeight + toolHeight + padY; }
+    int height() const
+    {
+        return padY + nameLines() * nameHeight + subLines() * subHeight + (priceLine ? nameHeight : 0) + toolHeight
+            + padY;
+    }
 };
 
 RowText rowTextOf(const CartItem& line, const AppTheme& theme, const MoneyFormat& money, int contentWidth)
@@ -143,6 +172,15 @@ RowText rowTextOf(const CartItem& line, const AppTheme& theme, const MoneyFormat
     for (const CartItemModifier& modifier : line.selectedModifiers)
         t.modifiers.append(wrapped(modifierText(modifier, money), small, contentWidth, contentWidth));
     t.comment = hasComment(line);
+    t.unit = money.formatPrice(line.product.price);
+    t.unitWidth = QFontMetrics(small).horizontalAdvance(t.unit);
+    t.discount = discountChipOf(line, money);
+    if (!t.discount.isEmpty())
+        t.discountWidth =
+            QFontMetrics(fontOf(theme, T::Type::caption, true)).horizontalAdvance(t.discount) + 2 * T::Space::sm;
+    // Left of the five buttons, as geometryOf() places them; there the chip may go under the price.
+    const int besideButtons = contentWidth + padX - 5 * zone - T::Space::xs;
+    t.priceLine = qMax(t.unitWidth, t.discountWidth) > besideButtons;
     return t;
 }
 
@@ -152,7 +190,7 @@ struct RowGeometry {
     QRect content;  // inside the paddings
     QRect total;    // right of the name's first line
     int subTop = 0; // the first line of the modifiers
-    QRect price;    // the price row's left part (unit price and discount chip)
+    QRect price;    // the unit price and discount chip: left of the buttons, or a line above them
     QRect discount, comment;
     QRect minus, quantity, plus;
 };
@@ -169,9 +207,38 @@ RowGeometry geometryOf(const QRect& r, const RowText& text)
     g.discount = g.comment.translated(-zone, 0);
     g.total = QRect(g.content.right() - text.totalWidth + 1, g.content.top(), text.totalWidth, nameHeight);
     g.subTop = g.content.top() + text.nameLines() * nameHeight;
-    g.price =
-        QRect(g.content.left(), toolsTop, qMax(0, g.discount.left() - T::Space::xs - g.content.left()), toolHeight);
+    if (text.priceLine)
+        g.price = QRect(g.content.left(), g.subTop + text.subLines() * subHeight, g.content.width(), nameHeight);
+    else
+        g.price =
+            QRect(g.content.left(), toolsTop, qMax(0, g.discount.left() - T::Space::xs - g.content.left()), toolHeight);
     return g;
+}
+
+// Where the unit price and the discount chip are written, and what of them fits there. Left of
+// the buttons, a chip that finds no room beside the price goes under it.
+struct PriceRow {
+    QRect unitBox;
+    QString unit;
+    QRect chipBox; // with the chip's padding
+    QString chip;
+};
+
+PriceRow priceRowOf(const RowGeometry& g, const RowText& text, const QFont& small, const QFont& chipFont)
+{
+    PriceRow p;
+    const int unitWidth = qMin(text.unitWidth, g.price.width());
+    const bool stacked = !text.priceLine && text.discountWidth > g.price.width() - unitWidth - T::Space::sm;
+    p.unitBox = stacked ? QRect(g.price.left(), g.price.top() + 1, unitWidth, 18)
+                        : QRect(g.price.left(), g.price.top(), unitWidth, g.price.height());
+    p.unit = QFontMetrics(small).elidedText(text.unit, Qt::ElideRight, g.price.width());
+    if (text.discount.isEmpty())
+        return p;
+    const int x = stacked ? g.price.left() : g.price.left() + unitWidth + T::Space::sm;
+    const int width = qMax(0, qMin(text.discountWidth, g.price.right() + 1 - x));
+    p.chipBox = stacked ? QRect(x, g.price.bottom() - 18, width, 18) : QRect(x, g.price.center().y() - 9, width, 18);
+    p.chip = QFontMetrics(chipFont).elidedText(text.discount, Qt::ElideRight, width - 4);
+    return p;
 }
 } // namespace
 
@@ -244,7 +311,7 @@ public:
 private:
     // What a row's height follows.
     struct Shape {
-        QString name, serial;
+        QString name, serial, price;
         double total = 0;
         bool comment = false;
         QList<CartItemModifier> modifiers;
@@ -252,8 +319,9 @@ private:
     };
     static Shape shapeOf(const CartItem& line)
     {
-        return {line.productName(), line.serialNumber.value_or(QString()), line.total(2), hasComment(line),
-                line.selectedModifiers};
+        return {line.productName(), line.serialNumber.value_or(QString()),
+                priceKeyOf(line),   line.total(2),
+                hasComment(line),   line.selectedModifiers};
     }
 
     // Wrapping costs a text layout per piece: a row's height is measured once per look of the
@@ -261,7 +329,7 @@ private:
     int measure(const CartItem& line)
     {
         QString key = line.productName() + QChar(0x1f) + line.serialNumber.value_or(QString()) + QChar(0x1f)
-            + QString::number(line.total(2), 'f', 2) + QChar(hasComment(line) ? u'c' : u'-');
+            + QString::number(line.total(2), 'f', 2) + QChar(hasComment(line) ? u'c' : u'-') + priceKeyOf(line);
         for (const CartItemModifier& modifier : line.selectedModifiers)
             key += QChar(0x1f) + modifier.name + QChar(0x1e) + QString::number(modifier.price, 'g', 12);
         auto it = m_measured.constFind(key);
@@ -431,7 +499,6 @@ private:
 
     void paintContent(QPainter* p, const QRect& r, const CartItem& line, const AppTheme& theme) const
     {
-        const MoneyFormat money = m_state.money();
         const RowText text = m_list->m_model->textOf(line);
         const RowGeometry g = geometryOf(r, text);
 
@@ -462,7 +529,7 @@ private:
                         QFontMetrics(italic).elidedText(*line.comment, Qt::ElideRight, room));
         }
 
-        paintPriceRow(p, g, line, theme, money, small);
+        paintPriceRow(p, g, text, theme, small);
         paintRoundButton(p, g.discount, theme.brandSoft, AppIcons::Kind::percent, 16, theme.accent, 32);
         paintRoundButton(p, g.comment, T::tinted(theme.cartNote, T::Tint::soft), AppIcons::Kind::note, 16,
                          theme.cartNote, 32);
@@ -511,41 +578,23 @@ private:
                     QFontMetrics(mono).elidedText(text.chip, Qt::ElideRight, box.width() - 2 * T::Space::sm));
     }
 
-    // The price row: unit price and the discount chip. A chip that finds no room beside the price
-    // goes under it.
-    void paintPriceRow(QPainter* p, const RowGeometry& g, const CartItem& line, const AppTheme& theme,
-                       const MoneyFormat& money, const QFont& small) const
+    // The unit price and the discount chip.
+    void paintPriceRow(QPainter* p, const RowGeometry& g, const RowText& text, const AppTheme& theme,
+                       const QFont& small) const
     {
-        const QFontMetrics smallMetrics(small);
-        const QString unit = money.formatPrice(line.product.price);
-        const int unitWidth = qMin(smallMetrics.horizontalAdvance(unit), g.price.width());
-        QString discount;
-        if (line.discountValue > 0)
-            discount = line.discountKind() == DiscountType::percentage
-                ? QStringLiteral("-%1%").arg(QString::number(line.discountValue, 'f', 0))
-                : QStringLiteral("-") + money.formatPrice(line.discountValue);
         const QFont chipFont = fontOf(theme, T::Type::caption, true);
-        const int chipWanted =
-            discount.isEmpty() ? 0 : QFontMetrics(chipFont).horizontalAdvance(discount) + 2 * T::Space::sm;
-        const bool stacked = chipWanted > g.price.width() - unitWidth - T::Space::sm;
-        const QRect unitBox = stacked ? QRect(g.price.left(), g.price.top() + 1, unitWidth, 18)
-                                      : QRect(g.price.left(), g.price.top(), unitWidth, g.price.height());
+        const PriceRow price = priceRowOf(g, text, small, chipFont);
         p->setFont(small);
         p->setPen(theme.textSecondary);
-        p->drawText(unitBox, Qt::AlignLeft | Qt::AlignVCenter,
-                    smallMetrics.elidedText(unit, Qt::ElideRight, g.price.width()));
-        if (!discount.isEmpty()) {
-            const int width = qMin(chipWanted, g.price.width());
-            const QRect box = stacked
-                ? QRect(g.price.left(), g.price.bottom() - 18, width, 18)
-                : QRect(g.price.left() + unitWidth + T::Space::sm, g.price.center().y() - 9, width, 18);
-            p->setPen(Qt::NoPen);
-            p->setBrush(T::tinted(theme.statusOccupied, T::Tint::soft));
-            p->drawRoundedRect(box, 4, 4);
-            p->setFont(chipFont);
-            p->setPen(theme.statusOccupied);
-            p->drawText(box, Qt::AlignCenter, QFontMetrics(chipFont).elidedText(discount, Qt::ElideRight, width - 4));
-        }
+        p->drawText(price.unitBox, Qt::AlignLeft | Qt::AlignVCenter, price.unit);
+        if (price.chip.isEmpty())
+            return;
+        p->setPen(Qt::NoPen);
+        p->setBrush(T::tinted(theme.statusOccupied, T::Tint::soft));
+        p->drawRoundedRect(price.chipBox, 4, 4);
+        p->setFont(chipFont);
+        p->setPen(theme.statusOccupied);
+        p->drawText(price.chipBox, Qt::AlignCenter, price.chip);
     }
 
     PosState& m_state;
@@ -848,6 +897,26 @@ QList<QStringList> CartLinesList::shownText(int row) const
     QList<QStringList> pieces{text.name};
     pieces.append(text.modifiers);
     return pieces;
+}
+
+QList<CartLinesList::Amount> CartLinesList::amountsShown(int row) const
+{
+    const QList<CartItem>& items = m_state.order().items();
+    const QRect r = row >= 0 && row < items.size() ? visualRect(m_model->index(row)) : QRect();
+    if (!r.isValid())
+        return {};
+    const AppTheme& theme = T::forMode(m_state.settings().isDarkMode);
+    const RowText text = m_model->textOf(items.at(row));
+    const RowGeometry g = geometryOf(r, text);
+    const QFont small = fontOf(theme, T::Type::small);
+    const QFont chipFont = fontOf(theme, T::Type::caption, true);
+    const PriceRow price = priceRowOf(g, text, small, chipFont);
+    const int slide = int(offsetOf(row));
+    QList<Amount> amounts{{g.total.translated(slide, 0), text.total, fontOf(theme, T::Type::body, true)},
+                          {price.unitBox.translated(slide, 0), price.unit, small}};
+    if (!price.chip.isEmpty())
+        amounts.append({price.chipBox.translated(slide, 0), price.chip, chipFont});
+    return amounts;
 }
 
 void CartLinesList::tapAt(const QPoint& pos)

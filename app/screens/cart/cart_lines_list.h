@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QListView>
 #include <QPair>
@@ -50,6 +51,15 @@ public:
     // What a row writes, as laid out at the list's width: the name's lines (the size is part of
     // the name), then the lines of each modifier. Nothing of these is cut short.
     QList<QStringList> shownText(int row) const;
+
+    // The amounts a row writes (its total, unit price and discount), each with the box it is
+    // written in (viewport coordinates), the text as written there and its font.
+    struct Amount {
+        QRect box;
+        QString text;
+        QFont font;
+    };
+    QList<Amount> amountsShown(int row) const;
 
     // The row and part the keyboard is on, when it is on one.
     std::optional<QPair<int, Part>> keyboardPart() const;
