@@ -167,6 +167,8 @@ QWidget* CartPanel::buildHeader()
     for (const auto& [type, text] : DomainWord<ServiceType>::texts)
         m_serviceType->addItem(QString::fromLatin1(text.data(), qsizetype(text.size())), int(type));
     m_serviceType->setSizeAdjustPolicy(QComboBox::AdjustToContents); // leaves the table's name its room
+    // In a narrow cart the type's name gives way at its end before the button's words are cut.
+    m_serviceType->setMinimumWidth(2 * T::Size::touch);
     connect(m_serviceType, &QComboBox::activated, this,
             [this](int index) { m_state.order().setServiceType(ServiceType(m_serviceType->itemData(index).toInt())); });
     row->addWidget(m_serviceType);

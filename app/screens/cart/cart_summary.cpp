@@ -13,6 +13,7 @@
 #include "ui/kit/busy_spinner.h"
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
+#include "ui/kit/side_by_side_layout.h"
 #include "ui/kit/slow_wait_line.h"
 
 #include <QHBoxLayout>
@@ -143,8 +144,9 @@ void CartSummary::buildAmounts(QVBoxLayout* column)
     }
 }
 
-// Print bill and send to kitchen, side by side, each with a spinner while it works; under them,
-// once the bill has waited long, the word that the back office is slow.
+// Print bill and send to kitchen, side by side where both keep their words whole (else one above
+// the other), each with a spinner while it works; under them, once the bill has waited long, the
+// word that the back office is slow.
 QWidget* CartSummary::buildActions()
 {
     m_actions = new QWidget(this);
@@ -152,8 +154,7 @@ QWidget* CartSummary::buildActions()
     auto* column = new QVBoxLayout(m_actions);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(T::Space::sm);
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(T::Space::md);
+    auto* actions = new SideBySideLayout(T::Space::md);
     column->addLayout(actions);
     m_billSlow = new SlowWaitLine(QString(), m_actions);
     m_billSlow->setAlignment(Qt::AlignCenter);
@@ -169,7 +170,7 @@ QWidget* CartSummary::buildActions()
         (*spinner)->hide();
         inner->addWidget(*spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
         inner->addStretch();
-        actions->addWidget(button, 1);
+        actions->addWidget(button);
         return button;
     };
     m_printBill = action(QStringLiteral("printBill"), &m_billSpinner);

@@ -187,7 +187,7 @@ void PosScreen::buildSharedPieces()
     });
 }
 
-// Side by side: the categories and the grid under the search bar, a hairline, the cart.
+// Side by side: the categories and the grid under the search bar, a hairline, the cart, 7 to 3.
 // applyLayout() moves the shared pieces in.
 void PosScreen::buildWideLayout()
 {
@@ -213,6 +213,9 @@ void PosScreen::buildWideLayout()
     wideRow->addWidget(m_wideDivider);
     m_wideCart = new QWidget(m_wideLayout);
     m_wideCart->setObjectName(QStringLiteral("cartSide"));
+    // A third of the smallest till's window: there the cart's two actions keep one row in every
+    // language, and the catalogue's tiles give way instead.
+    m_wideCart->setMinimumWidth(cartMinimumWidth);
     auto* cartColumn = new QVBoxLayout(m_wideCart);
     cartColumn->setContentsMargins(0, 0, 0, 0);
     wideRow->addWidget(m_wideCart, 3);

@@ -41,8 +41,9 @@ class PosScreen : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PosScreen)
 public:
-    static constexpr int wideFrom = 800; // window width of the side-by-side layout
-    static constexpr int gridFrom = 600; // window width of product tiles instead of rows
+    static constexpr int wideFrom = 800;         // window width of the side-by-side layout
+    static constexpr int gridFrom = 600;         // window width of product tiles instead of rows
+    static constexpr int cartMinimumWidth = 340; // the cart's column in the side-by-side layout
 
     enum class Route { loading, shiftOpening, sale };
 
