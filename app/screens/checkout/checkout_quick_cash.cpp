@@ -8,12 +8,14 @@
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/edge_fade.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -23,7 +25,7 @@ using T = AppTheme;
 
 // A chip is as wide as its own amount needs in the bolder face of a chosen chip, as the style
 // pads and frames it on this display (font metrics differ between displays), and never narrower:
-// an amount is never cut, and a row with no room for every chip scrolls sideways.
+// an amount is never cut, and a row with no room for every chip scrolls sideways (and says so).
 void fitChipToItsAmount(QPushButton* chip)
 {
     chip->ensurePolished();
@@ -48,6 +50,7 @@ CheckoutQuickCash::CheckoutQuickCash(PosState& state, CheckoutEntry& entry, QWid
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFixedHeight(T::Size::touch + T::Space::xs);
+    setObjectName(QStringLiteral("quickCashRow"));
     Look::clearScrollArea(this);
     setFocusPolicy(Qt::NoFocus);
     KineticScroll::enable(this);
@@ -58,6 +61,8 @@ CheckoutQuickCash::CheckoutQuickCash(PosState& state, CheckoutEntry& entry, QWid
     row->setSpacing(T::Space::md);
     row->addStretch();
     setWidget(m_box);
+    // Chips past the pane's side are cut there: the side says that the row goes on.
+    EdgeFade::attach(this, AppTheme::forMode(state.settings().isDarkMode));
 }
 
 void CheckoutQuickCash::refresh()
@@ -95,6 +100,7 @@ void CheckoutQuickCash::refresh()
             button->show();
             m_chips.append(button);
         }
+        horizontalScrollBar()->setValue(0); // new amounts start from the smallest
     }
     const double current = riel ? checkout.cashReceivedKhr : checkout.cashReceivedUsd;
     for (int i = 0; i < m_chips.size(); ++i)

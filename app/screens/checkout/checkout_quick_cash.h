@@ -8,7 +8,8 @@ class PosState;
 class QPushButton;
 
 // The cash pane's quick-cash chips: round amounts near the total in the currency of the active
-// cash field, the one the field holds marked. A tap puts the amount in that field.
+// cash field, the one the field holds marked. A tap puts the amount in that field. A row longer
+// than the pane scrolls sideways, with a fade and a chevron at each side that hides chips.
 class CheckoutQuickCash : public QScrollArea {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CheckoutQuickCash)
