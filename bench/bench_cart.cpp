@@ -65,9 +65,10 @@ void addRepriceAndDocument(benchmark::State& run)
 }
 BENCHMARK(addRepriceAndDocument)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// What the record of a push costs the tap: the write's shape and its record put in the data
-// folder (a file written beside the old one and renamed over it, without a sync) before the
-// request goes. Its drop when the answer comes is not in the tap.
+// What the record of a push costs before its request goes: the write's shape (on the tap's thread)
+// and its record put in the data folder (a file written beside the old one and renamed over it,
+// without a sync, on the outbox's writer thread), waited for. Its drop when the answer comes is not
+// in it.
 void recordBeforeAPush(benchmark::State& run)
 {
     QTemporaryDir folder;
@@ -88,7 +89,7 @@ void recordBeforeAPush(benchmark::State& run)
         write.reference = PendingWrites::newReference();
         write.sentAt = QDateTime::currentDateTimeUtc();
         write.shape = OrderJson::shapeOf(order.buildOrderDocument());
-        if (!records.putOrderWrite(write)) {
+        if (!records.putOrderWrite(write).result()) {
             run.SkipWithError("the record could not be written");
             break;
         }

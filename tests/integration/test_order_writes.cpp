@@ -10,6 +10,7 @@
 #include "state/local_file.h"
 #include "state/membership/membership.h"
 #include "state/pending_writes/pending_writes.h"
+#include "state/pending_writes/sale_outbox_writer.h"
 #include "state/pos_state.h"
 #include "state/sale_completion/sale_completion.h"
 #include "state/session/session.h"
@@ -566,6 +567,60 @@ private slots:
         QCOMPARE(invoices().size(), 1);
         QCOMPARE(invoices().first()["paidAmount"].get<double>(), 5.0);
         checkInvariants();
+    }
+
+    // A push's record is in the file before its request leaves, and the tap waits for neither:
+    // while the disk begins no write (another program keeps it busy), the cart shows the new line
+    // and the door knows its write at once, and nothing has gone. Once the disk takes that one
+    // write, the request goes, and the file a kill would leave holds its record.
+    void aPushGoesOnlyOnceItsRecordIsOnDisk()
+    {
+        Till& till = *m_till;
+        pushLatte(till);
+        const int orderId = *till.order().activeOrderId();
+        const QRegularExpression orderPath(QStringLiteral("^/api/orders/%1$").arg(orderId));
+        const QString outboxPath = QDir(till.dir.path()).filePath(SaleOutbox::fileName());
+        // The references of the order writes in the file, read as the next start would (the file
+        // itself: an outbox opened here would wait for the held disk).
+        const auto onDisk = [&outboxPath] {
+            QStringList references;
+            QFile file(outboxPath);
+            if (!file.open(QIODevice::ReadOnly))
+                return references;
+            for (const Json& item : Json::parse(file.readAll().toStdString(), nullptr, false)) {
+                if (item.is_object() && item.value("kind", std::string()) == "orderWrite")
+                    references << text(item["reference"]);
+            }
+            return references;
+        };
+        const auto cartWrite = [&till, orderId] {
+            for (const SaleOutbox::OrderWrite& write : till.pending().unsettledWrites()) {
+                if (write.orderId == orderId && write.kind == SaleOutbox::OrderWrite::Kind::update)
+                    return write.reference;
+            }
+            return QString();
+        };
+        QVERIFY(m_backoffice.resetJournal());
+        SaleOutboxWriter::holdWritesForTesting(0);
+        const auto release = qScopeGuard([] { SaleOutboxWriter::holdWritesForTesting(-1); });
+
+        till.order().addToCart(kit::product(9, QStringLiteral("Thai Milk Tea"), 2.0), DiscountType::percentage, {}, 0);
+        QCOMPARE(till.order().items().size(), 2);
+        QTRY_VERIFY(!cartWrite().isEmpty());
+        const QString reference = cartWrite();
+        QVERIFY(!onDisk().contains(reference));
+        QCOMPARE(requests(QStringLiteral("PUT"), orderPath), 0);
+
+        SaleOutboxWriter::holdWritesForTesting(1);
+        QTRY_COMPARE(requests(QStringLiteral("PUT"), orderPath), 1);
+        QVERIFY(onDisk().contains(reference));
+        for (const Json& entry : m_backoffice.settledJournal()) {
+            if (text(entry["method"]) == QLatin1String("PUT"))
+                QCOMPARE(text(Json::parse(text(entry["body"]).toStdString())["transactionNumber"]), reference);
+        }
+        SaleOutboxWriter::holdWritesForTesting(-1);
+        QTRY_COMPARE(onlyOrder()["orderItems"].size(), size_t(2));
+        QTRY_VERIFY(till.pending().unsettledWrites().isEmpty());
     }
 
     // Proceed once more after the held sale resolved: the cart is empty, nothing is saved.

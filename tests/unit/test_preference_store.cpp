@@ -470,17 +470,18 @@ private slots:
         };
         SaleOutbox outbox(dir.path());
         QVERIFY(outbox.flush()); // nothing owed
-        QVERIFY(outbox.putOrderWrite(writeOf("w1")));
+        QVERIFY(outbox.putOrderWrite(writeOf("w1")).result());
         QVERIFY(outbox.removeOrderWrite(QStringLiteral("w1"), SaleOutbox::Drop::later));
         QVERIFY(outbox.orderWrites().isEmpty());
         QCOMPARE(onDisk(), QStringLiteral("w1"));
-        QVERIFY(outbox.putOrderWrite(writeOf("w2")));
+        // Not waited for here: a reader of the file waits for the write.
+        outbox.putOrderWrite(writeOf("w2"));
         QCOMPARE(onDisk(), QStringLiteral("w2"));
         QVERIFY(outbox.removeOrderWrite(QStringLiteral("w2"), SaleOutbox::Drop::later));
         QCOMPARE(onDisk(), QStringLiteral("w2"));
         QVERIFY(outbox.flush());
         QCOMPARE(onDisk(), QString());
-        QVERIFY(outbox.putOrderWrite(writeOf("w3")));
+        QVERIFY(outbox.putOrderWrite(writeOf("w3")).result());
         QVERIFY(outbox.removeOrderWrite(QStringLiteral("w3")));
         QCOMPARE(onDisk(), QString());
     }

@@ -12,6 +12,7 @@
 #include "state/pos_state.h"
 #include "state/preference_store/preference_store.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
@@ -121,13 +122,13 @@ int PendingWrites::settleInterval() const { return std::clamp(m_windowMs / 4, 50
 
 QString PendingWrites::newReference() { return QStringLiteral("POS-") + QUuid::createUuid().toString(QUuid::Id128); }
 
-bool PendingWrites::holdOrderWrite(const OrderWrite& write)
+QCoro::Task<bool> PendingWrites::holdOrderWrite(QFuture<bool> written, QString reference)
 {
-    const bool kept = outbox().putOrderWrite(write);
+    const bool kept = co_await written;
     if (!kept)
         qCWarning(lcState).noquote() << QStringLiteral("An order write that may still land is kept in memory only: ")
-                + write.reference;
-    return kept;
+                + reference;
+    co_return kept;
 }
 
 QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body)
@@ -145,9 +146,15 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
     }
     // On disk before it goes: should the terminal stop before the answer, what it may have done
     // there is read back at the next start, never written over or made a second time. A disk
-    // that refuses leaves it in memory: this run still waits for it.
-    holdOrderWrite(write);
+    // that refuses leaves it in memory: this run still waits for it. Held at once, so whoever
+    // asks the door meanwhile sees it; the file is written off this thread, so the tap that
+    // pushed goes on while the disk is busy.
+    const QFuture<bool> written = outbox().putOrderWrite(write);
     m_inFlight.insert(reference);
+    co_await holdOrderWrite(written, reference);
+    if (!self)
+        throw std::runtime_error("the terminal closed before the order's write went");
+    outbox().setOrderWriteSent(reference, DateHelper::nowUtc());
     Json answer = Json::object();
     std::exception_ptr failed;
     bool refused = false;
@@ -241,7 +248,7 @@ void PendingWrites::dropAnsweredWrite(const QString& reference)
         m_flushTimer = new QTimer(this);
         m_flushTimer->setSingleShot(true);
         m_flushTimer->setInterval(1500);
-        connect(m_flushTimer, &QTimer::timeout, this, [this] { outbox().flush(); });
+        connect(m_flushTimer, &QTimer::timeout, this, [this] { outbox().flushLater(); });
     }
     m_flushTimer->start();
 }

@@ -5,6 +5,7 @@
 #include "state/pending_writes/sale_outbox.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -176,7 +177,8 @@ private:
     void keepOperation(const OrderOperation& operation);
 
     SaleOutbox& outbox();
-    bool holdOrderWrite(const OrderWrite& write);
+    // Waits until the file holds a write's record (true), or could not (false, logged).
+    static QCoro::Task<bool> holdOrderWrite(QFuture<bool> written, QString reference);
     void dropOrderWrite(const QString& reference);
     void dropAnsweredWrite(const QString& reference);
     void scheduleSettle();

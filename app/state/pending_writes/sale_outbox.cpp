@@ -4,6 +4,7 @@
 #include "shell/log_categories.h"
 #include "state/local_file.h"
 #include "state/pending_writes/order_operation.h"
+#include "state/pending_writes/sale_outbox_writer.h"
 
 #include <QDir>
 #include <algorithm>
@@ -177,12 +178,13 @@ SaleOutbox::Entry entryFrom(const Json& item)
 } // namespace
 
 SaleOutbox::SaleOutbox(QString folder)
-    : m_path(QDir(folder).filePath(fileName())), m_operations(std::make_unique<QList<OrderOperation>>())
+    : m_path(QDir(folder).filePath(fileName())), m_writer(SaleOutboxWriter::forPath(m_path)),
+      m_operations(std::make_unique<QList<OrderOperation>>())
 {
     load();
 }
 
-SaleOutbox::~SaleOutbox() = default;
+SaleOutbox::~SaleOutbox() { m_writer->drain(); }
 
 void SaleOutbox::load()
 {
@@ -190,7 +192,7 @@ void SaleOutbox::load()
     // 32 MB holds thousands of them, more than a long day offline makes, and still reads in
     // about a second.
     constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
-    const LocalFile::Contents contents = LocalFile::readWhole(m_path, maxFileBytes);
+    const LocalFile::Contents contents = m_writer->read(maxFileBytes);
     if (contents.found == LocalFile::Contents::Found::nothing)
         return;
     Json all;
@@ -246,6 +248,14 @@ QString SaleOutbox::takeUnreadable() { return std::exchange(m_unreadableSaid, QS
 
 bool SaleOutbox::write(LocalFile::Outlasts outlasts)
 {
+    const bool written = queueWrite(outlasts).result();
+    if (!written)
+        m_behind = true; // the file may still hold what was dropped: the next flush tries again
+    return written;
+}
+
+QFuture<bool> SaleOutbox::queueWrite(LocalFile::Outlasts outlasts)
+{
     Json all = Json::array();
     for (const Entry& entry : m_entries) {
         Json item;
@@ -286,11 +296,10 @@ bool SaleOutbox::write(LocalFile::Outlasts outlasts)
     for (const Json& kept : m_unreadable)
         all.push_back(kept);
     const std::string text = all.dump(1);
-    const bool written =
-        LocalFile::writeWhole(m_path, QByteArray(text.data(), qsizetype(text.size())), nullptr, outlasts);
-    if (written)
-        m_behind = false;
-    return written;
+    // What was dropped `later` goes with this text; should its write fail, the next one takes it
+    // out, or a restart reads the record back.
+    m_behind = false;
+    return m_writer->queue(QByteArray(text.data(), qsizetype(text.size())), outlasts);
 }
 
 const SaleOutbox::Entry* SaleOutbox::find(const QString& key) const
@@ -370,11 +379,11 @@ const SaleOutbox::OrderWrite* SaleOutbox::findOrderWrite(const QString& referenc
     return nullptr;
 }
 
-bool SaleOutbox::putOrderWrite(const OrderWrite& write)
+QFuture<bool> SaleOutbox::putOrderWrite(const OrderWrite& write)
 {
     m_orderWrites.removeIf([&write](const OrderWrite& held) { return held.reference == write.reference; });
     m_orderWrites.append(write);
-    return this->write(LocalFile::Outlasts::processKill);
+    return queueWrite(LocalFile::Outlasts::processKill);
 }
 
 bool SaleOutbox::removeOrderWrite(const QString& reference, Drop when)
@@ -390,7 +399,28 @@ bool SaleOutbox::removeOrderWrite(const QString& reference, Drop when)
     return write(LocalFile::Outlasts::processKill);
 }
 
-bool SaleOutbox::flush() { return !m_behind || write(LocalFile::Outlasts::processKill); }
+void SaleOutbox::setOrderWriteSent(const QString& reference, const QDateTime& at)
+{
+    for (OrderWrite& write : m_orderWrites) {
+        if (write.reference == reference)
+            write.sentAt = at;
+    }
+}
+
+bool SaleOutbox::flush()
+{
+    const bool current = flushLater().result();
+    m_writer->drain();
+    return current;
+}
+
+QFuture<bool> SaleOutbox::flushLater()
+{
+    // A record's write that failed off this thread left the file behind as well.
+    if (m_behind || m_writer->lastWriteFailed())
+        return queueWrite(LocalFile::Outlasts::processKill);
+    return QtFuture::makeReadyFuture(true);
+}
 
 const QList<OrderOperation>& SaleOutbox::operations() const { return *m_operations; }
 

@@ -5,6 +5,7 @@
 #include "state/local_file.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <optional>
 
 struct OrderOperation;
+class SaleOutboxWriter;
 
 // Sales whose completion the back office has not acknowledged yet. Each entry keeps every step
 // still owed (make the order, save the invoice, charge the membership card, or put a refused
@@ -21,7 +23,9 @@ struct OrderOperation;
 // so it is read back before it is sent again. A top-up or withdrawal of a membership card whose
 // answer was lost waits here too, one per card, until its read-back settles it, and so does a
 // write of an open order (the cart's create and updates, a void, clear or delete) whose answer
-// was lost, until its read-back or the window settles it.
+// was lost, until its read-back or the window settles it. What is held here changes at once; the
+// file is written by one writer thread in order, and every change but an order write's record or
+// its drop waits for its write.
 class SaleOutbox {
 public:
     using Json = nlohmann::ordered_json;
@@ -101,6 +105,7 @@ public:
     };
 
     explicit SaleOutbox(QString folder);
+    // Waits until the file holds every change.
     ~SaleOutbox();
 
     static QString fileName() { return QStringLiteral("sale_outbox.json"); }
@@ -131,16 +136,24 @@ public:
     // Order writes that may still land, beside the sales; isEmpty() does not count them.
     const QList<OrderWrite>& orderWrites() const { return m_orderWrites; }
     const OrderWrite* findOrderWrite(const QString& reference) const;
-    // Adds the write or replaces the one of its reference. False when the file could not be written.
-    bool putOrderWrite(const OrderWrite& write);
-    // `later` keeps the record on disk until the next change or flush(): an answered write is
-    // dropped on every tap, and a second file write would double what the tap costs. A record a
-    // kill leaves behind is read back at the next start, which finds its write landed or
+    // Adds the write or replaces the one of its reference, at once; the answer comes once the file
+    // holds it (true), or could not be written (false), off the caller's thread: a push's record
+    // must not hold the tap while another program keeps the disk busy.
+    QFuture<bool> putOrderWrite(const OrderWrite& write);
+    // `now` waits until the file no longer holds the record; `later` leaves it on disk until the
+    // next change or flush(), so that several drops and the next push's record go in one write. A
+    // record a kill leaves behind is read back at the next start, which finds its write landed or
     // overwritten, as for any write whose answer was lost.
     enum class Drop { now, later };
     bool removeOrderWrite(const QString& reference, Drop when = Drop::now);
-    // Writes what was dropped `later` and not written since. True when the file is current.
+    // The moment the write went, once its record was on the disk: its window counts from there.
+    // The file keeps the moment the record was made, a disk's write earlier.
+    void setOrderWriteSent(const QString& reference, const QDateTime& at);
+    // Writes what was dropped `later` and not written since, or what a failed write left out.
+    // True when the file is current.
     bool flush();
+    // The same without waiting for the disk: answered once the file is current.
+    QFuture<bool> flushLater();
 
     // Moves, splits, merges and order passes not yet finished, beside the sales.
     const QList<OrderOperation>& operations() const;
@@ -154,8 +167,11 @@ private:
     // An order write's record need only outlast a kill of the terminal: it is rewritten on every
     // push, and a sync would cost each tap on the cart.
     bool write(LocalFile::Outlasts outlasts = LocalFile::Outlasts::powerCut);
+    // The whole file as held now, queued to the writer.
+    QFuture<bool> queueWrite(LocalFile::Outlasts outlasts);
 
     QString m_path;
+    std::shared_ptr<SaleOutboxWriter> m_writer;
     QString m_setAside;
     QString m_unreadableSaid; // the path, until takeUnreadable() says it
     QList<Json> m_unreadable; // items that could not be read, as they were
