@@ -621,6 +621,11 @@ private slots:
         SaleOutboxWriter::holdWritesForTesting(-1);
         QTRY_COMPARE(onlyOrder()["orderItems"].size(), size_t(2));
         QTRY_VERIFY(till.pending().unsettledWrites().isEmpty());
+        // Answered, the record is on its way out of the file with nothing after it: a till killed
+        // once the disk took that write reads nothing back, where a record left there would wait
+        // out its window as soon as another till wrote the order. Opened as a start opens it, after
+        // the writes already queued.
+        QVERIFY(SaleOutbox(till.dir.path()).orderWrites().isEmpty());
     }
 
     // Proceed once more after the held sale resolved: the cart is empty, nothing is saved.

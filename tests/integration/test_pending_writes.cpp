@@ -7,6 +7,7 @@
 #include "state/active_order/active_order.h"
 #include "state/checkout/checkout.h"
 #include "state/pending_writes/pending_writes.h"
+#include "state/pending_writes/sale_outbox_writer.h"
 #include "state/pos_state.h"
 #include "state/sale_completion/sale_completion.h"
 #include "state/tables/tables.h"
@@ -473,16 +474,21 @@ private slots:
         }
     }
     // "answered": the write's answer came, and the terminal was killed before its record left the
-    // file (an answered write's record is taken out with the next change, not by a write of its
-    // own): the restart finds the record of a write that landed.
+    // file (the disk took the record and nothing after it): the restart finds the record of a
+    // write that landed.
     void leaveAnsweredRecord(const QList<CartItem>& lines)
     {
+        const QString path = m_env.storeDir() + QLatin1Char('/') + SaleOutbox::fileName();
+        SaleOutboxWriter::forPath(path)->drain();
+        SaleOutboxWriter::holdWritesForTesting(1);
+        const auto release = qScopeGuard([] { SaleOutboxWriter::holdWritesForTesting(-1); });
         QVERIFY(saleRecords::pushCart(*m_state, lines));
-        QFile file(m_env.storeDir() + QLatin1Char('/') + SaleOutbox::fileName());
+        QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray leftByAKill = file.readAll();
         file.close();
         QVERIFY2(leftByAKill.contains("\"orderWrite\""), "the answered write's record is still in the file");
+        SaleOutboxWriter::holdWritesForTesting(-1); // the restart reads the file after what is queued
         m_state.reset();
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(leftByAKill);

@@ -242,15 +242,11 @@ void PendingWrites::dropAnsweredWrite(const QString& reference)
 {
     m_landsBy.remove(reference);
     m_repeats.remove(reference);
-    // The next push's record, or a moment without one, takes it out of the file.
+    // Out of the file at once, off this thread: a till killed a moment later must not read back a
+    // write that another till may have written over since, and wait out its window. The writer
+    // folds this text into the next push's record when that comes before the disk took it.
     outbox().removeOrderWrite(reference, SaleOutbox::Drop::later);
-    if (!m_flushTimer) {
-        m_flushTimer = new QTimer(this);
-        m_flushTimer->setSingleShot(true);
-        m_flushTimer->setInterval(1500);
-        connect(m_flushTimer, &QTimer::timeout, this, [this] { outbox().flushLater(); });
-    }
-    m_flushTimer->start();
+    outbox().flushLater();
 }
 
 std::optional<PendingWrites::OrderWrite>

@@ -187,7 +187,6 @@ private:
     std::unique_ptr<SaleOutbox> m_outbox;
     int m_windowMs = 60000;
     QTimer* m_settleTimer = nullptr;
-    QTimer* m_flushTimer = nullptr; // writes the file once the cart has been idle a moment
     bool m_settling = false;
     QSet<QString> m_inFlight; // references sent whose answer has not come yet
     // Of the writes unsettled in this run: the moment one whose exchange broke off can no longer
