@@ -4,7 +4,10 @@
 // what one whole flight costs in CPU (the goal is 30 ms), while the rest of the screen stands
 // still, and how far apart its frames land (the goal is 17 ms, a frame at 60 a second). Each tap
 // pushes the cart to the stand-in back office (its own process, so its CPU is not counted) as at
-// the counter: the write's record put in the data folder first, the request, the answer.
+// the counter: the write's record put in the data folder first, the request, the answer. The same
+// tap at 200 lines is timed again while another program writes and syncs 200 MB in a loop on the
+// data folder's disk (a backup, an update, the till's own logs): the record goes to the disk off
+// the tap's thread, so the tap should not feel it.
 // scripts/bench runs this program on a headless X display at 1366 x 768, the window filling it
 // with the product grid in view.
 // `bench_sale_screen --look=DIR [--look-language=km]` flies one product to the cart on the display
@@ -24,6 +27,7 @@
 #include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
 #include "state/pos_state.h"
+#include "state/preference_store/preference_store.h"
 #include "state/shifts/shifts.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
@@ -34,15 +38,22 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <optional>
+#include <sys/prctl.h>
 
 namespace {
 Product product(int id, double price)
@@ -139,6 +150,39 @@ struct SaleScreen {
     QList<FlyingItem*> flights() const { return window.findChildren<FlyingItem*>(); }
 };
 
+// Another program writing 200 MB and syncing it, again and again, into `folder` (on the disk of the
+// terminal's data), until it goes.
+class DiskWriter {
+public:
+    explicit DiskWriter(const QString& folder)
+    {
+        m_ballast = QDir(folder).filePath(QStringLiteral("disk-writer-ballast"));
+        // It goes with the benchmark, even one that crashed: a loop left behind would keep the disk busy.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        m_process.start(QStringLiteral("sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("while :; do dd if=/dev/zero of=\"$0\" bs=1M count=200 conv=fsync "
+                                        "status=none || exit 1; done"),
+                         m_ballast});
+        m_process.waitForStarted();
+    }
+    ~DiskWriter()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+        QFile::remove(m_ballast);
+    }
+    DiskWriter(const DiskWriter&) = delete;
+    DiskWriter& operator=(const DiskWriter&) = delete;
+    bool writing() const { return m_process.state() == QProcess::Running; }
+    // Some of the ballast has reached the file: the writes are under way.
+    bool begun() const { return QFileInfo(m_ballast).size() > 0; }
+
+private:
+    QProcess m_process;
+    QString m_ballast;
+};
+
 // When each frame of a flight is painted: the gaps between them are what the eye sees.
 class FrameClock : public QObject {
 public:
@@ -165,7 +209,7 @@ private:
     }();
 };
 
-void tapToRepaintedCart(benchmark::State& run)
+void tapsToRepaintedCart(benchmark::State& run, bool besideADiskWriter)
 {
     const int lines = int(run.range(0));
     SaleScreen sale(lines);
@@ -174,10 +218,25 @@ void tapToRepaintedCart(benchmark::State& run)
         run.SkipWithError("no tile in view");
         return;
     }
+    std::optional<DiskWriter> disk;
+    if (besideADiskWriter) {
+        disk.emplace(sale.state.preferences().folder());
+        QElapsedTimer waited;
+        waited.start();
+        while (disk->writing() && !disk->begun() && waited.elapsed() < 5000)
+            QThread::msleep(10);
+        if (!disk->writing() || !disk->begun()) {
+            run.SkipWithError("the disk writer did not start");
+            return;
+        }
+    }
     int next = 0;
     bool grew = false;
+    QList<double> pushedMs; // from the tap to its push answered: what a checkout right after waits for
+    QElapsedTimer sinceTap;
     for (auto _ : run) {
         // A product not yet in the cart, so the cart grows by one line as at the counter.
+        sinceTap.start();
         sale.tap(taps.at(next % taps.size()));
         ++next;
         // Delivers the change and paints what it made dirty (the cart), until the flight's first
@@ -189,6 +248,11 @@ void tapToRepaintedCart(benchmark::State& run)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         run.PauseTiming();
         grew = grew || sale.state.order().items().size() > lines;
+        // The tap's push ends (its record on the disk, then the request and its answer) before the
+        // next tap, which at the counter comes a second later.
+        while (sale.state.order().isSyncingOrder())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        pushedMs << sinceTap.nsecsElapsed() / 1e6;
         const qsizetype flights = sale.flights().size();
         qDeleteAll(sale.flights()); // each flight is measured on its own below
         if (next % taps.size() == 0) {
@@ -213,10 +277,19 @@ void tapToRepaintedCart(benchmark::State& run)
             ++written;
     }
     run.counters["order_writes"] = written;
+    if (!pushedMs.isEmpty()) {
+        std::sort(pushedMs.begin(), pushedMs.end());
+        run.counters["push_answered_median_ms"] = pushedMs.at(pushedMs.size() / 2);
+    }
     if (written == 0 || !sale.state.order().activeOrderId())
         run.SkipWithError("the back office made no order of the cart's pushes");
+    if (disk && !disk->writing())
+        run.SkipWithError("the disk writer stopped");
 }
+void tapToRepaintedCart(benchmark::State& run) { tapsToRepaintedCart(run, false); }
 BENCHMARK(tapToRepaintedCart)->Arg(20)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+void tapBesideADiskWriter(benchmark::State& run) { tapsToRepaintedCart(run, true); }
+BENCHMARK(tapBesideADiskWriter)->Arg(200)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A whole flight from tap to landing, the process's CPU: every frame it paints, what lies beneath
 // it paints again, and each frame's copy to the display. Beside it the frames' spacing: the

@@ -89,20 +89,31 @@ const cart200 = ms('addRepriceAndDocument/200');
 row('Cart in the store alone: add, amounts, order document; 20 lines', fmt(cart20, 'µs'), '', '', '');
 row('Cart in the store alone: add, amounts, order document; 200 lines', fmt(cart200, 'µs'), '', '< 50 µs',
   verdict(cart200, cart200 !== null && cart200 * 1e3 < 50));
-// The record a push puts in the data folder before its request goes, in wall time: it is a file
-// written and renamed in the tap.
+// The record a push puts in the data folder before its request goes, in wall time: a file written
+// and renamed, off the tap's thread.
 const record20 = wallMs('recordBeforeAPush/20');
 const record200 = wallMs('recordBeforeAPush/200');
 row('A push\'s record in the data folder before the request (shape and file, no sync), wall time; 20 lines',
-  fmt(record20, 'µs'), 'part of every tap below that pushes', '', '');
+  fmt(record20, 'µs'), 'written off the tap\'s thread before each push below goes', '', '');
 row('A push\'s record in the data folder before the request (shape and file, no sync), wall time; 200 lines',
-  fmt(record200, 'µs'), 'part of every tap below that pushes', '', '');
+  fmt(record200, 'µs'), 'written off the tap\'s thread before each push below goes', '', '');
 const screen20 = wallMs('tapToRepaintedCart/20/real_time');
 const screen200 = wallMs('tapToRepaintedCart/200/real_time');
 row(`Sale screen${shownOn}: tap on a tile to the repainted cart and the flight's first frame, wall time; 20 lines`,
   fmt(screen20), '', '', '');
 row(`Sale screen${shownOn}: tap on a tile to the repainted cart and the flight's first frame, wall time; 200 lines`,
   fmt(screen200), '', '< 8 ms', verdict(screen200, screen200 !== null && screen200 < 8));
+// The same tap while another program writes and syncs 200 MB in a loop on the data folder's disk.
+const besideDisk = wallMs('tapBesideADiskWriter/200/real_time');
+// The push goes on after the tap (its record on the disk, the request, the answer): what a
+// checkout right after the tap waits for.
+const pushed = counter('tapToRepaintedCart/200/real_time', 'push_answered_median_ms');
+const pushedBeside = counter('tapBesideADiskWriter/200/real_time', 'push_answered_median_ms');
+const pushes = pushed !== null && pushedBeside !== null
+  ? `; the tap's push answered ${fmt(pushedBeside)} after the tap (${fmt(pushed)} without the writer)` : '';
+row(`Sale screen${shownOn}: the same tap at 200 lines while another program writes and syncs 200 MB in a loop on the data folder's disk, wall time`,
+  fmt(besideDisk), besideDisk !== null && screen200 ? `${(besideDisk / screen200).toFixed(2)}× the tap without it${pushes}` : '',
+  '≤ 2× the tap without it', verdict(besideDisk, besideDisk !== null && screen200 !== null && besideDisk <= 2 * screen200));
 const flightName = 'wholeFlight/iterations:10/process_time';
 const flight = ms(flightName);
 row(`Sale screen${shownOn}: one whole add-to-cart flight, process CPU`, fmt(flight), '', '< 30 ms',
