@@ -3,6 +3,7 @@
 #include "services/reply_summary.h"
 
 #include "models/json_read.h"
+#include "shell/back_office_watch.h"
 #include "shell/environment_config.h"
 #include "shell/installation_settings.h"
 #include "shell/log_categories.h"
@@ -36,7 +37,13 @@ ApiService::ApiService(QNetworkAccessManager* manager, QObject* parent)
     : QObject(parent), m_network(manager ? manager : new QNetworkAccessManager(this))
 { }
 
-ApiService::~ApiService() = default;
+ApiService::~ApiService() { BackOfficeWatch::instance()->withdraw(this); }
+
+void ApiService::setTimeouts(const Timeouts& timeouts)
+{
+    m_timeouts = timeouts;
+    BackOfficeWatch::instance()->publishRequestLimit(this, timeouts.requestMs);
+}
 
 QString ApiService::baseUrl() const
 {
@@ -245,6 +252,7 @@ QCoro::Task<ApiBytes> ApiService::_exchange(QByteArray verb, QString url, QHash<
         request.setRawHeader(it.key().toUtf8(), value);
     }
     QNetworkReply* reply = sendRequest(*m_network, request, verb, body.value_or(QByteArray()));
+    const BackOfficeWatch::Exchange atWork;
     co_return co_await finishReply(reply, timeoutMs);
 }
 
@@ -442,6 +450,7 @@ QCoro::Task<QString> ApiService::uploadImageBytes(QByteArray bytes, QString file
     // No header of our own: no branch, and the form names its own Content-Type.
     QNetworkReply* reply = m_network->post(plainRequest(url), form);
     form->setParent(reply);
+    const BackOfficeWatch::Exchange atWork;
     const ApiBytes raw = co_await finishReply(reply, m_timeouts.uploadMs);
     const ApiReply answer{raw.status, raw.headers,
                           decodeBody(raw.body, raw.headers.value(QStringLiteral("content-type")))};

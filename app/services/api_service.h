@@ -21,6 +21,7 @@
 #include "models/stored_word.h"
 #include "services/api_error.h"
 #include "services/network_reply.h"
+#include "shell/back_office_watch.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -95,7 +96,7 @@ public:
 
     // Whole-exchange limits in milliseconds; tests shorten them.
     struct Timeouts {
-        int requestMs = 10000;
+        int requestMs = BackOfficeWatch::defaultRequestLimitMs;
         int uploadMs = 15000;     // until the status and headers of an upload arrive
         int lookupRetryMs = 5000; // the second attempt of the client lookup
         int downloadMs = 5000;    // fetchBytes
@@ -119,7 +120,8 @@ public:
     QString apiRoot() const;
 
     const Timeouts& timeouts() const { return m_timeouts; }
-    void setTimeouts(const Timeouts& timeouts) { m_timeouts = timeouts; }
+    // Also published to the wait lines (BackOfficeWatch), which time a wait by the request limit.
+    void setTimeouts(const Timeouts& timeouts);
 
     static QString normalizeUrl(const QString& address);
     static bool _isPrivate172(const QString& host);

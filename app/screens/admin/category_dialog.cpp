@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/admin/image_choice.h"
-#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -277,7 +276,7 @@ void CategoryDialog::setBusy(bool busy)
                             : Look::buttonLabel(::tr(m_editing ? QStringLiteral("save") : QStringLiteral("submit"))));
     m_spinner->move((m_confirm->width() - m_spinner->width()) / 2, (m_confirm->height() - m_spinner->height()) / 2);
     m_spinner->setVisible(busy);
-    m_slow->follow(busy, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_slow->follow(busy);
 }
 
 void CategoryDialog::showCheck(const QString& line)

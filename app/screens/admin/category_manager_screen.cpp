@@ -145,7 +145,7 @@ QStringList ManageCategoryScreen::filterEntries(const QList<Category>& categorie
 void ManageCategoryScreen::setLoading(bool loading)
 {
     if (loading && !m_loading)
-        m_loadingSince.start();
+        m_loadingSince = SlowWaitLine::sinceNow();
     m_loading = loading;
     rebuild();
 }
@@ -157,8 +157,7 @@ void ManageCategoryScreen::fillBody(QVBoxLayout* column, QWidget* holder, const 
         spinner->setObjectName(QStringLiteral("categoryManagerBusy"));
         column->addStretch(1);
         column->addWidget(spinner, 0, Qt::AlignHCenter);
-        auto* slow = SlowWaitLine::underSpinner(
-            theme, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs, m_loadingSince), holder);
+        auto* slow = SlowWaitLine::underSpinner(theme, m_loadingSince, holder);
         column->addWidget(slow);
         column->addStretch(2);
         return;

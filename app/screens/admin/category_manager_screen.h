@@ -2,8 +2,8 @@
 
 #include "screens/common/admin_page.h"
 #include "state/catalogue/category_admin.h"
+#include "ui/kit/slow_wait_line.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <optional>
@@ -55,5 +55,5 @@ private:
     QList<CategoryAdmin::Branch> m_branches;
     std::optional<int> m_branchFilter;
     bool m_loading = false;
-    QElapsedTimer m_loadingSince; // the body is drawn anew during a load: its line counts from here
+    SlowWaitLine::Since m_loadingSince; // the body is drawn anew during a load: its line counts from here
 };

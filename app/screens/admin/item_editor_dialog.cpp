@@ -5,7 +5,6 @@
 #include "screens/admin/item_editor_form.h"
 #include "screens/admin/modifier_group_editor.h"
 #include "screens/admin/variant_editor.h"
-#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -191,7 +190,7 @@ void ItemEditorDialog::setBusy(bool busy)
     m_save->setEnabled(!busy);
     m_cancel->setEnabled(!busy);
     m_spinner->setVisible(busy);
-    m_slow->follow(busy, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_slow->follow(busy);
 }
 
 void ItemEditorDialog::showCheck(const QString& line)

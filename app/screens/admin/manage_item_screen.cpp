@@ -4,7 +4,6 @@
 #include "screens/admin/item_editor_dialog.h"
 #include "screens/admin/shared_group_dialog.h"
 #include "screens/common/drawer_menu.h"
-#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/catalogue/catalogue_admin_items.h"
 #include "state/pos_state.h"
@@ -395,7 +394,7 @@ void ManageItemScreen::showState()
     m_itemsState->setCurrentIndex(m_loading ? busyPage : anyItem ? listPage : emptyPage);
     m_groupsState->setCurrentIndex(m_loading ? busyPage : m_groups.isEmpty() ? emptyPage : listPage);
     for (SlowWaitLine* slow : m_slowLines)
-        slow->follow(m_loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs, m_loadingSince));
+        slow->follow(m_loading, m_loadingSince);
 }
 
 void ManageItemScreen::selectTab(int tab)
@@ -408,7 +407,7 @@ void ManageItemScreen::selectTab(int tab)
 void ManageItemScreen::setLoading(bool loading)
 {
     if (loading && !m_loading)
-        m_loadingSince.start();
+        m_loadingSince = SlowWaitLine::sinceNow();
     m_loading = loading;
     showState();
 }

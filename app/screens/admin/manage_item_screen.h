@@ -3,9 +3,9 @@
 #include "models/category.h"
 #include "models/product.h"
 #include "models/product_modifier_group.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/layer_stack.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -21,7 +21,6 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
-class SlowWaitLine;
 class QToolButton;
 class QVBoxLayout;
 struct AppTheme;
@@ -95,7 +94,7 @@ private:
     QList<ProductModifierGroup> m_groups;
     QSet<int> m_productIdsWithSizes;
     bool m_loading = false;
-    QElapsedTimer m_loadingSince; // a redraw during a load counts its lines from here
+    SlowWaitLine::Since m_loadingSince; // a redraw during a load counts its lines from here
     QString m_searchQuery;
     int m_tab = 0;
 

@@ -3,7 +3,6 @@
 #include "l10n/app_localizations.h"
 #include "models/clock_id.h"
 #include "models/modifier_group_words.h"
-#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/catalogue/catalogue_admin_items.h"
 #include "state/catalogue/item_editor_state.h"
@@ -408,7 +407,7 @@ void SharedGroupDialog::setBusy(bool busy)
 {
     m_busy = busy;
     m_spinner->setVisible(busy);
-    m_slow->follow(busy, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_slow->follow(busy);
     m_save->setEnabled(!busy);
     m_cancel->setEnabled(!busy);
     if (m_close)

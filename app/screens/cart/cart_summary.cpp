@@ -3,7 +3,6 @@
 #include "l10n/app_localizations.h"
 #include "models/discount_type.h"
 #include "models/money_format.h"
-#include "services/api_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/tables/tables.h"
@@ -336,7 +335,7 @@ void CartSummary::refresh()
         m_printBill->setText(Look::buttonLabel(billText));
     m_billSpinner->setVisible(order.isPrintingBill());
     // The bill is saved at the back office before it prints: a slow answer is the long part.
-    m_billSlow->follow(order.isPrintingBill(), SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_billSlow->follow(order.isPrintingBill());
     m_printBill->setEnabled(!order.isPrintingBill() && hasLines && contextReady);
     const QString kitchenText =
         ::tr(order.isSendingToKitchen() ? QStringLiteral("sending_kitchen_dots") : QStringLiteral("send_kitchen"));

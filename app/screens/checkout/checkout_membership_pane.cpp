@@ -4,7 +4,6 @@
 #include "models/card_status.h"
 #include "models/payment_kind.h"
 #include "screens/common/card_reader_prompt.h"
-#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "state/active_order/active_order.h"
 #include "state/checkout/checkout.h"
@@ -15,7 +14,6 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
-#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 #include "ui/layer_stack.h"
 
@@ -256,7 +254,7 @@ QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> 
     PosState& state = self->m_state;
     self->m_busy = true;
     self->m_notCharged = false;
-    reader->setBusy(true, SlowWaitLine::afterShareOf(state.api().timeouts().requestMs));
+    reader->setBusy(true, CardReaderPrompt::Lookup::atBackOffice);
     reader->clearError();
     self->refresh();
     Membership::CardLookup found;

@@ -1,7 +1,6 @@
 #include "screens/checkout/payment_progress_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "services/api_service.h"
 #include "state/pos_state.h"
 #include "state/sale_completion/sale_completion.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -32,8 +31,7 @@ PaymentProgressDialog::PaymentProgressDialog(PosState& state, QWidget* parent) :
     column->addLayout(row);
     // Only the back office's part of the wait is said to be its own: once the sale is paid, what
     // is left is the drawer and the printer.
-    auto* slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")),
-                                  SlowWaitLine::afterShareOf(state.api().timeouts().requestMs), this);
+    auto* slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), SlowWaitLine::sinceNow(), this);
     Look::text(slow, theme, T::Type::body, &AppTheme::textSecondary, T::Weight::regular);
     column->addWidget(slow);
     connect(&state.saleCompletion(), &SaleCompletion::salePaid, slow, &SlowWaitLine::settle);

@@ -240,10 +240,10 @@ QSize CardReaderPrompt::sizeHint() const
     return {width, layout()->totalHeightForWidth(width)};
 }
 
-void CardReaderPrompt::setBusy(bool busy, int slowAfterMs)
+void CardReaderPrompt::setBusy(bool busy, Lookup lookup)
 {
     m_busy = busy;
-    m_slow->follow(busy && slowAfterMs >= 0, slowAfterMs);
+    m_slow->follow(busy && lookup == Lookup::atBackOffice);
     m_spinner->setVisible(busy);
     m_icon->setVisible(!busy);
 }

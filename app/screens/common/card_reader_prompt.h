@@ -39,9 +39,10 @@ public:
                      QWidget* parent = nullptr);
     ~CardReaderPrompt() override;
 
-    // While busy, the big icon is a spinner; given `slowAfterMs` (a lookup at the back office),
-    // a line under it says the back office is slow once the lookup has lasted that long.
-    void setBusy(bool busy, int slowAfterMs = -1);
+    // While busy, the big icon is a spinner; during a lookup at the back office a line under it
+    // says the back office is slow once the lookup has lasted its share of the request limit.
+    enum class Lookup { onTheTill, atBackOffice };
+    void setBusy(bool busy, Lookup lookup = Lookup::onTheTill);
     bool isBusy() const { return m_busy; }
     // A refusal in the red box; the entry is emptied and takes the focus for the next card.
     void showError(const QString& text);

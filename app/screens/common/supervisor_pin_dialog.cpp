@@ -1,7 +1,6 @@
 #include "screens/common/supervisor_pin_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "services/api_service.h"
 #include "state/pos_state.h"
 #include "state/session/session.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -187,7 +186,7 @@ void SupervisorPinDialog::refresh()
     m_authorize->setEnabled(open);
     m_keypad->setEnabled(open);
     m_spinner->setVisible(m_busy);
-    m_slow->follow(m_busy, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_slow->follow(m_busy);
     if (open && !m_pin->hasFocus() && isVisible())
         m_pin->setFocus();
 }

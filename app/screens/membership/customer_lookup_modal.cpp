@@ -1,7 +1,6 @@
 #include "screens/membership/customer_lookup_modal.h"
 
 #include "l10n/app_localizations.h"
-#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
@@ -313,7 +312,7 @@ QCoro::Task<void> CustomerLookupModal::fetch(std::optional<QString> query, int g
 
 void CustomerLookupModal::showResults()
 {
-    m_slow->follow(m_loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_slow->follow(m_loading);
     if (m_loading) {
         m_results->setCurrentIndex(spinnerPage);
         return;

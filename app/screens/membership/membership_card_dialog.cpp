@@ -6,7 +6,6 @@
 #include "screens/membership/card_dialog_parts.h"
 #include "screens/membership/card_scan_prompts.h"
 #include "screens/membership/membership_actions.h"
-#include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
 #include "services/shown_text.h"
 #include "shell/toast_service.h"
@@ -487,7 +486,7 @@ void MembershipCardDialog::buildHistory(QVBoxLayout* layout, QWidget* section)
     layout->addWidget(scroll, 1);
 }
 
-QWidget* MembershipCardDialog::waitBox(int size, const QString& name, const QElapsedTimer& since, QWidget* parent)
+QWidget* MembershipCardDialog::waitBox(int size, const QString& name, SlowWaitLine::Since since, QWidget* parent)
 {
     const AppTheme& theme = themeOf(m_state);
     auto* box = new QWidget(parent);
@@ -498,8 +497,7 @@ QWidget* MembershipCardDialog::waitBox(int size, const QString& name, const QEla
     auto* spinner = new BusySpinner(size, theme.accent, box);
     spinner->setObjectName(name);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto* slow =
-        SlowWaitLine::underSpinner(theme, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs, since), box);
+    auto* slow = SlowWaitLine::underSpinner(theme, since, box);
     column->addWidget(slow);
     column->addStretch();
     return box;
@@ -664,7 +662,7 @@ QCoro::Task<void> MembershipCardDialog::performSearch(QString query)
         co_return;
     }
     m_isSearching = true;
-    m_searchSince.start();
+    m_searchSince = SlowWaitLine::sinceNow();
     rebuild();
     PosState& state = m_state;
     const std::optional<int> previous = m_selected ? std::optional<int>(m_selected->id) : std::nullopt;
@@ -729,7 +727,7 @@ QCoro::Task<void> MembershipCardDialog::selectCard(MembershipCard card)
     const QPointer<MembershipCardDialog> self(this);
     m_selected = card;
     m_isLoadingTransactions = true;
-    m_transactionsSince.start();
+    m_transactionsSince = SlowWaitLine::sinceNow();
     rebuild();
     PosState& state = m_state;
     try {

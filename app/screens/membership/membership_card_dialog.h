@@ -2,9 +2,9 @@
 
 #include "models/membership_card.h"
 #include "models/membership_transaction.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/layer_stack.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -71,7 +71,7 @@ private:
     void buildHistory(QVBoxLayout* layout, QWidget* section);
     QWidget* buildHistoryRow(const MembershipTransaction& row, QWidget* parent);
     // A spinner of `size`, centred, with the line that says a slow answer under it.
-    QWidget* waitBox(int size, const QString& name, const QElapsedTimer& since, QWidget* parent);
+    QWidget* waitBox(int size, const QString& name, SlowWaitLine::Since since, QWidget* parent);
     void showSearchDialog();
     QCoro::Task<void> scanCard();
     QCoro::Task<void> runAction(int action);
@@ -86,8 +86,8 @@ private:
     QList<MembershipTransaction> m_transactions;
     bool m_isLoadingTransactions = false;
     // When the search and the ledger's read left: the dialog is drawn anew while they wait.
-    QElapsedTimer m_searchSince;
-    QElapsedTimer m_transactionsSince;
+    SlowWaitLine::Since m_searchSince;
+    SlowWaitLine::Since m_transactionsSince;
     QVBoxLayout* m_root = nullptr;
     QWidget* m_content = nullptr;
     bool m_wasCompact = false;

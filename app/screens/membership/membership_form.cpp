@@ -1,7 +1,6 @@
 #include "screens/membership/membership_form.h"
 
 #include "l10n/app_localizations.h"
-#include "services/api_service.h"
 #include "services/rfid_nfc_service.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
@@ -202,10 +201,7 @@ void MembershipForm::requestFailed(MembershipForm* form, const QWidget* host, co
     ToastService::error(errorText(error));
 }
 
-void MembershipForm::awaitBackOffice()
-{
-    m_slow->follow(true, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
-}
+void MembershipForm::awaitBackOffice() { m_slow->follow(true); }
 
 void MembershipForm::showWaiting(const QString& text)
 {

@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/sale/pos_screen.h"
-#include "services/api_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -94,7 +93,7 @@ void OrderLoadOverlay::refresh()
         mode = Mode::loading;
     else if (order.orderLoadError() && order.canRetryOrderLoad())
         mode = Mode::failed;
-    m_slow->follow(mode == Mode::loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_slow->follow(mode == Mode::loading);
 
     // A read that got no answer says so in the cashier's words; a refusal shows its own reason.
     const bool silent = mode == Mode::failed && order.orderLoadTimedOut();

@@ -2,7 +2,6 @@
 
 #include "l10n/app_localizations.h"
 #include "models/money_format.h"
-#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "state/catalogue/catalogue.h"
@@ -475,7 +474,7 @@ void SerialSelectionDialog::refresh()
     for (UnitRow* row : m_rowWidgets)
         row->setChecked(m_selection.isChosen(row->unit()));
 
-    m_slow->follow(m_loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_slow->follow(m_loading);
     if (m_loading) {
         m_body->setCurrentIndex(loadingPage);
     } else if (!m_error.isEmpty()) {

@@ -388,8 +388,7 @@ UnclearedOrdersDialog::UnclearedOrdersDialog(bool dark, const QList<Json>& order
 
 // ---------------------------------------------------------------------------------------------
 
-ClosingProgressDialog::ClosingProgressDialog(bool dark, const QString& text, int slowAfterMs, QWidget* parent)
-    : ModalDialog(parent)
+ClosingProgressDialog::ClosingProgressDialog(bool dark, const QString& text, QWidget* parent) : ModalDialog(parent)
 {
     setObjectName(QStringLiteral("closingProgressDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -407,7 +406,7 @@ ClosingProgressDialog::ClosingProgressDialog(bool dark, const QString& text, int
     texts->addWidget(label);
     // The close, the day's orders and the movements are each asked of the back office; the
     // report's printing after them is quick beside a slow answer, so the line stays until the end.
-    auto* slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), slowAfterMs, this);
+    auto* slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), SlowWaitLine::sinceNow(), this);
     Look::text(slow, theme, T::Type::body, &AppTheme::textSecondary, T::Weight::regular);
     texts->addWidget(slow);
     layout->addLayout(texts, 1);

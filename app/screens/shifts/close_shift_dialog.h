@@ -85,12 +85,12 @@ public:
     static QString orderLine(const nlohmann::ordered_json& order);
 };
 
-// A spinner and a line of text while the close and the report run; its opener ends it. After
-// `slowAfterMs` a second line says the back office is being waited for.
+// A spinner and a line of text while the close and the report run; its opener ends it. Once the
+// back office has been at work for its share of the request limit, a second line says so.
 class ClosingProgressDialog : public ModalDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ClosingProgressDialog)
 public:
-    ClosingProgressDialog(bool dark, const QString& text, int slowAfterMs, QWidget* parent = nullptr);
+    ClosingProgressDialog(bool dark, const QString& text, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {340, QFrame::sizeHint().height()}; }
 };

@@ -5,7 +5,6 @@
 #include "screens/common/drawer_menu.h"
 #include "screens/shifts/close_shift_dialog.h"
 #include "screens/signin/waiting_dialog.h"
-#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/log_categories.h"
 #include "state/pos_state.h"
@@ -13,7 +12,6 @@
 #include "state/shifts/shifts.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "ui/kit/app_theme.h"
-#include "ui/kit/slow_wait_line.h"
 #include "ui/snack_bar.h"
 
 #include <QPointer>
@@ -52,9 +50,7 @@ QCoro::Task<void> runClosing(QPointer<CloseShiftDialog> form, PosState& state)
     if (language.isEmpty() || !form || !stack)
         co_return;
 
-    QPointer<ModalDialog> progress =
-        new ClosingProgressDialog(dark, ::tr(QStringLiteral("closing_shift_printing")),
-                                  SlowWaitLine::afterShareOf(state.api().timeouts().requestMs));
+    QPointer<ModalDialog> progress = new ClosingProgressDialog(dark, ::tr(QStringLiteral("closing_shift_printing")));
     auto progressTask = stack->openModal(progress, false); // ended below
     QString failure;
     try {
@@ -103,8 +99,7 @@ QCoro::Task<void> show(QWidget* anchor, PosState& state)
     if (!stack)
         co_return;
     const bool dark = state.settings().isDarkMode;
-    QPointer<ModalDialog> waiting =
-        new WaitingDialog(dark, SlowWaitLine::afterShareOf(state.api().timeouts().requestMs));
+    QPointer<ModalDialog> waiting = new WaitingDialog(dark, WaitingDialog::Said::backOffice);
     auto waitingTask = stack->openModal(waiting, false); // ended below
     const QList<nlohmann::ordered_json> uncleared = co_await state.shifts().findUnclearedOrders();
     double membershipCash = 0;

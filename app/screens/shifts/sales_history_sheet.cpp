@@ -7,7 +7,6 @@
 #include "screens/shifts/past_order_receipt.h"
 #include "screens/shifts/sales_history_report_link.h"
 #include "screens/shifts/shift_texts.h"
-#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "state/checkout/checkout.h"
@@ -253,7 +252,7 @@ void SalesHistorySheet::rebuildList()
     // The old list goes below; the line is taken out of it first.
     const bool said = !m_slow->isHidden();
     m_slow->setParent(this);
-    m_slow->follow(shifts.isLoadingHistory, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_slow->follow(shifts.isLoadingHistory);
 
     if (shifts.isLoadingHistory) {
         rows->addStretch();

@@ -6,7 +6,6 @@
 #include "screens/shifts/history_parts.h"
 #include "screens/shifts/shift_texts.h"
 #include "screens/signin/waiting_dialog.h"
-#include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/pos_state.h"
 #include "state/shifts/shifts.h"
@@ -15,7 +14,6 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/look.h"
-#include "ui/kit/slow_wait_line.h"
 #include "ui/kit/text_label.h"
 
 #include <QHBoxLayout>
@@ -175,8 +173,7 @@ QCoro::Task<void> ShiftDetailsDialog::show(QWidget* anchor, PosState& state, Shi
     QPointer<LayerStack> stack = LayerStack::of(anchor);
     if (!stack)
         co_return;
-    QPointer<ModalDialog> waiting =
-        new WaitingDialog(state.settings().isDarkMode, SlowWaitLine::afterShareOf(state.api().timeouts().requestMs));
+    QPointer<ModalDialog> waiting = new WaitingDialog(state.settings().isDarkMode, WaitingDialog::Said::backOffice);
     auto waitingTask = stack->openModal(waiting, false); // ended below
     const double membershipCash = co_await state.shifts().readMembershipCash(shift);
     if (waiting)

@@ -5,7 +5,6 @@
 #include "screens/shifts/history_parts.h"
 #include "screens/shifts/shift_details_dialog.h"
 #include "screens/shifts/shift_texts.h"
-#include "services/api_service.h"
 #include "state/pos_state.h"
 #include "state/shifts/shifts.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -82,8 +81,7 @@ void ShiftHistoryDialog::rebuild()
         m_bodyLayout->addWidget(spinner, 0, Qt::AlignHCenter);
         spinner->show();
         // Built once per reading, so its count is the reading's.
-        auto* slow =
-            SlowWaitLine::underSpinner(theme, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs), m_body);
+        auto* slow = SlowWaitLine::underSpinner(theme, SlowWaitLine::sinceNow(), m_body);
         m_bodyLayout->addWidget(slow);
         m_bodyLayout->addStretch();
         return;

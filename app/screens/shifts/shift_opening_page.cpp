@@ -3,7 +3,6 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/shifts/amount_field.h"
-#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "state/load_problems/load_problems.h"
 #include "state/pos_state.h"
@@ -266,7 +265,7 @@ void ShiftOpeningPage::refresh()
     m_logout->setEnabled(!opening);
     m_spinner->setVisible(opening);
     m_slow->setText(::tr(QStringLiteral("startup_waiting_title")));
-    m_slow->follow(opening, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_slow->follow(opening);
     const QString label = ::tr(unknown ? QStringLiteral("retry") : QStringLiteral("open_shift"));
     m_open->setText(opening ? QString() : Look::buttonLabel(label));
     const bool icon = !opening && !unknown;

@@ -6,7 +6,6 @@
 #include "screens/signin/pin_keypad.h"
 #include "screens/signin/system_settings_detector.h"
 #include "services/api_error.h"
-#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "state/pos_state.h"
 #include "state/session/session.h"
@@ -289,7 +288,7 @@ void LoginScreen::rebuild()
     m_error->setMessage(ShownText::message(m_errorMessage.value_or(QString())));
     m_slow->setText(::tr(QStringLiteral("startup_waiting_title")));
     Look::text(m_slow, theme, T::Type::body, &AppTheme::bodyMedium);
-    m_slow->follow(m_isLoading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_slow->follow(m_isLoading);
     m_keypad->setDark(dark);
     m_keypad->setEnabled(!m_lockout->isLockedOut());
 }

@@ -13,7 +13,7 @@ constexpr int kSide = 120;
 constexpr int kSaidWidth = 300; // room for the line in every language on two lines at most
 } // namespace
 
-WaitingDialog::WaitingDialog(bool dark, int slowAfterMs, QWidget* parent) : ModalDialog(parent)
+WaitingDialog::WaitingDialog(bool dark, Said said, QWidget* parent) : ModalDialog(parent)
 {
     setObjectName(QStringLiteral("waitingDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -22,9 +22,9 @@ WaitingDialog::WaitingDialog(bool dark, int slowAfterMs, QWidget* parent) : Moda
     auto* layout = new QVBoxLayout(this);
     m_spinner = new BusySpinner(AppTheme::Size::touch, theme.accent, this);
     layout->addWidget(m_spinner, 0, Qt::AlignCenter);
-    if (slowAfterMs < 0)
+    if (said == Said::nothing)
         return;
-    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), slowAfterMs, this);
+    m_slow = new SlowWaitLine(::tr(QStringLiteral("startup_waiting_title")), SlowWaitLine::sinceNow(), this);
     m_slow->setAlignment(Qt::AlignCenter);
     Look::text(m_slow, theme, AppTheme::Type::body, &AppTheme::textSecondary, AppTheme::Weight::regular);
     layout->addWidget(m_slow);

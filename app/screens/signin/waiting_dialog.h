@@ -6,13 +6,14 @@ class BusySpinner;
 class SlowWaitLine;
 
 // A small card with a brand-coloured spinner, shown while a save runs. It cannot be dismissed:
-// its opener ends it with done() when the work answers. Given `slowAfterMs` (a back office's
-// wait), the card widens after that long to say the back office is being waited for.
+// its opener ends it with done() when the work answers. Waiting on the back office, the card
+// widens once the wait has lasted its share of the request limit, to say so.
 class WaitingDialog : public ModalDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WaitingDialog)
 public:
-    explicit WaitingDialog(bool dark, int slowAfterMs = -1, QWidget* parent = nullptr);
+    enum class Said { nothing, backOffice }; // what the card says of a long wait
+    explicit WaitingDialog(bool dark, Said said = Said::nothing, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 private:

@@ -12,7 +12,6 @@
 #include "screens/tables/merge_bar.h"
 #include "screens/tables/order_selection_dialog.h"
 #include "screens/tables/table_list_card.h"
-#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
@@ -432,7 +431,7 @@ void FloorPlanPanel::rebuildCover(const AppTheme& theme)
     Look::text(m_coverText, theme, AppTheme::Type::small, &AppTheme::bodyMedium);
     Look::text(m_coverSlow, theme, AppTheme::Type::body, &AppTheme::bodyMedium);
     m_coverSlow->setText(::tr(QStringLiteral("startup_waiting_title")));
-    m_coverSlow->follow(loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_coverSlow->follow(loading);
     if (loading) {
         m_coverTitle->setText(::tr(QStringLiteral("refreshing_tables")));
         m_coverText->hide();

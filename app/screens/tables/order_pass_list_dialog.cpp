@@ -4,7 +4,6 @@
 #include "models/json_read.h"
 #include "models/money_format.h"
 #include "models/order_status.h"
-#include "services/api_service.h"
 #include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/toast_service.h"
@@ -327,7 +326,7 @@ QCoro::Task<void> OrderPassListDialog::fetch(int generation)
 
 void OrderPassListDialog::redraw()
 {
-    m_slow->follow(m_loading, SlowWaitLine::afterShareOf(m_state.api().timeouts().requestMs));
+    m_slow->follow(m_loading);
     if (m_loading) {
         m_body->setCurrentIndex(0);
         return;
