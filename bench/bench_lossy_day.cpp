@@ -11,6 +11,7 @@
 #include "backoffice_fixture.h"
 #include "bench_main.h"
 #include "builders.h"
+#include "checkout_seed.h"
 #include "order_seed.h"
 #include "sale_records.h"
 #include "services/api_service.h"
@@ -182,7 +183,7 @@ void lossyDay(benchmark::State& run)
             bool done = false;
             for (int press = 0; press < 180 && !done; ++press) {
                 saleRecords::chooseTender(state->checkout(), QStringLiteral("Cash"));
-                state->checkout().cashReceived = state->order().total();
+                kit::seed(state->checkout()).cashReceived = state->order().total();
                 const SaleCompletion::Result result = awaitTask(state->saleCompletion().finalizePayment());
                 done = result.completed;
                 wasHeld = wasHeld || result.held;

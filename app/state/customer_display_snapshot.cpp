@@ -57,12 +57,12 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     const QString currencyCode = money.base.code.isEmpty() ? toText(money.baseCurrency) : money.base.code;
 
     const StoredWord<PaymentKind>& paymentMethod =
-        paid.isPaymentSuccess ? paid.paidPaymentMethod : checkout.paymentMethod;
+        paid.isPaymentSuccess ? paid.paidPaymentMethod : checkout.paymentMethod();
     QString qrCurrency = currencyCode;
     if (paid.isPaymentSuccess)
         qrCurrency = toText(paid.paidQrCurrency);
-    else if (checkout.isCheckoutActive && checkout.paymentMethod == PaymentKind::qr)
-        qrCurrency = toText(checkout.selectedQrCurrency);
+    else if (checkout.isCheckoutActive() && checkout.paymentMethod() == PaymentKind::qr)
+        qrCurrency = toText(checkout.selectedQrCurrency());
 
     Json items = Json::array();
     double subTotal = 0;
@@ -95,7 +95,7 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     out["taxPercentage"] = settings.taxPercentage;
     out["taxType"] = text(settings.taxType.text());
     out["totalAmount"] = paid.isPaymentSuccess ? paid.paidAmount : amounts.total;
-    out["isCheckoutActive"] = checkout.isCheckoutActive;
+    out["isCheckoutActive"] = checkout.isCheckoutActive();
     out["isPaymentSuccess"] = paid.isPaymentSuccess;
     out["paymentMethod"] = text(paymentMethod.text());
     out["currencyCode"] = text(currencyCode);
@@ -106,7 +106,7 @@ nlohmann::ordered_json CustomerDisplaySnapshot::build(const PosState& state, con
     out["abaQrString"] = optionalText(khqr.abaQrString);
     out["abaQrImage"] = optionalText(khqr.abaQrImage);
     out["isLoadingAbaQr"] = khqr.isLoadingAbaQr;
-    out["cashReceived"] = checkout.cashReceived;
-    out["changeReturn"] = checkout.cashReceived - amounts.total;
+    out["cashReceived"] = checkout.cashReceived();
+    out["changeReturn"] = checkout.cashReceived() - amounts.total;
     return out;
 }

@@ -68,7 +68,7 @@ PosState::PosState(const Options& options, QObject* parent)
     forward(m_startupLoad);
     m_shifts->sendHeldSalesWith([this] { return m_saleCompletion->resendHeldSales(); });
     m_order->standOn(*m_tables);
-    m_order->nameTenderWith([this] { return m_checkout->paymentMethod.text(); });
+    m_order->nameTenderWith([this] { return m_checkout->paymentMethod().text(); });
     m_order->letHeldSaleGoWith([this] { return m_saleCompletion->beginCancelHeldSale(); });
     connect(m_order, &ActiveOrder::orderActionEnded, m_saleCompletion, &SaleCompletion::endCancelHeldSale);
     connect(m_tables, &Tables::orderUpdateHeard, m_order, &ActiveOrder::hearOrderNews);

@@ -166,7 +166,7 @@ Json ReceiptDocumentBuilder::billDocument(const PosState& state, Json receiptIte
 Json ReceiptDocumentBuilder::saleOrderDocument(const PosState& state, bool tenderOpensDrawer)
 {
     const Checkout& checkout = state.checkout();
-    const TenderDetails details = detailsOf(checkout.paymentMethod.value());
+    const TenderDetails details = detailsOf(checkout.paymentMethod().value());
     const bool card = details.card;
     const bool cash = details.cash || tenderOpensDrawer;
     const double total = state.order().total();
@@ -176,18 +176,19 @@ Json ReceiptDocumentBuilder::saleOrderDocument(const PosState& state, bool tende
     base["status"] = toText(OrderStatus::invoice).toStdString();
     base["paidAmount"] = total;
     Json document = std::move(base);
-    document["cardholderName"] = card ? Json(checkout.cardName.toStdString()) : Json();
+    document["cardholderName"] = card ? Json(checkout.cardName().toStdString()) : Json();
     // Only the digits the cashier typed are known: the rest stays masked.
-    document["cardNumber"] = card ? Json((QStringLiteral("************") + checkout.cardSuffix).toStdString()) : Json();
+    document["cardNumber"] =
+        card ? Json((QStringLiteral("************") + checkout.cardSuffix()).toStdString()) : Json();
     if (details.qr)
-        document["transactionNumber"] = checkout.qrRef.toStdString();
+        document["transactionNumber"] = checkout.qrRef().toStdString();
     else
         document["transactionNumber"] =
-            checkout.transactionRef.isEmpty() ? Json() : Json(checkout.transactionRef.toStdString());
+            checkout.transactionRef().isEmpty() ? Json() : Json(checkout.transactionRef().toStdString());
     // Two currencies summed in binary leave dust (12.299999999999999): stored in the base
     // currency's decimals; + 0.0 turns a rounded -0 into 0.
-    document["cashReceived"] = cash ? Json(state.roundToBaseCurrency(checkout.cashReceived) + 0.0) : Json();
-    document["cashChange"] = cash ? Json(state.roundToBaseCurrency(checkout.cashReceived - total) + 0.0) : Json();
+    document["cashReceived"] = cash ? Json(state.roundToBaseCurrency(checkout.cashReceived()) + 0.0) : Json();
+    document["cashChange"] = cash ? Json(state.roundToBaseCurrency(checkout.cashReceived() - total) + 0.0) : Json();
     document["items"] = std::move(items);
     return document;
 }
@@ -196,7 +197,7 @@ Json ReceiptDocumentBuilder::saleDocument(const PosState& state, const Json& sav
                                           const std::optional<QString>& waitingNumber, const QDateTime& now)
 {
     const Checkout& checkout = state.checkout();
-    const auto [cash, card, qr, member] = detailsOf(checkout.paymentMethod.value());
+    const auto [cash, card, qr, member] = detailsOf(checkout.paymentMethod().value());
     const Json reply = saved.is_object() ? saved : Json::object();
     const auto realOrNullOf = [](bool holds, const std::optional<double>& value) {
         return holds && value ? Json(*value) : Json();
@@ -213,7 +214,7 @@ Json ReceiptDocumentBuilder::saleDocument(const PosState& state, const Json& sav
     document["waitingNumber"] = common["waitingNumber"];
     document["printOrderWaitingNumber"] = common["printOrderWaitingNumber"];
     document["orderDate"] = orderDate ? orderDate->toStdString() : isoUtc(now);
-    document["paymentMethod"] = checkout.paymentMethod.text().toStdString();
+    document["paymentMethod"] = checkout.paymentMethod().text().toStdString();
     for (const char* key : {"serviceType"})
         document[key] = common[key];
     document["passCode"] = textOrNull(passCode);
@@ -221,24 +222,24 @@ Json ReceiptDocumentBuilder::saleDocument(const PosState& state, const Json& sav
                             "discountAmount", "totalDiscountAmount", "discountType", "discountValue", "taxAmount",
                             "taxPercentage", "taxType", "totalAmount"})
         document[key] = common[key];
-    document["cashReceived"] = cash ? Json(state.roundToBaseCurrency(checkout.cashReceived) + 0.0) : Json();
+    document["cashReceived"] = cash ? Json(state.roundToBaseCurrency(checkout.cashReceived()) + 0.0) : Json();
     document["cashChange"] =
-        cash ? Json(state.roundToBaseCurrency(checkout.cashReceived - state.order().total()) + 0.0) : Json();
+        cash ? Json(state.roundToBaseCurrency(checkout.cashReceived() - state.order().total()) + 0.0) : Json();
     for (const char* key : {"customerId", "customerName", "customerPhone", "loyaltyPointsEarned",
                             "loyaltyPointsRedeemed", "loyaltyPointsDiscountAmount"})
         document[key] = common[key];
-    document["cardName"] = card ? Json(checkout.cardName.toStdString()) : Json();
-    document["cardSuffix"] = card ? Json(checkout.cardSuffix.toStdString()) : Json();
-    document["approvalCode"] = card ? Json(checkout.approvalCode.toStdString()) : Json();
-    document["qrRef"] = qr ? Json(checkout.qrRef.toStdString()) : Json();
-    document["selectedQrCurrency"] = qr ? Json(toText(checkout.selectedQrCurrency).toStdString()) : Json();
+    document["cardName"] = card ? Json(checkout.cardName().toStdString()) : Json();
+    document["cardSuffix"] = card ? Json(checkout.cardSuffix().toStdString()) : Json();
+    document["approvalCode"] = card ? Json(checkout.approvalCode().toStdString()) : Json();
+    document["qrRef"] = qr ? Json(checkout.qrRef().toStdString()) : Json();
+    document["selectedQrCurrency"] = qr ? Json(toText(checkout.selectedQrCurrency()).toStdString()) : Json();
     const auto number = reply.find("transactionNumber");
     document["transactionNumber"] = number != reply.end() && number->is_string() ? *number : Json();
-    document["transactionRef"] = checkout.transactionRef.toStdString();
-    document["membershipCardNumber"] = member ? textOrNull(checkout.membershipCardNumber) : Json();
-    document["membershipOldBalance"] = realOrNullOf(member, checkout.membershipOldBalance);
-    document["membershipPaidAmount"] = realOrNullOf(member, checkout.membershipPaidAmount);
-    document["membershipBalance"] = realOrNullOf(member, checkout.membershipBalance);
+    document["transactionRef"] = checkout.transactionRef().toStdString();
+    document["membershipCardNumber"] = member ? textOrNull(checkout.membershipCardNumber()) : Json();
+    document["membershipOldBalance"] = realOrNullOf(member, checkout.membershipOldBalance());
+    document["membershipPaidAmount"] = realOrNullOf(member, checkout.membershipPaidAmount());
+    document["membershipBalance"] = realOrNullOf(member, checkout.membershipBalance());
     document["receiptItems"] = common["receiptItems"];
     return document;
 }

@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "checkout_seed.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "order_seed.h"
@@ -574,7 +575,7 @@ private slots:
         QVERIFY2(said->contains(shown), qPrintable(*said));
         QVERIFY(state.order().canRetryOrderLoad());
         // Nothing to pay, and nothing written over the order: the back office keeps it as it was.
-        state.checkout().cashReceived = 100;
+        kit::seed(state.checkout()).cashReceived = 100;
         QCOMPARE(awaitTask(state.saleCompletion().finalizePayment()).errorKey, QStringLiteral("cart_is_empty"));
         QVERIFY2(orderWrites().isEmpty(), qPrintable(orderWrites().join(QLatin1String(", "))));
         const Json kept = storedOrder(id);
@@ -617,7 +618,7 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
 
         awaitTask(state.order().syncActiveOrder());
-        state.checkout().cashReceived = 10000;
+        kit::seed(state.checkout()).cashReceived = 10000;
         const SaleCompletion::Result paid = awaitTask(state.saleCompletion().finalizePayment());
         QCOMPARE(paid.errorKey, QStringLiteral("cart_not_a_sale"));
         QVERIFY(!paid.saved);

@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "checkout_seed.h"
 #include "integration_fixture.h"
 #include "models/membership_transaction.h"
 #include "order_seed.h"
@@ -379,7 +380,7 @@ private slots:
         m_state->order().presetServiceType(ServiceType::takeaway);
         m_state->settings().enableTax = false;
         kit::seed(m_state->order()).items = {kit::addedLine(1, QStringLiteral("Iced Tea"), 3.3, 1)};
-        m_state->checkout().cashReceived = 5;
+        kit::seed(m_state->checkout()).cashReceived = 5;
         QVERIFY(awaitTask(m_state->saleCompletion().finalizePayment()).completed);
 
         const QString manager = QStringLiteral("Manager/9");

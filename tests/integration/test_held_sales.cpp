@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "checkout_seed.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/membership_card.h"
@@ -211,7 +212,7 @@ private slots:
     {
         kit::seed(m_state->order()).items = {kit::addedLine(1, QStringLiteral("Platter"), 12.3, 1)};
         chooseTender(QStringLiteral("Cash"));
-        m_state->checkout().cashReceived = 0.10 + 48800.0 / 4000.0;
+        kit::seed(m_state->checkout()).cashReceived = 0.10 + 48800.0 / 4000.0;
         const SaleResult result = awaitTask(sales().finalizePayment());
         QVERIFY2(result.completed, qPrintable(result.message()));
         const Json invoice = invoices().value(0);

@@ -1,3 +1,4 @@
+#include "checkout_seed.h"
 #include "integration_fixture.h"
 #include "models/currency_code.h"
 #include "models/payment_kind.h"
@@ -80,7 +81,7 @@ private slots:
             m_backoffice.rootUrl() + QStringLiteral("/payway/api/payment-gateway/v1/payments/purchase");
         settings.abaMerchantId = QStringLiteral("ec000001");
         settings.abaPublicKey = QStringLiteral("demo-payway-key-0123456789abcdef");
-        m_state->checkout().paymentMethod = PaymentKind::qr;
+        kit::seed(m_state->checkout()).paymentMethod = PaymentKind::qr;
         m_network = std::make_unique<CountingNetwork>();
         m_finished = 0;
         connect(m_network.get(), &QNetworkAccessManager::finished, this, [this] { ++m_finished; });
@@ -215,7 +216,7 @@ private slots:
 
     void otherTenderKeepsThePollIdle()
     {
-        m_state->checkout().paymentMethod = PaymentKind::cash;
+        kit::seed(m_state->checkout()).paymentMethod = PaymentKind::cash;
         m_khqr->startQrPayment(CurrencyCode::usd);
         QTRY_COMPARE(m_finished, 1); // the code reply
         m_now = m_now.addSecs(7 * 60);

@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "checkout_seed.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/currency_code.h"
@@ -366,7 +367,7 @@ private slots:
             m_backoffice.control("POST", QStringLiteral("gateway/pay"), {{"tran_id", tranId.toStdString()}}, &status);
             QCOMPARE(status, 204);
             QVERIFY(awaitTask(khqr.confirmPaid(tranId)));
-            m_state->checkout().qrRef = tranId;
+            kit::seed(m_state->checkout()).qrRef = tranId;
         }
 
         SaleResult refused;
@@ -432,7 +433,7 @@ private slots:
         ActiveOrder& order = m_state->order();
         QVERIFY(saleRecords::pushCart(*m_state, longCart()));
         saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
-        m_state->checkout().cashReceived = order.total();
+        kit::seed(m_state->checkout()).cashReceived = order.total();
         // The cart's write record has left the outbox before the sale comes.
         const QString outbox = QDir(m_env.storeDir()).filePath(SaleOutbox::fileName());
         const auto outboxText = [&outbox] {

@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "checkout_seed.h"
 #include "integration_fixture.h"
 #include "models/customer_model.h"
 #include "models/membership_card.h"
@@ -133,7 +134,7 @@ private slots:
     void cashSaleIsStoredPrintedAndCleared()
     {
         kit::seed(m_state->order()).items = {latteWithShot()};
-        m_state->checkout().cashReceived = 10;
+        kit::seed(m_state->checkout()).cashReceived = 10;
         const int jobs = m_printer.jobCount();
 
         const SaleResult result = awaitTask(sales().finalizePayment());
@@ -183,7 +184,7 @@ private slots:
 
         QVERIFY(m_state->order().items().isEmpty());
         QVERIFY(!m_state->order().activeOrderId().has_value());
-        QCOMPARE(m_state->checkout().cashReceived, 0.0);
+        QCOMPARE(m_state->checkout().cashReceived(), 0.0);
         QVERIFY(pending().heldSales().isEmpty());
     }
 
@@ -331,10 +332,10 @@ private slots:
     void cardNumberIsTheMaskedSuffix()
     {
         kit::seed(m_state->order()).items = {latteWithShot()};
-        m_state->checkout().paymentMethod = PaymentKind::card;
-        m_state->checkout().cardName = QStringLiteral("DARA KEO");
-        m_state->checkout().cardSuffix = QStringLiteral("4242");
-        m_state->checkout().approvalCode = QStringLiteral("A1B2");
+        kit::seed(m_state->checkout()).paymentMethod = PaymentKind::card;
+        kit::seed(m_state->checkout()).cardName = QStringLiteral("DARA KEO");
+        kit::seed(m_state->checkout()).cardSuffix = QStringLiteral("4242");
+        kit::seed(m_state->checkout()).approvalCode = QStringLiteral("A1B2");
 
         const SaleResult result = awaitTask(sales().finalizePayment());
 
@@ -378,8 +379,8 @@ private slots:
         QCOMPARE(result.receipt["membershipCardNumber"], Json("MB-0001"));
         QCOMPARE(result.receipt["membershipOldBalance"].get<double>(), 5.0);
         QCOMPARE(result.receipt["membershipBalance"].get<double>(), 0.0);
-        QCOMPARE(m_state->checkout().membershipBalance, std::optional<double>(0.0));
-        QVERIFY(!m_state->checkout().scannedMembershipCard.has_value());
+        QCOMPARE(m_state->checkout().membershipBalance(), std::optional<double>(0.0));
+        QVERIFY(!m_state->checkout().scannedMembershipCard().has_value());
     }
 
     // What a code read at checkout finds: the card by its own number or chip in any letter case
@@ -469,8 +470,8 @@ private slots:
         QVERIFY(result.receipt.is_null());
         QCOMPARE(m_printer.settledJobCount(), jobs);
         QCOMPARE(m_state->order().items().size(), 1);
-        QVERIFY(!m_state->checkout().membershipCardNumber.has_value());
-        QVERIFY(m_state->checkout().scannedMembershipCard.has_value());
+        QVERIFY(!m_state->checkout().membershipCardNumber().has_value());
+        QVERIFY(m_state->checkout().scannedMembershipCard().has_value());
     }
 
     // A refused final save prints nothing and keeps the cart; the held invoice survives a
@@ -492,7 +493,7 @@ private slots:
         const QString path = orderId ? QStringLiteral("/api/orders/%1").arg(*orderId) : QStringLiteral("/api/orders");
         QVERIFY(m_backoffice.script(
             Json{{"method", orderId ? "PUT" : "POST"}, {"path", path.toStdString()}, {"status", 500}, {"times", -1}}));
-        m_state->checkout().cashReceived = 10;
+        kit::seed(m_state->checkout()).cashReceived = 10;
         const int jobs = m_printer.jobCount();
 
         const SaleResult result = awaitTask(sales().finalizePayment());
@@ -529,7 +530,7 @@ private slots:
         kit::seed(m_state->order()).items = {latteWithShot()};
         sales().setHeldSaleRetryInterval(50);
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 500}, {"times", 1}}));
-        m_state->checkout().cashReceived = 10;
+        kit::seed(m_state->checkout()).cashReceived = 10;
         QSignalSpy saved(&sales(), &SaleCompletion::heldSaleSaved);
         const int jobs = m_printer.jobCount();
 

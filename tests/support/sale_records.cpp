@@ -1,4 +1,5 @@
 #include "sale_records.h"
+#include "checkout_seed.h"
 #include "models/payment_kind.h"
 #include "models/stored_word.h"
 
@@ -62,22 +63,22 @@ void payByCard(Checkout& checkout, const QString& number)
 {
     MembershipCard card;
     card.cardNumber = number;
-    checkout.paymentMethod = PaymentKind::membershipCard;
-    checkout.scannedMembershipCard = card;
+    kit::seed(checkout).paymentMethod = PaymentKind::membershipCard;
+    kit::seed(checkout).scannedMembershipCard = card;
 }
 
 void chooseTender(Checkout& checkout, const QString& tender)
 {
     const StoredWord<PaymentKind> key = StoredWord<PaymentKind>::fromStored(tender);
-    checkout.paymentMethod = key;
+    kit::seed(checkout).paymentMethod = key;
     if (key == PaymentKind::cash)
-        checkout.cashReceived = 10;
+        kit::seed(checkout).cashReceived = 10;
     if (key == PaymentKind::card) {
-        checkout.cardName = QStringLiteral("Dara");
-        checkout.cardSuffix = QStringLiteral("4242");
+        kit::seed(checkout).cardName = QStringLiteral("Dara");
+        kit::seed(checkout).cardSuffix = QStringLiteral("4242");
     }
     if (key == PaymentKind::qr)
-        checkout.qrRef = QStringLiteral("QR-77");
+        kit::seed(checkout).qrRef = QStringLiteral("QR-77");
     if (key == PaymentKind::membershipCard)
         payByCard(checkout, QStringLiteral("MB-0001"));
 }

@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "checkout_seed.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "look_cases.h"
@@ -298,8 +299,8 @@ private slots:
         m_state->settings().enableTax = false;
         QVERIFY(saleRecords::pushCart(*m_state, {kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)}));
         const QString order = QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId());
-        m_state->checkout().paymentMethod = PaymentKind::membershipCard;
-        m_state->checkout().scannedMembershipCard = seededCard(25);
+        kit::seed(m_state->checkout()).paymentMethod = PaymentKind::membershipCard;
+        kit::seed(m_state->checkout()).scannedMembershipCard = seededCard(25);
         Json script{{"method", "POST"}, {"path", path.toStdString()}, {"fault", "reset"}, {"times", 1}};
         if (path.isEmpty()) {
             script["method"] = "PUT";

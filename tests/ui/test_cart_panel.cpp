@@ -696,14 +696,14 @@ private slots:
         QTRY_VERIFY(toastTexts().contains(
             QStringLiteral("Please send all pending items to the kitchen before printing the bill or checking out.")));
         QCOMPARE(shown.stack.modalCount(), 0);
-        QVERIFY(!state.checkout().isCheckoutActive);
+        QVERIFY(!state.checkout().isCheckoutActive());
 
         // Once the kitchen has everything, it opens the checkout.
         kit::seed(state.order()).items.first().printedQuantity = 1;
         state.notify();
         tap(shown.panel, QStringLiteral("checkout"));
         QTRY_VERIFY(shown.stack.topModal() && shown.stack.topModal()->objectName() == QLatin1String("checkoutDialog"));
-        QVERIFY(state.checkout().isCheckoutActive);
+        QVERIFY(state.checkout().isCheckoutActive());
     }
 
     // The table strip's change-table refuses while the kitchen lacks changes.

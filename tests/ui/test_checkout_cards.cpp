@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
+#include "checkout_seed.h"
 #include "checkout_till.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
@@ -169,7 +170,7 @@ private slots:
         QCOMPARE(focusedTender(), QStringLiteral("Cash"));
         press(dialog, Qt::Key_Left);
         press(dialog, cash ? Qt::Key_Space : Qt::Key_Return, Qt::NoModifier, cash ? QStringLiteral(" ") : QString());
-        QCOMPARE(till.state.checkout().paymentMethod.text(), QStringLiteral("Bank Transfer"));
+        QCOMPARE(till.state.checkout().paymentMethod().text(), QStringLiteral("Bank Transfer"));
         QCOMPARE(QApplication::focusWidget(), dialog);
         QVERIFY(named<QWidget>(dialog, QStringLiteral("otherPane"))->isVisible());
 
@@ -180,16 +181,16 @@ private slots:
             press(dialog, Qt::Key_Right); // round to the first
             QCOMPARE(focusedTender(), QStringLiteral("Cash"));
             press(dialog, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCOMPARE(till.state.checkout().paymentMethod.text(), QStringLiteral("Cash"));
+            QCOMPARE(till.state.checkout().paymentMethod().text(), QStringLiteral("Cash"));
             QCOMPARE(QApplication::focusWidget(), dialog);
             type(dialog, QStringLiteral("20"));
             press(dialog, Qt::Key_Tab);
             QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cashKhr);
             type(dialog, QStringLiteral("4000"));
-            QCOMPARE(till.state.checkout().cashReceived, 21.0);
+            QCOMPARE(till.state.checkout().cashReceived(), 21.0);
         } else {
             type(dialog, QStringLiteral("4321"));
-            QCOMPARE(till.state.checkout().transactionRef, QStringLiteral("4321"));
+            QCOMPARE(till.state.checkout().transactionRef(), QStringLiteral("4321"));
         }
         press(dialog, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()), 15000);
@@ -229,7 +230,8 @@ private slots:
         Till till({1366, 768}, language);
         till.state.settings().isDarkMode = dark;
         till.state.catalogue().paymentMethods.append(bankTransfer());
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
+        kit::seed(till.state.checkout()).paymentMethod =
+            StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog);
         const auto fixedPitch = [&](const QString& name) {
@@ -268,7 +270,7 @@ private slots:
 
         // Without account details there is no box.
         dialog->done();
-        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive());
         PaymentMethod& transfer = till.state.catalogue().paymentMethods.last();
         transfer.accountName.reset();
         transfer.accountNumber.reset();
@@ -396,7 +398,7 @@ private slots:
         if (language != QLatin1String("en") && !key.isEmpty())
             QVERIFY(!till.text(QStringLiteral("paidTender")).contains(tender));
         // The sale keeps the stored word; only what is shown changes.
-        QCOMPARE(till.state.checkout().paidSale->paymentMethod.text(), tender);
+        QCOMPARE(till.state.checkout().paidSale()->paymentMethod.text(), tender);
     }
 
     // Pictures for a person: the checkout (cash and another tender), the membership card dialog
@@ -431,7 +433,7 @@ private slots:
         type(dialog, QStringLiteral("88"));
         saveScreenshot(&till.stack, QStringLiteral("checkout_cards_transfer_") + tag);
         dialog->done();
-        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive());
 
         MembershipCardDialog::open(till.page, till.state);
         QTRY_VERIFY(qobject_cast<MembershipCardDialog*>(till.stack.topModal()));

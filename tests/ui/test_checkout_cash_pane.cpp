@@ -1,3 +1,4 @@
+#include "checkout_seed.h"
 #include "checkout_till.h"
 #include "l10n/app_localizations.h"
 #include "models/payment_kind.h"
@@ -70,12 +71,12 @@ private slots:
         QFETCH(bool, usdClear);
         QFETCH(bool, khrClear);
         Till till(base, total);
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(tender);
-        till.state.checkout().transactionRef = QStringLiteral("77");
+        kit::seed(till.state.checkout()).paymentMethod = StoredWord<PaymentKind>::fromStored(tender);
+        kit::seed(till.state.checkout()).transactionRef = QStringLiteral("77");
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog);
-        QVERIFY(till.state.checkout().isCheckoutActive);
-        QCOMPARE(till.state.checkout().paymentMethod.text(), QStringLiteral("Cash"));
+        QVERIFY(till.state.checkout().isCheckoutActive());
+        QCOMPARE(till.state.checkout().paymentMethod().text(), QStringLiteral("Cash"));
         QVERIFY(named<QWidget>(dialog, QStringLiteral("cashPane"))->isVisible());
         QCOMPARE(till.text(QStringLiteral("cashUsdValue")), usd);
         QVERIFY(till.text(QStringLiteral("cashKhrValue")).endsWith(QLatin1Char(' ') + khrNumber));
@@ -86,7 +87,7 @@ private slots:
         QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
         QCOMPARE(till.button(QStringLiteral("checkoutProceed"))->text(), QStringLiteral("Proceed to Paid"));
         if (tender == QLatin1String("Card"))
-            QVERIFY(till.state.checkout().transactionRef.isEmpty());
+            QVERIFY(till.state.checkout().transactionRef().isEmpty());
     }
 
     // Back on Cash by the tender row's keys, the cash starts from the total in the base currency
@@ -106,8 +107,8 @@ private slots:
         const Checkout& checkout = till.state.checkout();
         const QString usd = till.text(QStringLiteral("cashUsdValue"));
         const QString khr = till.text(QStringLiteral("cashKhrValue"));
-        const double usdAmount = checkout.cashReceivedUsd;
-        const double khrAmount = checkout.cashReceivedKhr;
+        const double usdAmount = checkout.cashReceivedUsd();
+        const double khrAmount = checkout.cashReceivedKhr();
         QVERIFY(usdAmount + khrAmount > 0);
         const CheckoutEntry::Field field = dialog->entry().activeField();
 
@@ -119,20 +120,20 @@ private slots:
                 keyAtWindow(dialog, Qt::Key_Right, QString());
             QCOMPARE(dialog->focusWidget()->objectName(), QStringLiteral("tender_") + tender);
             keyAtWindow(dialog, Qt::Key_Return, QStringLiteral("\r"));
-            QCOMPARE(checkout.paymentMethod.text(), tender);
+            QCOMPARE(checkout.paymentMethod().text(), tender);
         };
         choose(QStringLiteral("QR"));
-        QCOMPARE(checkout.cashReceived, 0.0);
+        QCOMPARE(checkout.cashReceived(), 0.0);
         choose(QStringLiteral("Cash"));
-        QCOMPARE(checkout.cashReceivedUsd, usdAmount);
-        QCOMPARE(checkout.cashReceivedKhr, khrAmount);
+        QCOMPARE(checkout.cashReceivedUsd(), usdAmount);
+        QCOMPARE(checkout.cashReceivedKhr(), khrAmount);
         QCOMPARE(till.text(QStringLiteral("cashUsdValue")), usd);
         QCOMPARE(till.text(QStringLiteral("cashKhrValue")), khr);
         QCOMPARE(dialog->entry().activeField(), field);
         QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
         // The next digit replaces the total, as at the opening.
         keyAtWindow(dialog, Qt::Key_5, QStringLiteral("5"));
-        QCOMPARE(checkout.cashReceivedUsd + checkout.cashReceivedKhr, 5.0);
+        QCOMPARE(checkout.cashReceivedUsd() + checkout.cashReceivedKhr(), 5.0);
     }
 
     // Quick cash follows the active field's currency and pays the whole amount in it.
@@ -151,14 +152,14 @@ private slots:
         tap(dialog, QStringLiteral("cashKhrField"));
         QCOMPARE(labels().size(), 4);
         tap(dialog, QStringLiteral("quickCash_1")); // 50000 riel
-        QCOMPARE(till.state.checkout().cashReceivedKhr, 50000.0);
-        QCOMPARE(till.state.checkout().cashReceivedUsd, 0.0);
+        QCOMPARE(till.state.checkout().cashReceivedKhr(), 50000.0);
+        QCOMPARE(till.state.checkout().cashReceivedUsd(), 0.0);
         QCOMPARE(till.text(QStringLiteral("cashUsdValue")), QStringLiteral("$ 0.00"));
         QVERIFY(till.text(QStringLiteral("cashKhrValue")).endsWith(QStringLiteral(" 50000")));
         QVERIFY(till.button(QStringLiteral("quickCash_1"))->isChecked());
         QVERIFY(!till.button(QStringLiteral("quickCash_0"))->isChecked());
         Till::keys(dialog, QStringLiteral("4")); // the next digit replaces
-        QCOMPARE(till.state.checkout().cashReceivedKhr, 4.0);
+        QCOMPARE(till.state.checkout().cashReceivedKhr(), 4.0);
     }
 
     // Every quick-cash chip of either currency shows its whole amount, in the bolder face of a

@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
+#include "checkout_seed.h"
 #include "checkout_till.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
@@ -132,7 +133,7 @@ private slots:
         CheckoutDialog* dialog = till.open();
         tap(named<QWidget>(dialog, QStringLiteral("cashPane")), QStringLiteral("key_5"));
         QCOMPARE(till.text(QStringLiteral("cashUsdValue")), QStringLiteral("$ 5"));
-        QCOMPARE(till.state.checkout().cashReceivedUsd, 5.0);
+        QCOMPARE(till.state.checkout().cashReceivedUsd(), 5.0);
         QVERIFY(till.state.checkout().changeReturn() < 0);
         QVERIFY(till.text(QStringLiteral("cashChange")).contains(QStringLiteral("7.30")));
         QVERIFY(!till.button(QStringLiteral("checkoutProceed"))->isEnabled());
@@ -143,7 +144,7 @@ private slots:
 
         Till::keys(dialog, QStringLiteral("0.259"));
         QCOMPARE(till.text(QStringLiteral("cashUsdValue")), QStringLiteral("$ 50.25"));
-        QCOMPARE(till.state.checkout().cashReceivedUsd, 50.25);
+        QCOMPARE(till.state.checkout().cashReceivedUsd(), 50.25);
         QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
 
         QTest::keyClick(dialog, Qt::Key_Escape);
@@ -156,7 +157,7 @@ private slots:
         QTest::keyClick(dialog, Qt::Key_Tab);
         QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cashKhr);
         Till::keys(dialog, QStringLiteral("10000"));
-        QCOMPARE(till.state.checkout().cashReceived, 12.5);
+        QCOMPARE(till.state.checkout().cashReceived(), 12.5);
         QVERIFY(till.button(QStringLiteral("checkoutProceed"))->isEnabled());
     }
 
@@ -182,8 +183,8 @@ private slots:
 
         QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
         QTRY_COMPARE(till.stack.modalCount(), 0);
-        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
-        QCOMPARE(till.state.checkout().cashReceivedUsd, 12.30);
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive());
+        QCOMPARE(till.state.checkout().cashReceivedUsd(), 12.30);
         QVERIFY(!till.stack.findChild<PaymentSuccessDialog*>());
     }
 
@@ -329,7 +330,7 @@ private slots:
             const SaleCompletion::Result paid = awaitTask(first->saleCompletion().finalizePayment());
             QVERIFY2(paid.completed && paid.saved, qPrintable(paid.message()));
             QTRY_COMPARE_WITH_TIMEOUT(till.stack.modalCount(), 0, 10000);
-            QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+            QTRY_VERIFY(!till.state.checkout().isCheckoutActive());
             QCOMPARE(elsewhere, notice);
             QCOMPARE(toastTexts(), QStringList{notice});
             QVERIFY(till.state.order().items().isEmpty());
@@ -379,12 +380,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()), 15000);
         auto* paid = qobject_cast<PaymentSuccessDialog*>(till.stack.topModal());
         QCOMPARE(till.stack.modalCount(), 1);
-        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive());
         QVERIFY(till.state.order().items().isEmpty());
-        QCOMPARE(till.state.checkout().cashReceived, 0.0);
+        QCOMPARE(till.state.checkout().cashReceived(), 0.0);
         QVERIFY(toastTexts().contains(::tr(QStringLiteral("payment_successful"))));
         QVERIFY(till.state.checkout().isPaymentSuccess());
-        QCOMPARE(till.state.checkout().paidSale->amount, 12.30);
+        QCOMPARE(till.state.checkout().paidSale()->amount, 12.30);
         QCOMPARE(till.text(QStringLiteral("paidAmount")), QStringLiteral("$12.30"));
         QCOMPARE(till.text(QStringLiteral("paidTender")), QStringLiteral("Cash"));
         QCOMPARE(till.text(QStringLiteral("paidTitle")), QStringLiteral("Payment Successful!"));
@@ -431,7 +432,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(till.state.order().items().isEmpty(), 15000);
         QTRY_COMPARE(till.stack.modalCount(), 0);
         QVERIFY(till.state.checkout().isPaymentSuccess());
-        QCOMPARE(till.state.checkout().paidSale->paymentMethod.text(), QStringLiteral("Cash"));
+        QCOMPARE(till.state.checkout().paidSale()->paymentMethod.text(), QStringLiteral("Cash"));
         QVERIFY(toastTexts().contains(::tr(QStringLiteral("payment_successful"))));
         QTRY_VERIFY(!till.state.checkout().isPaymentSuccess());
         QVERIFY(!till.stack.findChild<PaymentSuccessDialog*>());
@@ -514,7 +515,7 @@ private slots:
         auto* waiting = named<QLabel>(paid, QStringLiteral("paidWaitingNumber"));
         QCOMPARE(waiting ? waiting->text() : QString(),
                  waitingNumber.isEmpty() ? QString() : QStringLiteral("Waiting Number: ") + waitingNumber);
-        QCOMPARE(till.state.checkout().paidSale->paymentMethod.text(), tender);
+        QCOMPARE(till.state.checkout().paidSale()->paymentMethod.text(), tender);
     }
 
     // A second opening while one is open opens nothing.
@@ -654,9 +655,9 @@ private slots:
         }
         for (const QString& key : keys)
             tap(cashPane, QStringLiteral("key_") + key);
-        QCOMPARE(state.checkout().cashReceivedUsd, inRiel ? 0.0 : 10.0);
-        QCOMPARE(state.checkout().cashReceivedKhr, inRiel ? 41000.0 : 0.0);
-        QCOMPARE(state.checkout().cashReceived, 10.0);
+        QCOMPARE(state.checkout().cashReceivedUsd(), inRiel ? 0.0 : 10.0);
+        QCOMPARE(state.checkout().cashReceivedKhr(), inRiel ? 41000.0 : 0.0);
+        QCOMPARE(state.checkout().cashReceived(), 10.0);
         QVERIFY(named<QLabel>(checkout, QStringLiteral("cashChange"))
                     ->text()
                     .startsWith(state.money().formatPrice(10 - total)));
@@ -734,11 +735,12 @@ private slots:
         saveScreenshot(&till.stack, QStringLiteral("checkout_") + look);
 
         dialog->done();
-        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive());
         PaymentMethod transfer = Till::bankTransfer();
         transfer.accountNumber = QStringLiteral("000 123 456");
         till.state.catalogue().paymentMethods.append(transfer);
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
+        kit::seed(till.state.checkout()).paymentMethod =
+            StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
         dialog = till.open();
         QVERIFY(dialog);
         saveScreenshot(&till.stack, QStringLiteral("checkout_other_") + look);

@@ -1,4 +1,5 @@
 #include "backoffice_fixture.h"
+#include "checkout_seed.h"
 #include "checkout_till.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
@@ -60,7 +61,7 @@ class TestCheckoutKhqrPane : public QObject {
         settings.abaPublicKey = QStringLiteral("demo-payway-key-0123456789abcdef");
         TillSuite::signInCashierWithoutRights(till.state.session());
         till.state.khqr().pollIntervalMs = pollMs;
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("QR"));
+        kit::seed(till.state.checkout()).paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("QR"));
     }
     void payTransaction(const QString& tranId)
     {
@@ -134,7 +135,7 @@ private slots:
         }
 
         tap(dialog, QStringLiteral("khqrCurrency_KHR"));
-        QCOMPARE(till.state.checkout().selectedQrCurrency, CurrencyCode::khr);
+        QCOMPARE(till.state.checkout().selectedQrCurrency(), CurrencyCode::khr);
         QVERIFY(till.button(QStringLiteral("khqrCurrency_KHR"))->isChecked());
         QVERIFY(till.text(QStringLiteral("khqrAmount")).contains(QStringLiteral("49,200")));
         const QString riel = till.state.khqr().pollingTranId();
@@ -153,7 +154,7 @@ private slots:
         payTransaction(riel);
         QTest::keyClick(dialog, Qt::Key_Return);
         QVERIFY(till.closeSuccessDialog());
-        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive());
         QVERIFY(till.state.order().items().isEmpty());
         QVERIFY(!till.state.khqr().isPolling());
         QList<Json> paid = invoices();
@@ -181,7 +182,7 @@ private slots:
         QTRY_VERIFY(statusRequests() >= 1);
 
         QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
-        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive());
         QVERIFY(!till.state.khqr().isPolling());
         QVERIFY(till.state.khqr().pollingTranId().isEmpty());
         QCOMPARE(till.stack.modalCount(), 0);
@@ -240,7 +241,7 @@ private slots:
         }
         if (completes) {
             QVERIFY(till.closeSuccessDialog());
-            QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+            QTRY_VERIFY(!till.state.checkout().isCheckoutActive());
             const QList<Json> paid = invoices();
             QCOMPARE(paid.size(), 1);
             // Confirmed by the gateway, the sale carries the transaction; by a supervisor, what

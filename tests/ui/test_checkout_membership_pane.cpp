@@ -1,4 +1,5 @@
 #include "backoffice_fixture.h"
+#include "checkout_seed.h"
 #include "checkout_till.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
@@ -105,7 +106,8 @@ class TestCheckoutMembershipPane : public QObject {
             else
                 awaitTask(m_backoffice.api().topUpMembershipCard(movement));
         }
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
+        kit::seed(till.state.checkout()).paymentMethod =
+            StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
         QVERIFY(m_backoffice.resetJournal());
     }
 
@@ -160,8 +162,8 @@ private slots:
         QCOMPARE(written.count(QStringLiteral("POST /api/membership-cards/pay")), 1);
         QCOMPARE(written.last(), QStringLiteral("POST /api/membership-cards/pay"));
         QVERIFY(written.size() >= 2 && written[written.size() - 2].startsWith(QStringLiteral("PUT /api/orders/")));
-        QVERIFY(!till.state.checkout().scannedMembershipCard);
-        QCOMPARE(till.state.checkout().membershipBalance, std::optional<double>(20.0));
+        QVERIFY(!till.state.checkout().scannedMembershipCard());
+        QCOMPARE(till.state.checkout().membershipBalance(), std::optional<double>(20.0));
         QTRY_COMPARE(reader->listenerCount(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(reader->listenerCount(), 1);
@@ -202,7 +204,7 @@ private slots:
         payFromTheStandIn(till, 25.0);
         if (QTest::currentTestFailed())
             return;
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Cash"));
+        kit::seed(till.state.checkout()).paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Cash"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog);
         tap(dialog, QStringLiteral("tender_MembershipCard"));
@@ -282,14 +284,14 @@ private slots:
         QTRY_COMPARE(till.stack.topModal(), dialog);
         QPushButton* proceed = till.button(QStringLiteral("checkoutProceed"));
         if (searchOnly) {
-            QVERIFY(!till.state.checkout().scannedMembershipCard);
+            QVERIFY(!till.state.checkout().scannedMembershipCard());
             QVERIFY(paneText(QStringLiteral("membershipStatus")).startsWith(QStringLiteral("Sufficient balance")));
             tap(dialog, QStringLiteral("checkoutProceed"));
             QTRY_VERIFY(!dialog->findChild<QLabel*>(QStringLiteral("checkoutError"))->isHidden());
             QCOMPARE(till.text(QStringLiteral("checkoutError")),
                      QStringLiteral("Please select a Membership Card for payment."));
         } else {
-            QCOMPARE(till.state.checkout().scannedMembershipCard->cardNumber, QStringLiteral("MB-0001"));
+            QCOMPARE(till.state.checkout().scannedMembershipCard()->cardNumber, QStringLiteral("MB-0001"));
             QCOMPARE(paneText(QStringLiteral("membershipStatus")),
                      QStringLiteral("Insufficient balance! Short by $0.01. Top-up required."));
             QVERIFY(!proceed->isEnabled());
@@ -330,7 +332,7 @@ private slots:
         for (const Json& order : data["orders"])
             QVERIFY(order["status"] != "Invoice");
         QCOMPARE(till.state.order().items().size(), 1);
-        QVERIFY(till.state.checkout().scannedMembershipCard);
+        QVERIFY(till.state.checkout().scannedMembershipCard());
     }
 
     // The card reader opens from a tap on the membership tender (even when it is already
@@ -340,7 +342,8 @@ private slots:
     void cardReaderOpensFromTheTenderAndTheScanButton()
     {
         Till till(QStringLiteral("USD"), 5.00);
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
+        kit::seed(till.state.checkout()).paymentMethod =
+            StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
         CheckoutDialog* dialog = till.open();
         RfidNfcService* service = RfidNfcService::instance();
         QCOMPARE(service->listenerCount(), 0);
@@ -401,7 +404,8 @@ private slots:
         const InterfaceLanguage shown(language == QLatin1String("km") ? QLocale::Khmer : QLocale::English);
         Till till(QStringLiteral("USD"), 5.00, size);
         till.state.settings().setLanguage(language);
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
+        kit::seed(till.state.checkout()).paymentMethod =
+            StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
         CheckoutDialog* dialog = till.open();
         tap(dialog, QStringLiteral("membershipScan"));
         auto* reader = qobject_cast<CardReaderPrompt*>(cardReaderOf(till.stack));
@@ -444,7 +448,8 @@ private slots:
         Till till(QStringLiteral("USD"), 5.00, size);
         till.state.settings().setLanguage(language);
         till.state.settings().isDarkMode = dark;
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
+        kit::seed(till.state.checkout()).paymentMethod =
+            StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
         if (balance >= 0)
             till.state.checkout().acceptMembershipCard(demoCard(balance), QStringLiteral("Sophea Lim"));
         QVERIFY(till.open());

@@ -1,3 +1,4 @@
+#include "checkout_seed.h"
 #include "checkout_till.h"
 #include "l10n/app_localizations.h"
 #include "models/payment_kind.h"
@@ -42,7 +43,7 @@ private slots:
     {
         Till till;
         till.state.settings().enableCardPaymentMethod = true;
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Card"));
+        kit::seed(till.state.checkout()).paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Card"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(named<QWidget>(dialog, QStringLiteral("cardPane"))->isVisible());
         QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cardName);
@@ -50,7 +51,7 @@ private slots:
         tap(dialog, QStringLiteral("letter_J"));
         tap(dialog, QStringLiteral("letter_space"));
         Till::keys(dialog, QStringLiteral("d1"));
-        QCOMPARE(till.state.checkout().cardName, QStringLiteral("J D"));
+        QCOMPARE(till.state.checkout().cardName(), QStringLiteral("J D"));
         QCOMPARE(till.text(QStringLiteral("cardNameValue")), QStringLiteral("J D"));
 
         tap(dialog, QStringLiteral("cardSuffixField"));
@@ -58,15 +59,15 @@ private slots:
         QCOMPARE(till.text(QStringLiteral("cardSuffixValue")), QStringLiteral("-"));
         Till::keys(dialog, QStringLiteral("42421"));
         QTest::keyClick(dialog, Qt::Key_A); // not a digit: refused here
-        QCOMPARE(till.state.checkout().cardSuffix, QStringLiteral("4242"));
+        QCOMPARE(till.state.checkout().cardSuffix(), QStringLiteral("4242"));
         tap(dialog, QStringLiteral("approvalCodeField"));
         for (int i = 0; i < 7; ++i)
             tap(named<QWidget>(dialog, QStringLiteral("cardPane")), QStringLiteral("key_%1").arg(i + 1));
-        QCOMPARE(till.state.checkout().approvalCode, QStringLiteral("123456"));
+        QCOMPARE(till.state.checkout().approvalCode(), QStringLiteral("123456"));
         tap(dialog, QStringLiteral("cardSuffixClear"));
-        QVERIFY(till.state.checkout().cardSuffix.isEmpty());
+        QVERIFY(till.state.checkout().cardSuffix().isEmpty());
         QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::approvalCode);
-        QCOMPARE(till.state.checkout().cardName, QStringLiteral("J D"));
+        QCOMPARE(till.state.checkout().cardName(), QStringLiteral("J D"));
     }
 
     // The pane of any other tender wears the tender's colour: its header tinted, an icon square,
@@ -93,7 +94,8 @@ private slots:
         transfer.icon = QStringLiteral("bank");
         transfer.openCashDrawer = true;
         till.state.catalogue().paymentMethods.append(transfer);
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
+        kit::seed(till.state.checkout()).paymentMethod =
+            StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
         CheckoutDialog* dialog = till.open();
         const QColor sky(0x0E, 0xA5, 0xE9);
         auto* name = named<QLabel>(dialog, QStringLiteral("otherName"));
@@ -116,7 +118,7 @@ private slots:
 
         // A tender that does not kick the drawer has no badge.
         dialog->done();
-        QTRY_VERIFY(!till.state.checkout().isCheckoutActive);
+        QTRY_VERIFY(!till.state.checkout().isCheckoutActive());
         till.state.catalogue().paymentMethods.last().openCashDrawer = false;
         dialog = till.open();
         QVERIFY(!named<QLabel>(dialog, QStringLiteral("otherDrawerKick"))->isVisible());
@@ -128,7 +130,8 @@ private slots:
     {
         Till till;
         till.state.catalogue().paymentMethods.append(Till::bankTransfer());
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
+        kit::seed(till.state.checkout()).paymentMethod =
+            StoredWord<PaymentKind>::fromStored(QStringLiteral("Bank Transfer"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(named<QWidget>(dialog, QStringLiteral("otherPane"))->isVisible());
         QCOMPARE(till.text(QStringLiteral("otherName")), QStringLiteral("Bank Transfer"));
@@ -145,7 +148,7 @@ private slots:
         QCOMPARE(till.state.order().items().size(), 1);
 
         tap(named<QWidget>(dialog, QStringLiteral("otherPane")), QStringLiteral("key_7"));
-        QCOMPARE(till.state.checkout().transactionRef, QStringLiteral("7"));
+        QCOMPARE(till.state.checkout().transactionRef(), QStringLiteral("7"));
         QVERIFY(proceed->isEnabled());
         QCOMPARE(proceed->text(), QStringLiteral("Proceed to Paid"));
         tap(dialog, QStringLiteral("referenceClear"));

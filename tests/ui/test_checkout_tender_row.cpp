@@ -154,7 +154,7 @@ private slots:
         const QRect seen(tiles.last()->mapTo(row->viewport(), QPoint(0, 0)), tiles.last()->size());
         QVERIFY(row->viewport()->rect().contains(seen));
         QTest::keyClick(tiles.last(), Qt::Key_Return);
-        QCOMPARE(till.state.checkout().paymentMethod.text(), tiles.last()->property("tenderKey").toString());
+        QCOMPARE(till.state.checkout().paymentMethod().text(), tiles.last()->property("tenderKey").toString());
         QVERIFY(tiles.last()->isChecked());
     }
 

@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "checkout_seed.h"
 #include "look_cases.h"
 #include "models/currency_code.h"
 #include "models/customer_display_reading.h"
@@ -211,20 +212,20 @@ private slots:
         QTRY_VERIFY(sender->isConnected());
         Checkout& checkout = state.checkout();
 
-        checkout.paidSale = Checkout::PaidSale{8.25, PaymentKind::card, CurrencyCode::usd};
+        kit::seed(checkout).paidSale = Checkout::PaidSale{8.25, PaymentKind::card, CurrencyCode::usd};
         checkout.notify();
         QTRY_VERIFY(!inbox.messages.isEmpty() && inbox.last()["isPaymentSuccess"].get<bool>());
         QCOMPARE(inbox.last()["totalAmount"].get<double>(), 8.25);
         QCOMPARE(QString::fromStdString(inbox.last()["paymentMethod"].get<std::string>()), QStringLiteral("Card"));
 
         // The till's paid state ends (its dialog closed, its time ran out): so does the thank-you.
-        checkout.paidSale.reset();
+        kit::seed(checkout).paidSale.reset();
         checkout.notify();
         QVERIFY(!feed.paidSale().isPaymentSuccess);
         QTRY_VERIFY(!inbox.last()["isPaymentSuccess"].get<bool>());
 
         // The cart emptied by the sale keeps both; the next customer's first line ends both.
-        checkout.paidSale = Checkout::PaidSale{4, PaymentKind::cash, CurrencyCode::usd};
+        kit::seed(checkout).paidSale = Checkout::PaidSale{4, PaymentKind::cash, CurrencyCode::usd};
         kit::seed(state.order()).items.clear();
         state.notify();
         QVERIFY(feed.paidSale().isPaymentSuccess);

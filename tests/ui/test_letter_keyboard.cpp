@@ -1,3 +1,4 @@
+#include "checkout_seed.h"
 #include "checkout_till.h"
 #include "look_cases.h"
 #include "models/payment_kind.h"
@@ -35,7 +36,7 @@ private slots:
         CheckoutTill till(QStringLiteral("USD"), 12.30, size);
         till.state.settings().setLanguage(language);
         till.state.settings().enableCardPaymentMethod = true;
-        till.state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Card"));
+        kit::seed(till.state.checkout()).paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("Card"));
         CheckoutDialog* dialog = till.open();
         QVERIFY(dialog);
         QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cardName);

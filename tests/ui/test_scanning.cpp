@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "channel_names.h"
+#include "checkout_seed.h"
 #include "integration_fixture.h"
 #include "look_cases.h"
 #include "messenger.h"
@@ -641,13 +642,13 @@ private slots:
         }
         QCOMPARE(productNames(state), added);
         // The seeded card is active and its holder too: it becomes the tender.
-        QCOMPARE(state.checkout().paymentMethod.text(),
+        QCOMPARE(state.checkout().paymentMethod().text(),
                  customer == 1 ? QStringLiteral("MembershipCard") : QStringLiteral("Cash"));
         if (customer == 1) {
             // The card pays by its own number; the bank-card suffix holds its last four only.
-            QCOMPARE(state.checkout().scannedMembershipCard->cardNumber, QStringLiteral("MB-0001"));
-            QCOMPARE(state.checkout().cardSuffix, QStringLiteral("0001"));
-            QCOMPARE(state.checkout().cardName, QStringLiteral("Sophea Lim"));
+            QCOMPARE(state.checkout().scannedMembershipCard()->cardNumber, QStringLiteral("MB-0001"));
+            QCOMPARE(state.checkout().cardSuffix(), QStringLiteral("0001"));
+            QCOMPARE(state.checkout().cardName(), QStringLiteral("Sophea Lim"));
         }
     }
 
@@ -657,9 +658,9 @@ private slots:
         fill(state);
         Shown shown(state);
         shown.screen->setFocus(); // the checkout holds the keyboard: no button of the sale has it
-        state.checkout().isCheckoutActive = true;
+        kit::seed(state.checkout()).isCheckoutActive = true;
         type(shown.screen, QStringLiteral("001112223"));
-        state.checkout().isCheckoutActive = false;
+        kit::seed(state.checkout()).isCheckoutActive = false;
 
         auto* dialog = new FieldDialog;
         shown.stack.openModal(dialog, true);

@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "checkout_seed.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
 #include "models/membership_transaction.h"
@@ -510,7 +511,7 @@ private slots:
         state.order().presetServiceType(ServiceType::takeaway);
         state.settings().enableTax = false;
         kit::seed(state.order()).items = {kit::addedLine(1, QStringLiteral("Iced Tea"), 3.3, 1)};
-        state.checkout().cashReceived = 5;
+        kit::seed(state.checkout()).cashReceived = 5;
         QVERIFY(awaitTask(state.saleCompletion().finalizePayment()).completed);
         CardMovement movement;
         movement.cardNumber = QStringLiteral("MB-0001");

@@ -1,5 +1,6 @@
 #include "backoffice_fixture.h"
 #include "builders.h"
+#include "checkout_seed.h"
 #include "checkout_till.h"
 #include "integration_fixture.h"
 #include "l10n/app_localizations.h"
@@ -87,7 +88,8 @@ class TestSlowWaits : public QObject {
         PosState& state = till.state;
         if (wait == QLatin1String("cardLookup")) {
             // A total above any card's balance: the card is taken, the reader stays to say so.
-            state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
+            kit::seed(state.checkout()).paymentMethod =
+                StoredWord<PaymentKind>::fromStored(QStringLiteral("MembershipCard"));
             CheckoutDialog* dialog = till.open();
             tap(dialog, QStringLiteral("membershipScan"));
             if (!QTest::qWaitFor([&] { return till.stack.topModal() != dialog; }, 2000))
@@ -105,7 +107,7 @@ class TestSlowWaits : public QObject {
             settings.abaPublicKey = QStringLiteral("demo-payway-key-0123456789abcdef");
             state.khqr().service().qrTimeoutMs = kLimitMs;
             state.khqr().pollIntervalMs = 3600000; // the customer's payment is not what is watched
-            state.checkout().paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("QR"));
+            kit::seed(state.checkout()).paymentMethod = StoredWord<PaymentKind>::fromStored(QStringLiteral("QR"));
             return named<QWidget>(till.open(), QStringLiteral("khqrPane"));
         }
         if (wait == QLatin1String("shiftDetails")) {
@@ -236,8 +238,8 @@ class TestSlowWaits : public QObject {
     static bool answered(const QString& wait, Till& till, QWidget* holder)
     {
         if (wait == QLatin1String("cardLookup"))
-            return till.state.checkout().scannedMembershipCard
-                && till.state.checkout().scannedMembershipCard->cardNumber == QLatin1String("MB-0001");
+            return till.state.checkout().scannedMembershipCard()
+                && till.state.checkout().scannedMembershipCard()->cardNumber == QLatin1String("MB-0001");
         if (wait == QLatin1String("khqrCode"))
             return holder && named<QLabel>(holder, QStringLiteral("khqrCode"))->isVisible();
         if (wait == QLatin1String("shiftDetails"))

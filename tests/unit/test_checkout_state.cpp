@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "checkout_seed.h"
 #include "models/card_status.h"
 #include "models/currency_code.h"
 #include "models/payment_kind.h"
@@ -148,11 +149,11 @@ private slots:
         sale(QStringLiteral("USD"), 4000, 12.30);
         checkout().setCashReceivedUSD(5);
         checkout().applyQuickCash(Currency::khr, 50000);
-        QCOMPARE(checkout().cashReceivedUsd, 0.0);
-        QCOMPARE(checkout().cashReceived, 12.5);
+        QCOMPARE(checkout().cashReceivedUsd(), 0.0);
+        QCOMPARE(checkout().cashReceived(), 12.5);
         checkout().applyQuickCash(Currency::usd, 20);
-        QCOMPARE(checkout().cashReceivedKhr, 0.0);
-        QCOMPARE(checkout().cashReceived, 20.0);
+        QCOMPARE(checkout().cashReceivedKhr(), 0.0);
+        QCOMPARE(checkout().cashReceived(), 20.0);
     }
 
     // Cash in two currencies, and what it leaves to return or to pay, in both.
@@ -198,7 +199,7 @@ private slots:
         checkout().setCashReceivedUSD(usd);
         checkout().setCashReceivedKHR(khr);
         QCOMPARE(notified.count(), 2);
-        QVERIFY2(near(checkout().cashReceived, received), qPrintable(QString::number(checkout().cashReceived)));
+        QVERIFY2(near(checkout().cashReceived(), received), qPrintable(QString::number(checkout().cashReceived())));
         QVERIFY(near(checkout().changeReturn(), change));
         QVERIFY(near(checkout().change().secondary, changeOther));
         QVERIFY(near(checkout().remaining().base, missing));
@@ -257,7 +258,7 @@ private slots:
         checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(key));
         checkout().setCashReceivedUSD(usd);
         checkout().setCashReceivedKHR(khr);
-        checkout().transactionRef = reference;
+        kit::seed(checkout()).transactionRef = reference;
         const Checkout::ProceedCheck check = checkout().proceedCheck();
         QCOMPARE(int(check.block), block);
         QCOMPARE(check.allowed, block == int(Block::none));
@@ -291,7 +292,7 @@ private slots:
             card.balance = balance;
             card.status = StoredWord<CardStatus>::fromStored(status);
             checkout().acceptMembershipCard(card, QStringLiteral("Sophea Lim"));
-            QCOMPARE(checkout().cardSuffix, QStringLiteral("0001"));
+            QCOMPARE(checkout().cardSuffix(), QStringLiteral("0001"));
         }
         const Checkout::ProceedCheck check = checkout().proceedCheck();
         QCOMPARE(check.allowed, allowed);
@@ -390,17 +391,17 @@ private slots:
         sale(QStringLiteral("USD"), 4000, 12.30);
         checkout().setCashReceivedUSD(20);
         checkout().setCashReceivedKHR(4000);
-        checkout().transactionRef = QStringLiteral("881");
-        checkout().approvalCode = QStringLiteral("123456");
+        kit::seed(checkout()).transactionRef = QStringLiteral("881");
+        kit::seed(checkout()).approvalCode = QStringLiteral("123456");
         QSignalSpy notified(m_state.get(), &PosState::changed);
         checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(QStringLiteral("Card")));
         QCOMPARE(notified.count(), 1);
-        QCOMPARE(checkout().paymentMethod.text(), QStringLiteral("Card"));
-        QCOMPARE(checkout().cashReceived, 0.0);
-        QCOMPARE(checkout().cashReceivedUsd, 0.0);
-        QCOMPARE(checkout().cashReceivedKhr, 0.0);
-        QVERIFY(checkout().transactionRef.isEmpty());
-        QCOMPARE(checkout().approvalCode, QStringLiteral("123456")); // typed for the card pane; kept
+        QCOMPARE(checkout().paymentMethod().text(), QStringLiteral("Card"));
+        QCOMPARE(checkout().cashReceived(), 0.0);
+        QCOMPARE(checkout().cashReceivedUsd(), 0.0);
+        QCOMPARE(checkout().cashReceivedKhr(), 0.0);
+        QVERIFY(checkout().transactionRef().isEmpty());
+        QCOMPARE(checkout().approvalCode(), QStringLiteral("123456")); // typed for the card pane; kept
     }
 
     // A tender tab empties the cash: the fields show what counts, not the prefill that no longer
@@ -419,7 +420,7 @@ private slots:
         QCOMPARE(entry.khrText(), QStringLiteral("0"));
         press(entry, QStringLiteral("T20000"));
         QCOMPARE(entry.usdText(), QStringLiteral("0.00"));
-        QVERIFY(near(checkout().cashReceived, 5.0));
+        QVERIFY(near(checkout().cashReceived(), 5.0));
     }
 
     // Cash typed into the two fields after the opening prefill.
@@ -482,7 +483,7 @@ private slots:
         press(entry, keys);
         QCOMPARE(entry.usdText(), usdText);
         QCOMPARE(entry.khrText(), khrText);
-        QVERIFY2(near(checkout().cashReceived, received), qPrintable(QString::number(checkout().cashReceived)));
+        QVERIFY2(near(checkout().cashReceived(), received), qPrintable(QString::number(checkout().cashReceived())));
     }
 
     // The field a tender opens on; a pane's own field only, so hidden cash never changes.
@@ -521,10 +522,10 @@ private slots:
         checkout().prepareCheckout();
         CheckoutEntry entry(*m_state);
         QCOMPARE(int(entry.activeField()), field);
-        const double before = checkout().cashReceived;
+        const double before = checkout().cashReceived();
         press(entry, QStringLiteral("7"));
         if (field != int(Field::cashUsd) && field != int(Field::cashKhr))
-            QCOMPARE(checkout().cashReceived, before);
+            QCOMPARE(checkout().cashReceived(), before);
     }
 
     // Reference fields: their characters and limits, written into the checkout as typed.
@@ -561,10 +562,10 @@ private slots:
         press(entry, keys);
         QCOMPARE(notified.count(), 0);
         const Checkout& c = checkout();
-        const QString stored = field == int(Field::cardSuffix) ? c.cardSuffix
-            : field == int(Field::approvalCode)                ? c.approvalCode
-            : field == int(Field::qrRef)                       ? c.qrRef
-                                                               : c.transactionRef;
+        const QString stored = field == int(Field::cardSuffix) ? c.cardSuffix()
+            : field == int(Field::approvalCode)                ? c.approvalCode()
+            : field == int(Field::qrRef)                       ? c.qrRef()
+                                                               : c.transactionRef();
         QCOMPARE(stored, expected);
         CheckoutEntry reopened(*m_state); // a cancelled checkout finds what was typed
         reopened.selectField(Field(field));
@@ -587,14 +588,14 @@ private slots:
         QVERIFY(entry.typeNameCharacter(QLatin1Char('D')));
         QVERIFY(!entry.typeNameCharacter(QLatin1Char('5')));
         entry.updateBuffer(QStringLiteral("5"));
-        QCOMPARE(checkout().cardName, QStringLiteral("J D"));
+        QCOMPARE(checkout().cardName(), QStringLiteral("J D"));
         entry.deleteChar();
-        QCOMPARE(checkout().cardName, QStringLiteral("J "));
+        QCOMPARE(checkout().cardName(), QStringLiteral("J "));
         QVERIFY(!entry.tab()); // Tab belongs to the cash pane
         entry.selectField(Field::cardSuffix);
         QVERIFY(!entry.typeNameCharacter(QLatin1Char('a')));
         entry.clearField(Field::cardName);
-        QVERIFY(checkout().cardName.isEmpty());
+        QVERIFY(checkout().cardName().isEmpty());
         QCOMPARE(entry.activeField(), Field::cardSuffix);
     }
 
@@ -607,23 +608,23 @@ private slots:
         c.setSelectedQrCurrency(CurrencyCode::khr);
         c.setCashReceivedUSD(12.30);
         c.setCashReceivedKHR(400);
-        c.cardName = QStringLiteral("DARA");
-        c.cardSuffix = QStringLiteral("4242");
-        c.approvalCode = QStringLiteral("77");
-        c.qrRef = QStringLiteral("1234");
-        c.transactionRef = QStringLiteral("TR9");
-        c.scannedMembershipCard = MembershipCard{};
+        kit::seed(c).cardName = QStringLiteral("DARA");
+        kit::seed(c).cardSuffix = QStringLiteral("4242");
+        kit::seed(c).approvalCode = QStringLiteral("77");
+        kit::seed(c).qrRef = QStringLiteral("1234");
+        kit::seed(c).transactionRef = QStringLiteral("TR9");
+        kit::seed(c).scannedMembershipCard = MembershipCard{};
         QSignalSpy notified(m_state.get(), &PosState::changed);
         m_state->order().clearCart();
         QCOMPARE(notified.count(), 1);
-        QCOMPARE(c.cashReceived, 0.0);
-        QCOMPARE(c.cashReceivedUsd, 0.0);
-        QCOMPARE(c.cashReceivedKhr, 0.0);
-        for (const QString* text : {&c.cardName, &c.cardSuffix, &c.approvalCode, &c.qrRef, &c.transactionRef})
+        QCOMPARE(c.cashReceived(), 0.0);
+        QCOMPARE(c.cashReceivedUsd(), 0.0);
+        QCOMPARE(c.cashReceivedKhr(), 0.0);
+        for (const QString* text : {&c.cardName(), &c.cardSuffix(), &c.approvalCode(), &c.qrRef(), &c.transactionRef()})
             QVERIFY(text->isEmpty());
-        QCOMPARE(c.paymentMethod.text(), QStringLiteral("QR"));
-        QCOMPARE(c.selectedQrCurrency, CurrencyCode::khr);
-        QVERIFY(c.scannedMembershipCard.has_value());
+        QCOMPARE(c.paymentMethod().text(), QStringLiteral("QR"));
+        QCOMPARE(c.selectedQrCurrency(), CurrencyCode::khr);
+        QVERIFY(c.scannedMembershipCard().has_value());
     }
 
     void openingPrefillsAndFallsBack_data()
@@ -651,17 +652,17 @@ private slots:
         QFETCH(double, total);
         sale(base, 4000, total);
         checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(tenderBefore));
-        checkout().transactionRef = QStringLiteral("55");
+        kit::seed(checkout()).transactionRef = QStringLiteral("55");
         // The other currency than the base: the opening brings it back.
         checkout().setSelectedQrCurrency(isRiel(base) ? CurrencyCode::usd : CurrencyCode::khr);
         checkout().prepareCheckout();
-        QCOMPARE(checkout().paymentMethod.text(), tenderAfter);
-        QCOMPARE(checkout().transactionRef.isEmpty(), tenderAfter != tenderBefore);
-        QCOMPARE(checkout().cashReceivedUsd, usd);
-        QCOMPARE(checkout().cashReceivedKhr, khr);
-        QCOMPARE(checkout().cashReceived, total);
+        QCOMPARE(checkout().paymentMethod().text(), tenderAfter);
+        QCOMPARE(checkout().transactionRef().isEmpty(), tenderAfter != tenderBefore);
+        QCOMPARE(checkout().cashReceivedUsd(), usd);
+        QCOMPARE(checkout().cashReceivedKhr(), khr);
+        QCOMPARE(checkout().cashReceived(), total);
         QCOMPARE(checkout().changeReturn(), 0.0);
-        QCOMPARE(toText(checkout().selectedQrCurrency), base);
+        QCOMPARE(toText(checkout().selectedQrCurrency()), base);
     }
 
     // ---- The customer display's snapshot ------------------------------------------------
@@ -749,7 +750,7 @@ private slots:
         QFETCH(QString, expected);
         sale(QStringLiteral("USD"), 4000, 5);
         checkout().setPaymentMethod(StoredWord<PaymentKind>::fromStored(tender));
-        checkout().isCheckoutActive = checkoutOpen;
+        kit::seed(checkout()).isCheckoutActive = checkoutOpen;
         checkout().setSelectedQrCurrency(CurrencyCode::khr);
         CustomerDisplaySnapshot::PaidSale paidSale;
         paidSale.isPaymentSuccess = paid;

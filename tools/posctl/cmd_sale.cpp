@@ -27,8 +27,8 @@ QCoro::Task<> sellForCash(PosState& state, QList<CartItem> lines, SaleCompletion
     state.order().placeLines(lines);
     co_await state.order().syncActiveOrder();
     Checkout& checkout = state.checkout();
-    checkout.paymentMethod = PaymentKind::cash;
-    checkout.cashReceived = state.order().total();
+    checkout.setPaymentMethod(PaymentKind::cash);
+    checkout.prepareCheckout(); // the total, received in the base currency
     result = co_await state.saleCompletion().finalizePayment();
     loop.quit();
 }

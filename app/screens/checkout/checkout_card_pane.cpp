@@ -34,7 +34,7 @@ void CheckoutCardPane::refresh()
         showCheckoutText(f.value, text.isEmpty() ? QStringLiteral("-") : text);
         f.clear->setVisible(!text.isEmpty());
     };
-    show(m_name, m_state.checkout().cardName);
+    show(m_name, m_state.checkout().cardName());
     show(m_suffix, m_entry.cardSuffixText());
     show(m_approval, m_entry.approvalCodeText());
     const bool naming = m_entry.activeField() == CheckoutEntry::Field::cardName;

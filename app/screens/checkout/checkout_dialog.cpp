@@ -58,16 +58,14 @@ QCoro::Task<void> CheckoutDialog::open(QWidget* anchor, PosState& state)
 {
     LayerStack* stack = LayerStack::of(anchor);
     Checkout& checkout = state.checkout();
-    if (!stack || checkout.isCheckoutActive)
+    if (!stack || checkout.isCheckoutActive())
         co_return;
     checkout.prepareCheckout();
-    checkout.isCheckoutActive = true;
-    checkout.notify();
+    checkout.setCheckoutActive(true);
     auto* dialog = new CheckoutDialog(state, stack);
     co_await stack->openModal(dialog, true);
     state.khqr().stopAbaPolling(); // however it closed
-    checkout.isCheckoutActive = false;
-    checkout.notify();
+    checkout.setCheckoutActive(false);
 }
 
 CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state), m_entry(state)
@@ -196,7 +194,7 @@ void CheckoutDialog::refresh()
     m_summary->setTotal(money.formatPrice(m_state.order().total()));
     m_summary->tenders()->refresh();
 
-    const Pane pane = paneFor(checkout.paymentMethod);
+    const Pane pane = paneFor(checkout.paymentMethod());
     const bool qr = pane == Pane::qr;
     m_cashPane->setVisible(pane == Pane::cash);
     m_cardPane->setVisible(pane == Pane::card);
@@ -245,7 +243,7 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool
         co_return;
     if (self->m_proceeding)
         co_return;
-    const StoredWord<PaymentKind> tender = self->m_state.checkout().paymentMethod;
+    const StoredWord<PaymentKind> tender = self->m_state.checkout().paymentMethod();
     self->m_proceeding = true;
     self->m_summary->setError(QString());
     self->refresh();
@@ -338,7 +336,7 @@ bool CheckoutDialog::fieldHoldsTyping() const
     switch (m_entry.activeField()) {
     case Field::cashUsd:
     case Field::cashKhr: return !m_entry.replacesOnNextKey();
-    case Field::cardName: return !m_state.checkout().cardName.isEmpty();
+    case Field::cardName: return !m_state.checkout().cardName().isEmpty();
     case Field::cardSuffix: return !m_entry.cardSuffixText().isEmpty();
     case Field::approvalCode: return !m_entry.approvalCodeText().isEmpty();
     case Field::qrRef: return !m_entry.qrRefText().isEmpty();

@@ -206,14 +206,14 @@ void CheckoutKhqrPane::start()
 {
     m_confirmed = false;
     m_status = Status::waiting;
-    m_tranId = m_state.khqr().startQrPayment(m_state.checkout().selectedQrCurrency);
+    m_tranId = m_state.khqr().startQrPayment(m_state.checkout().selectedQrCurrency());
     refresh();
 }
 
 void CheckoutKhqrPane::switchCurrency(CurrencyCode currency)
 {
     // A new code is a new transaction: not while the old one is being confirmed or is paid.
-    if (!m_active || m_confirming || m_confirmed || currency == m_state.checkout().selectedQrCurrency)
+    if (!m_active || m_confirming || m_confirmed || currency == m_state.checkout().selectedQrCurrency())
         return;
     m_state.checkout().setSelectedQrCurrency(currency);
     start();
@@ -226,7 +226,7 @@ void CheckoutKhqrPane::accept(const QString& tranId)
     m_confirmed = true;
     m_status = Status::paid;
     // The receipt carries the paid transaction as the sale's QR reference.
-    m_state.checkout().qrRef = tranId;
+    m_state.checkout().setQrReference(tranId);
     refresh();
     emit paymentConfirmed();
 }
@@ -323,7 +323,7 @@ void CheckoutKhqrPane::refresh()
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
     const Checkout& checkout = m_state.checkout();
     const MoneyFormat& money = m_state.money();
-    const CurrencyCode currency = checkout.selectedQrCurrency;
+    const CurrencyCode currency = checkout.selectedQrCurrency();
     m_usd->setChecked(currency == CurrencyCode::usd);
     m_khr->setChecked(currency == CurrencyCode::khr);
     const double amount = checkout.totalInCurrency(currency);

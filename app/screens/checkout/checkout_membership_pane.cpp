@@ -280,10 +280,7 @@ QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> 
     } else if (!found.exact) {
         // Shown so the cashier can tell whose card it is; the card itself must be read to pay.
         self->m_candidate = found.card;
-        if (checkout.scannedMembershipCard) {
-            checkout.scannedMembershipCard.reset();
-            checkout.notify();
-        }
+        checkout.forgetScannedCard();
         refused = ::tr(QStringLiteral("membership_search_only"));
     } else {
         const MembershipCard card = *found.card;
@@ -294,7 +291,7 @@ QCoro::Task<void> CheckoutMembershipPane::read(QPointer<CheckoutMembershipPane> 
             self->refresh();
             if (reader)
                 reader->done();
-            if (self->isVisible() && checkout.paymentMethod == PaymentKind::membershipCard)
+            if (self->isVisible() && checkout.paymentMethod() == PaymentKind::membershipCard)
                 emit self->readyToPay();
             co_return;
         }
@@ -312,8 +309,8 @@ void CheckoutMembershipPane::refresh()
     if (!isVisible())
         return;
     const Checkout& checkout = m_state.checkout();
-    const bool searchOnly = !checkout.scannedMembershipCard && m_candidate;
-    const std::optional<MembershipCard>& shown = searchOnly ? m_candidate : checkout.scannedMembershipCard;
+    const bool searchOnly = !checkout.scannedMembershipCard() && m_candidate;
+    const std::optional<MembershipCard>& shown = searchOnly ? m_candidate : checkout.scannedMembershipCard();
     const QString scanLabel =
         Look::buttonLabel(::tr(shown ? QStringLiteral("rescan_card") : QStringLiteral("scan_card")));
     if (m_scan->text() != scanLabel)

@@ -129,7 +129,7 @@ void CheckoutOtherPane::refresh(const QString& due)
     }
     m_ink = colour;
     m_kick->setVisible(tender && tender->openCashDrawer);
-    showCheckoutText(m_name, tender ? tender->name : checkout.paymentMethod.text());
+    showCheckoutText(m_name, tender ? tender->name : checkout.paymentMethod().text());
     showCheckoutText(m_code, tender ? tender->code : QString());
     m_code->setVisible(!m_code->text().isEmpty());
     const QString accountName = tender ? tender->accountName.value_or(QString()) : QString();

@@ -102,7 +102,7 @@ void CheckoutQuickCash::refresh()
         }
         horizontalScrollBar()->setValue(0); // new amounts start from the smallest
     }
-    const double current = riel ? checkout.cashReceivedKhr : checkout.cashReceivedUsd;
+    const double current = riel ? checkout.cashReceivedKhr() : checkout.cashReceivedUsd();
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setChecked(qFuzzyCompare(m_values[i] + 1, current + 1));
 }

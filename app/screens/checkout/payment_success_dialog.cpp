@@ -99,7 +99,7 @@ Checkout::PaidSale PaymentSuccessDialog::paidSaleOf(const PosState& state, const
     paid.paymentMethod =
         StoredWord<PaymentKind>::fromStored(OrderJson::textOf(receipt, "paymentMethod").value_or(QString()));
     paid.qrCurrency = fromText<CurrencyCode>(OrderJson::textOf(receipt, "selectedQrCurrency").value_or(QString()))
-                          .value_or(state.checkout().selectedQrCurrency);
+                          .value_or(state.checkout().selectedQrCurrency());
     return paid;
 }
 
@@ -111,15 +111,9 @@ void PaymentSuccessDialog::afterSale(QWidget* anchor, PosState& state, Json rece
         return;
     }
     Checkout& checkout = state.checkout();
-    checkout.paidSale = paidSaleOf(state, receipt);
-    checkout.notify();
+    checkout.showPaidSale(paidSaleOf(state, receipt));
     // The screen's own timer: a screen that is gone has no paid state to end.
-    QTimer::singleShot(paidStateMs, anchor, [&checkout] {
-        if (!checkout.paidSale)
-            return;
-        checkout.paidSale.reset();
-        checkout.notify();
-    });
+    QTimer::singleShot(paidStateMs, anchor, [&checkout] { checkout.endPaidSale(); });
 }
 
 QCoro::Task<void> PaymentSuccessDialog::open(QWidget* anchor, PosState& state, Json receipt)
@@ -129,13 +123,11 @@ QCoro::Task<void> PaymentSuccessDialog::open(QWidget* anchor, PosState& state, J
         co_return;
     auto* dialog = new PaymentSuccessDialog(state, std::move(receipt), stack);
     Checkout& checkout = state.checkout();
-    checkout.paidSale = dialog->paidSale();
-    checkout.notify();
+    checkout.showPaidSale(dialog->paidSale());
     co_await stack->openModal(dialog, false);
     if (!stack)
         co_return;
-    checkout.paidSale.reset();
-    checkout.notify();
+    checkout.endPaidSale();
 }
 
 PaymentSuccessDialog::PaymentSuccessDialog(PosState& state, Json receipt, QWidget* parent)

@@ -79,7 +79,7 @@ bool PosScreen::readerStandsAside() const
     // Another screen waiting for cards, checkout's own typing, any dialog over the sale: their
     // keys are theirs.
     if (!isVisible() || m_route != Route::sale || RfidNfcService::instance()->isModalScanning()
-        || m_state.checkout().isCheckoutActive)
+        || m_state.checkout().isCheckoutActive())
         return true;
     const LayerStack* stack = LayerStack::of(this);
     return stack && (stack->modalCount() > 0 || !LayerStack::isInFront(this));
@@ -186,11 +186,9 @@ QCoro::Task<void> PosScreen::handleScannedBarcode(QPointer<PosScreen> self, QStr
             Checkout& checkout = state.checkout();
             if (card->status == CardStatus::active && card->isCustomerActive) {
                 // The card becomes the tender; its expiry is checked when it pays.
-                checkout.paymentMethod = PaymentKind::membershipCard;
                 checkout.acceptMembershipCard(*card, customer->name);
             } else {
-                checkout.scannedMembershipCard.reset();
-                checkout.notify();
+                checkout.forgetScannedCard();
                 QString refusal;
                 if (card->isExpired())
                     refusal = ::tr(QStringLiteral("card_expired_error"));

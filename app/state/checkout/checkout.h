@@ -18,7 +18,8 @@ class PosState;
 // checkout dialog writes here as the cashier types, not on confirmation, so a cancelled checkout
 // finds its tender, amounts and references again; a completed sale empties them through the
 // cart's clear, which leaves the tender itself selected for the next sale. The order push and the
-// move of a whole order write `paymentMethod` into the order.
+// move of a whole order write `paymentMethod` into the order. Its fields are read by anyone and
+// changed only by its own operations (and, as typed, by the dialog's entry).
 class Checkout : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Checkout)
@@ -27,12 +28,17 @@ public:
 
     // ---- Tender (checkout_tenders.cpp) -----------------------------------------------------
     // The tender: a system tender by its kind, any other tender by its name; cash until chosen.
-    StoredWord<PaymentKind> paymentMethod = PaymentKind::cash;
+    const StoredWord<PaymentKind>& paymentMethod() const { return m_paymentMethod; }
     // The checkout dialog is open; the sale screen's code reader keeps out of its typing.
-    bool isCheckoutActive = false;
+    bool isCheckoutActive() const { return m_isCheckoutActive; }
+    // Set by the dialog's opening and closing. Notifies.
+    void setCheckoutActive(bool active);
     // A customer's membership card recognised by a scan: the tender, with the holder's name and
     // the card number the payment shows.
-    std::optional<MembershipCard> scannedMembershipCard;
+    const std::optional<MembershipCard>& scannedMembershipCard() const { return m_scannedMembershipCard; }
+    // The card read is not one that pays (refused, or found by a search only). Notifies when
+    // there was one.
+    void forgetScannedCard();
     // The sale just paid, while the sale screen shows it as paid (its success dialog, or a few
     // seconds without one), for the customer display; none otherwise.
     struct PaidSale {
@@ -40,8 +46,11 @@ public:
         StoredWord<PaymentKind> paymentMethod = PaymentKind::cash;
         CurrencyCode qrCurrency = CurrencyCode::usd; // of a QR payment's code
     };
-    std::optional<PaidSale> paidSale;
-    bool isPaymentSuccess() const { return paidSale.has_value(); }
+    const std::optional<PaidSale>& paidSale() const { return m_paidSale; }
+    bool isPaymentSuccess() const { return m_paidSale.has_value(); }
+    // The sale screen shows `sale` as paid, then no longer. Each notifies.
+    void showPaidSale(const PaidSale& sale);
+    void endPaidSale();
 
     // One tile of the checkout dialog's tender row. `model` is absent for the built-in tiles.
     struct TenderTab {
@@ -74,17 +83,20 @@ public:
     void setPaymentMethod(const StoredWord<PaymentKind>& key);
 
     // ---- Amounts and references (checkout_amounts.cpp) --------------------------------------
-    double cashReceivedUsd = 0;
-    double cashReceivedKhr = 0;
-    double cashReceived = 0; // both together in the base currency, unrounded
-    // Written as typed, without a notification; read by the sale completion.
-    QString cardName;
-    QString cardSuffix;   // last four digits of a bank card
-    QString approvalCode; // of the card terminal
-    QString qrRef;
-    QString transactionRef; // reference of other tenders (slip or transfer number)
+    double cashReceivedUsd() const { return m_cashReceivedUsd; }
+    double cashReceivedKhr() const { return m_cashReceivedKhr; }
+    double cashReceived() const { return m_cashReceived; } // both together in the base currency, unrounded
+    // Written as typed by the dialog's entry, without a notification; read by the sale completion.
+    const QString& cardName() const { return m_cardName; }
+    const QString& cardSuffix() const { return m_cardSuffix; }     // last four digits of a bank card
+    const QString& approvalCode() const { return m_approvalCode; } // of the card terminal
+    const QString& qrRef() const { return m_qrRef; }
+    const QString& transactionRef() const { return m_transactionRef; } // of other tenders (slip or transfer number)
+    // The gateway's transaction the QR payment was confirmed by: the sale's QR reference. No
+    // notification.
+    void setQrReference(const QString& transactionId) { m_qrRef = transactionId; }
     // Currency of the KHQR code; set to the base currency at each opening.
-    CurrencyCode selectedQrCurrency = CurrencyCode::usd;
+    CurrencyCode selectedQrCurrency() const { return m_selectedQrCurrency; }
 
     // Each stores its part and recomputes cashReceived; notifies.
     void setCashReceivedUSD(double amount);
@@ -141,30 +153,38 @@ public:
 
     // The membership payment of the sale: set just before completion, cleared by the cart clear;
     // the balance is set once more to the card's new balance after the charge.
-    std::optional<QString> membershipCardNumber;
-    std::optional<double> membershipOldBalance;
-    std::optional<double> membershipPaidAmount;
-    std::optional<double> membershipBalance;
+    const std::optional<QString>& membershipCardNumber() const { return m_membershipCardNumber; }
+    const std::optional<double>& membershipOldBalance() const { return m_membershipOldBalance; }
+    const std::optional<double>& membershipPaidAmount() const { return m_membershipPaidAmount; }
+    const std::optional<double>& membershipBalance() const { return m_membershipBalance; }
     void setMembershipCardPayment(const QString& cardNumber, double balanceAfter, double balanceBefore, double paid)
     {
-        membershipCardNumber = cardNumber;
-        membershipBalance = balanceAfter;
-        membershipOldBalance = balanceBefore;
-        membershipPaidAmount = paid;
+        m_membershipCardNumber = cardNumber;
+        m_membershipBalance = balanceAfter;
+        m_membershipOldBalance = balanceBefore;
+        m_membershipPaidAmount = paid;
     }
-    void clearMembershipCardPayment()
+    // `shownBalance` stays for the success screen: the card's new balance after a charge.
+    void clearMembershipCardPayment(std::optional<double> shownBalance = std::nullopt)
     {
-        membershipCardNumber.reset();
-        membershipOldBalance.reset();
-        membershipPaidAmount.reset();
-        membershipBalance.reset();
+        m_membershipCardNumber.reset();
+        m_membershipOldBalance.reset();
+        m_membershipPaidAmount.reset();
+        m_membershipBalance = shownBalance;
+    }
+    // The card's charge landed: its new balance is shown, and the card read is spent. No
+    // notification: the completion's close of the cart sends it.
+    void takeCardCharge(std::optional<double> newBalance)
+    {
+        m_membershipBalance = newBalance;
+        m_scannedMembershipCard.reset();
     }
 
     // ---- Membership card at checkout (checkout_membership.cpp) ----------------------------
     // A card is looked up by the membership part (Membership::findCard); only one found by its
     // own code is accepted here.
-    // The card becomes the sale's tender card; the payment shows the holder's name and only the
-    // last four characters of the number. Notifies.
+    // The card becomes the sale's tender card and the membership card its tender; the payment
+    // shows the holder's name and only the last four characters of the number. Notifies.
     void acceptMembershipCard(const MembershipCard& card, const QString& holderName);
     // The card's holder as the cashier reads it: the name, else "Customer #" and the id.
     static QString holderNameOf(const MembershipCard& card);
@@ -183,5 +203,27 @@ private:
     CurrencyCode baseCurrency() const;
     double exchangeRate() const;
 
+    // The dialog's entry writes what is typed straight in (checkout_entry.h); tests plant a
+    // checkout through CheckoutSeed (tests/support/checkout_seed.h).
+    friend class CheckoutEntry;
+    friend class CheckoutSeed;
+
     PosState& m_state;
+    StoredWord<PaymentKind> m_paymentMethod = PaymentKind::cash;
+    bool m_isCheckoutActive = false;
+    std::optional<MembershipCard> m_scannedMembershipCard;
+    std::optional<PaidSale> m_paidSale;
+    double m_cashReceivedUsd = 0;
+    double m_cashReceivedKhr = 0;
+    double m_cashReceived = 0;
+    QString m_cardName;
+    QString m_cardSuffix;
+    QString m_approvalCode;
+    QString m_qrRef;
+    QString m_transactionRef;
+    CurrencyCode m_selectedQrCurrency = CurrencyCode::usd;
+    std::optional<QString> m_membershipCardNumber;
+    std::optional<double> m_membershipOldBalance;
+    std::optional<double> m_membershipPaidAmount;
+    std::optional<double> m_membershipBalance;
 };

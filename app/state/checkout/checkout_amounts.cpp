@@ -17,13 +17,13 @@ constexpr double dollarSteps[] = {5, 10, 20, 50, 100};
 
 void Checkout::setCashReceivedUSD(double amount)
 {
-    cashReceivedUsd = amount;
+    m_cashReceivedUsd = amount;
     updateTotalCashReceived();
 }
 
 void Checkout::setCashReceivedKHR(double amount)
 {
-    cashReceivedKhr = amount;
+    m_cashReceivedKhr = amount;
     updateTotalCashReceived();
 }
 
@@ -31,15 +31,15 @@ void Checkout::updateTotalCashReceived()
 {
     const double rate = exchangeRate();
     if (baseCurrency() == CurrencyCode::usd)
-        cashReceived = cashReceivedUsd + (rate > 0 ? cashReceivedKhr / rate : 0);
+        m_cashReceived = m_cashReceivedUsd + (rate > 0 ? m_cashReceivedKhr / rate : 0);
     else
-        cashReceived = cashReceivedUsd * rate + cashReceivedKhr;
+        m_cashReceived = m_cashReceivedUsd * rate + m_cashReceivedKhr;
     notify();
 }
 
 void Checkout::setSelectedQrCurrency(CurrencyCode currency)
 {
-    selectedQrCurrency = currency;
+    m_selectedQrCurrency = currency;
     notify();
 }
 
@@ -70,9 +70,9 @@ Checkout::DualAmount Checkout::amountDue() const
     return {total, toSecondary(total)};
 }
 
-Checkout::DualAmount Checkout::cashReceivedAmount() const { return {cashReceived, toSecondary(cashReceived)}; }
+Checkout::DualAmount Checkout::cashReceivedAmount() const { return {m_cashReceived, toSecondary(m_cashReceived)}; }
 
-double Checkout::changeReturn() const { return cashReceived - m_state.order().total(); }
+double Checkout::changeReturn() const { return m_cashReceived - m_state.order().total(); }
 
 Checkout::DualAmount Checkout::change() const
 {
@@ -124,11 +124,11 @@ QList<double> Checkout::quickCashAmounts(CashCurrency currency) const
 void Checkout::applyQuickCash(CashCurrency currency, double amount)
 {
     if (currency == CashCurrency::khr) {
-        cashReceivedKhr = amount;
-        cashReceivedUsd = 0;
+        m_cashReceivedKhr = amount;
+        m_cashReceivedUsd = 0;
     } else {
-        cashReceivedUsd = amount;
-        cashReceivedKhr = 0;
+        m_cashReceivedUsd = amount;
+        m_cashReceivedKhr = 0;
     }
     updateTotalCashReceived();
 }
@@ -136,13 +136,13 @@ void Checkout::applyQuickCash(CashCurrency currency, double amount)
 // What the selected tender itself asks before the sale can proceed.
 Checkout::ProceedBlock Checkout::tenderBlock() const
 {
-    if (!paymentMethod.value())
+    if (!m_paymentMethod.value())
         return ProceedBlock::none;
-    switch (*paymentMethod.value()) {
+    switch (*m_paymentMethod.value()) {
     case PaymentKind::cash:
         // Two currencies summed carry binary noise: compare at the base currency's decimals.
-        return m_state.roundToBaseCurrency(cashReceived) < m_state.order().total() ? ProceedBlock::cashShort
-                                                                                   : ProceedBlock::none;
+        return m_state.roundToBaseCurrency(m_cashReceived) < m_state.order().total() ? ProceedBlock::cashShort
+                                                                                     : ProceedBlock::none;
     case PaymentKind::membershipCard:
         return membershipCardCannotPay() ? ProceedBlock::membershipCardCannotPay : ProceedBlock::none;
     case PaymentKind::qr:
@@ -158,7 +158,7 @@ Checkout::ProceedCheck Checkout::proceedCheck() const
     ProceedCheck check;
     check.labelKey = QStringLiteral("proceed_to_paid");
     const std::optional<PaymentMethod> tender = activePaymentMethod();
-    if (tender && tender->requireReference && transactionRef.trimmed().isEmpty()) {
+    if (tender && tender->requireReference && m_transactionRef.trimmed().isEmpty()) {
         check.allowed = false;
         check.block = ProceedBlock::referenceMissing;
         check.labelKey = QStringLiteral("enter_reference");
@@ -166,18 +166,18 @@ Checkout::ProceedCheck Checkout::proceedCheck() const
         check.allowed = false;
         check.block = block;
     }
-    check.needsGatewayConfirmation = check.allowed && paymentMethod == PaymentKind::qr;
+    check.needsGatewayConfirmation = check.allowed && m_paymentMethod == PaymentKind::qr;
     return check;
 }
 
 void Checkout::clearPaymentEntry()
 {
-    cashReceived = 0;
-    cashReceivedUsd = 0;
-    cashReceivedKhr = 0;
-    cardName.clear();
-    cardSuffix.clear();
-    transactionRef.clear();
-    approvalCode.clear();
-    qrRef.clear();
+    m_cashReceived = 0;
+    m_cashReceivedUsd = 0;
+    m_cashReceivedKhr = 0;
+    m_cardName.clear();
+    m_cardSuffix.clear();
+    m_transactionRef.clear();
+    m_approvalCode.clear();
+    m_qrRef.clear();
 }

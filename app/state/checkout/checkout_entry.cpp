@@ -31,10 +31,10 @@ CheckoutEntry::CheckoutEntry(PosState& state) : m_state(state), m_checkout(state
         m_usd = QStringLiteral("0.00");
         m_khr = fixed(total, 0);
     }
-    m_cardSuffix = m_checkout.cardSuffix;
-    m_approval = m_checkout.approvalCode;
-    m_qrRef = m_checkout.qrRef;
-    m_reference = m_checkout.transactionRef;
+    m_cardSuffix = m_checkout.m_cardSuffix;
+    m_approval = m_checkout.m_approvalCode;
+    m_qrRef = m_checkout.m_qrRef;
+    m_reference = m_checkout.m_transactionRef;
     m_active = fieldForTender();
 }
 
@@ -47,7 +47,7 @@ CheckoutEntry::Field CheckoutEntry::baseCashField() const
 // receives keys.
 CheckoutEntry::Field CheckoutEntry::fieldForTender() const
 {
-    if (const std::optional<PaymentKind> kind = m_checkout.paymentMethod.value()) {
+    if (const std::optional<PaymentKind> kind = m_checkout.m_paymentMethod.value()) {
         switch (*kind) {
         case PaymentKind::cash: return baseCashField();
         case PaymentKind::card: return Field::cardName;
@@ -79,14 +79,14 @@ void CheckoutEntry::applyQuickCash(bool riel, double amount)
 void CheckoutEntry::selectFieldForTender()
 {
     m_active = fieldForTender();
-    m_usd = fixed(m_checkout.cashReceivedUsd, 2);
-    m_khr = fixed(m_checkout.cashReceivedKhr, 0);
+    m_usd = fixed(m_checkout.m_cashReceivedUsd, 2);
+    m_khr = fixed(m_checkout.m_cashReceivedKhr, 0);
     m_replace = true;
 }
 
 bool CheckoutEntry::tab()
 {
-    if (m_checkout.paymentMethod != PaymentKind::cash)
+    if (m_checkout.m_paymentMethod != PaymentKind::cash)
         return false;
     m_active = m_active == Field::cashUsd ? Field::cashKhr : Field::cashUsd;
     m_replace = true;
@@ -108,7 +108,7 @@ QString* CheckoutEntry::textOf(Field field)
     switch (field) {
     case Field::cashUsd: return &m_usd;
     case Field::cashKhr: return &m_khr;
-    case Field::cardName: return &m_checkout.cardName;
+    case Field::cardName: return &m_checkout.m_cardName;
     case Field::cardSuffix: return &m_cardSuffix;
     case Field::approvalCode: return &m_approval;
     case Field::qrRef: return &m_qrRef;
@@ -123,10 +123,10 @@ QString* CheckoutEntry::textOf(Field field)
 void CheckoutEntry::store(Field field)
 {
     switch (field) {
-    case Field::cardSuffix: m_checkout.cardSuffix = m_cardSuffix; break;
-    case Field::approvalCode: m_checkout.approvalCode = m_approval; break;
-    case Field::qrRef: m_checkout.qrRef = m_qrRef; break;
-    case Field::reference: m_checkout.transactionRef = m_reference; break;
+    case Field::cardSuffix: m_checkout.m_cardSuffix = m_cardSuffix; break;
+    case Field::approvalCode: m_checkout.m_approvalCode = m_approval; break;
+    case Field::qrRef: m_checkout.m_qrRef = m_qrRef; break;
+    case Field::reference: m_checkout.m_transactionRef = m_reference; break;
     case Field::cashUsd:
     case Field::cashKhr: writeCash(field); break;
     default: break;
@@ -217,6 +217,6 @@ bool CheckoutEntry::typeNameCharacter(QChar character)
         || (character >= QLatin1Char('A') && character <= QLatin1Char('Z'));
     if (m_active != Field::cardName || !(letter || character == QLatin1Char(' ')))
         return false;
-    m_checkout.cardName += character.toUpper();
+    m_checkout.m_cardName += character.toUpper();
     return true;
 }

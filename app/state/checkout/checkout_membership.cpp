@@ -12,14 +12,15 @@ QString Checkout::holderNameOf(const MembershipCard& card)
 
 void Checkout::acceptMembershipCard(const MembershipCard& card, const QString& holderName)
 {
-    scannedMembershipCard = card;
-    cardName = holderName;
+    m_paymentMethod = PaymentKind::membershipCard;
+    m_scannedMembershipCard = card;
+    m_cardName = holderName;
     // Bank-card fields carry a suffix only: a whole card number never goes out as one.
-    cardSuffix = card.cardNumber.right(4);
+    m_cardSuffix = card.cardNumber.right(4);
     notify();
 }
 
 bool Checkout::membershipCardCannotPay() const
 {
-    return scannedMembershipCard && !scannedMembershipCard->canPay(m_state.order().total());
+    return m_scannedMembershipCard && !m_scannedMembershipCard->canPay(m_state.order().total());
 }

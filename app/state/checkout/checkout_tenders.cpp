@@ -74,7 +74,7 @@ std::optional<PaymentMethod> Checkout::resolveTender(const QList<PaymentMethod>&
 
 std::optional<PaymentMethod> Checkout::activePaymentMethod() const
 {
-    return resolveTender(m_state.catalogue().paymentMethods, paymentMethod.text());
+    return resolveTender(m_state.catalogue().paymentMethods, m_paymentMethod.text());
 }
 
 QList<Checkout::TenderTab> Checkout::tenderTabs() const
@@ -135,34 +135,34 @@ bool Checkout::isTenderAllowed(PaymentKind kind) const
 
 bool Checkout::isSelected(const TenderTab& tab) const
 {
-    const QString key = paymentMethod.text().toLower();
+    const QString key = m_paymentMethod.text().toLower();
     return key == tab.key.text().toLower() || key == tab.name.toLower();
 }
 
 void Checkout::setPaymentMethod(const StoredWord<PaymentKind>& key)
 {
-    paymentMethod = key;
-    transactionRef.clear();
-    cashReceived = 0;
-    cashReceivedUsd = 0;
-    cashReceivedKhr = 0;
+    m_paymentMethod = key;
+    m_transactionRef.clear();
+    m_cashReceived = 0;
+    m_cashReceivedUsd = 0;
+    m_cashReceivedKhr = 0;
     notify();
 }
 
 void Checkout::prepareCheckout()
 {
-    if (const std::optional<PaymentKind> kind = paymentMethod.value(); kind && !isTenderAllowed(*kind)) {
-        paymentMethod = PaymentKind::cash;
-        transactionRef.clear();
+    if (const std::optional<PaymentKind> kind = m_paymentMethod.value(); kind && !isTenderAllowed(*kind)) {
+        m_paymentMethod = PaymentKind::cash;
+        m_transactionRef.clear();
     }
     const double total = m_state.order().total();
-    selectedQrCurrency = baseCurrency();
-    if (selectedQrCurrency == CurrencyCode::usd) {
-        cashReceivedUsd = total;
-        cashReceivedKhr = 0;
+    m_selectedQrCurrency = baseCurrency();
+    if (m_selectedQrCurrency == CurrencyCode::usd) {
+        m_cashReceivedUsd = total;
+        m_cashReceivedKhr = 0;
     } else {
-        cashReceivedKhr = total;
-        cashReceivedUsd = 0;
+        m_cashReceivedKhr = total;
+        m_cashReceivedUsd = 0;
     }
     updateTotalCashReceived(); // notifies
 }
@@ -170,3 +170,31 @@ void Checkout::prepareCheckout()
 CurrencyCode Checkout::baseCurrency() const { return m_state.money().baseCurrency; }
 
 double Checkout::exchangeRate() const { return m_state.money().exchangeRate; }
+
+void Checkout::setCheckoutActive(bool active)
+{
+    m_isCheckoutActive = active;
+    notify();
+}
+
+void Checkout::forgetScannedCard()
+{
+    if (!m_scannedMembershipCard)
+        return;
+    m_scannedMembershipCard.reset();
+    notify();
+}
+
+void Checkout::showPaidSale(const PaidSale& sale)
+{
+    m_paidSale = sale;
+    notify();
+}
+
+void Checkout::endPaidSale()
+{
+    if (!m_paidSale)
+        return;
+    m_paidSale.reset();
+    notify();
+}

@@ -44,7 +44,7 @@ void CustomerDisplayFeed::update(std::optional<double> paidAmount,
 
 void CustomerDisplayFeed::followPaidSale()
 {
-    const std::optional<Checkout::PaidSale>& paid = m_state.checkout().paidSale;
+    const std::optional<Checkout::PaidSale>& paid = m_state.checkout().paidSale();
     m_paid.isPaymentSuccess = paid.has_value();
     if (paid) {
         m_paid.paidAmount = paid->amount;
@@ -58,9 +58,8 @@ void CustomerDisplayFeed::storeChanged()
     Checkout& checkout = m_state.checkout();
     // The next customer's first line ends the paid state, on the till and on the display alike;
     // the notice of that change brings this back here to send it.
-    if (checkout.paidSale && !m_state.order().items().isEmpty()) {
-        checkout.paidSale.reset();
-        checkout.notify();
+    if (checkout.paidSale() && !m_state.order().items().isEmpty()) {
+        checkout.endPaidSale();
         return;
     }
     followPaidSale();

@@ -47,7 +47,7 @@ GatewaySettings KhqrPayment::gatewaySettings() const
             s.abaReturnParams,  s.abaPayout,      s.abaLifetime,       s.abaQrImageTemplate};
 }
 
-bool KhqrPayment::isQrTender() const { return m_state.checkout().paymentMethod == PaymentKind::qr; }
+bool KhqrPayment::isQrTender() const { return m_state.checkout().paymentMethod() == PaymentKind::qr; }
 
 QCoro::Task<void> KhqrPayment::fetchAbaQrCode(CurrencyCode currency, QString tranId, double amount)
 {

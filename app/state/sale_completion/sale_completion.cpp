@@ -189,8 +189,8 @@ QCoro::Task<SaleCompletion::PayingCard> SaleCompletion::readPayingCard(double to
     QPointer<SaleCompletion> self(this);
     Checkout& checkout = m_state.checkout();
     PayingCard paying;
-    if (checkout.scannedMembershipCard) {
-        const QString number = checkout.scannedMembershipCard->cardNumber;
+    if (checkout.scannedMembershipCard()) {
+        const QString number = checkout.scannedMembershipCard()->cardNumber;
         try {
             const Membership::CardLookup found = co_await m_state.membership().findCard(number);
             if (found.exact)
@@ -253,7 +253,7 @@ std::optional<SaleCompletion::Result> SaleCompletion::holdSale(SaleOutbox::Entry
         if (card)
             m_state.checkout().clearMembershipCardPayment();
         Result result;
-        result.errorKey = notKeptKey(m_state.checkout().paymentMethod, false);
+        result.errorKey = notKeptKey(m_state.checkout().paymentMethod(), false);
         return result;
     }
     order.markSaleHeld(key);
@@ -274,7 +274,7 @@ SaleCompletion::Result SaleCompletion::unsettledSale(const HeldSaleOutcome& outc
         result.held = !dropUnkeptSale(entry.key, outcome.invoiceSaved);
         result.errorKey = result.held && !outcome.invoiceSaved
             ? QStringLiteral("sale_kept_sent_later")
-            : notKeptKey(m_state.checkout().paymentMethod, outcome.invoiceSaved);
+            : notKeptKey(m_state.checkout().paymentMethod(), outcome.invoiceSaved);
     }
     result.errorDetail = outcome.errorDetail;
     if (byMembershipCard)
@@ -385,7 +385,7 @@ QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
     // Until the sale has ended, the cart is what it pays for.
     const ActiveOrder::SaleInProgress completing(order);
     Checkout& checkout = m_state.checkout();
-    const StoredWord<PaymentKind> tender = checkout.paymentMethod;
+    const StoredWord<PaymentKind> tender = checkout.paymentMethod();
     const bool byMembershipCard = tender == PaymentKind::membershipCard;
     const double total = order.total();
 
@@ -442,10 +442,8 @@ void SaleCompletion::takeSavedSale(const HeldSaleOutcome& outcome, bool byCard, 
     rememberPaidHere(outcome.orderId);
     m_state.order().adoptSavedSale(OrderJson::wholeOf(outcome.saved, "id"));
     if (byCard) {
-        Checkout& checkout = m_state.checkout();
-        checkout.membershipBalance = outcome.newBalance;
+        m_state.checkout().takeCardCharge(outcome.newBalance);
         result.cardCharged = true;
-        checkout.scannedMembershipCard.reset();
     }
 }
 
@@ -455,9 +453,7 @@ void SaleCompletion::closePaidCart(double total, const QString& tender, bool car
     // Only the card's new balance stays for the success screen; the cart's clear below also
     // forgets the cash, card, QR and reference entry.
     Checkout& checkout = m_state.checkout();
-    const std::optional<double> newBalance = cardCharged ? checkout.membershipBalance : std::nullopt;
-    checkout.clearMembershipCardPayment();
-    checkout.membershipBalance = newBalance;
+    checkout.clearMembershipCardPayment(cardCharged ? checkout.membershipBalance() : std::nullopt);
     m_state.order().closePaidSale();
 }
 

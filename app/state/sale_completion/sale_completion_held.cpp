@@ -172,7 +172,7 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSale(QStr
     PendingWrites& writes = m_state.pendingWrites();
     if (const SaleOutbox::Entry* held = writes.heldSale(key); held && !held->orderId && held->createSentAt) {
         const qint64 left = DateHelper::nowUtc().msecsTo(held->createSentAt->addMSecs(writes.window()));
-        if (left > 0 && left <= PendingWrites::kBrokenOffGraceMs) {
+        if (left > 0 && left <= writes.brokenOffGrace()) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(left + 50));
             if (!self || !writes.heldSale(key))
                 co_return first;
@@ -610,7 +610,7 @@ QCoro::Task<void> SaleCompletion::finishHeldSaleInCart(HeldSaleOutcome outcome)
         Json receipt = paidOrderReceipt(outcome.saved, outcome.newBalance);
         const double total = OrderJson::numberOr(outcome.saved, "totalAmount", order.total());
         const QString tender =
-            OrderJson::textOf(outcome.saved, "paymentMethod").value_or(m_state.checkout().paymentMethod.text());
+            OrderJson::textOf(outcome.saved, "paymentMethod").value_or(m_state.checkout().paymentMethod().text());
         emit salePaid(total, tender);
         order.closePaidSale();
         ToastService::show(::tr(QStringLiteral("held_sale_saved")), ToastType::success);

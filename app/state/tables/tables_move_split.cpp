@@ -145,7 +145,7 @@ OrderOperation wholeMoveOperation(const PosState& state, const QList<CartItem>& 
     if (!targetOrder) {
         Json document;
         document["cashierId"] = utf8(state.session().cashierId);
-        document["paymentMethod"] = utf8(state.checkout().paymentMethod.text());
+        document["paymentMethod"] = utf8(state.checkout().paymentMethod().text());
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
         document["status"] = utf8(order.activeOrderStatus().value_or(OrderStatus::pending).text());
@@ -185,7 +185,7 @@ OrderOperation linesMoveOperation(const PosState& state, const QList<CartItem>& 
     if (!targetOrder) {
         Json document;
         document["cashierId"] = utf8(state.session().cashierId);
-        document["paymentMethod"] = utf8(state.checkout().paymentMethod.text());
+        document["paymentMethod"] = utf8(state.checkout().paymentMethod().text());
         document["serviceType"] = utf8(serviceType);
         document["tableId"] = target.id;
         document["status"] = utf8(toText(OrderStatus::pending));
@@ -238,7 +238,7 @@ Json partDocument(const PosState& state, const QList<CartItem>& lines, const Par
         place = state.tables().selectedFloor->name + QStringLiteral(" - ") + place;
     Json document;
     document["cashierId"] = utf8(state.session().cashierId);
-    document["paymentMethod"] = utf8(state.checkout().paymentMethod.text());
+    document["paymentMethod"] = utf8(state.checkout().paymentMethod().text());
     document["serviceType"] = utf8(toText(ServiceType::dineIn) + QStringLiteral(" (") + place + QLatin1Char(')'));
     document["tableId"] = state.tables().selectedTable->id;
     document["status"] = utf8(toText(OrderStatus::pending));
