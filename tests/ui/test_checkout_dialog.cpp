@@ -30,6 +30,7 @@
 #include "state/catalogue/catalogue.h"
 #include "state/checkout/checkout.h"
 #include "state/khqr_payment/khqr_payment.h"
+#include "state/pending_writes/sale_outbox_writer.h"
 #include "state/pos_state.h"
 #include "state/preference_store/preference_store.h"
 #include "state/sale_completion/sale_completion.h"
@@ -44,6 +45,7 @@
 #include "till_suite.h"
 #include "toast_watch.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/slow_wait_line.h"
 #include "ui/layer_stack.h"
 #include "ui/toast_layer.h"
 #include "widget_taps.h"
@@ -240,6 +242,30 @@ private slots:
         const QStringList orderWrites = saleRecords::arrivals(m_backoffice.settledJournal())
                                             .filter(QRegularExpression(QStringLiteral("^POST /api/orders$")));
         QCOMPARE(orderWrites.size(), 1);
+        QCOMPARE(invoices().size(), 1);
+    }
+
+    // A slow disk under a back office that answers at once: the sale's writes to the disk hold the
+    // payment's wait well past the back office's share of the limit, yet none of it is the back
+    // office's, and the line never says so.
+    void aSlowDiskIsNotSaidToBeTheBackOffice()
+    {
+        QVERIFY(startStandIn());
+        Till till;
+        m_suite.sellThrough(till.state);
+        till.state.api().setTimeouts({.requestMs = 3000}); // said after 900 ms of a request
+        SaleOutboxWriter::slowWritesForTesting(600);
+        const auto restore = qScopeGuard([] { SaleOutboxWriter::slowWritesForTesting(0); });
+        CheckoutDialog* dialog = till.open();
+        QTest::keyClick(dialog, Qt::Key_Enter);
+        QPointer<PaymentProgressDialog> progress = qobject_cast<PaymentProgressDialog*>(till.stack.topModal());
+        QVERIFY(progress);
+        QSignalSpy said(named<SlowWaitLine>(progress, QStringLiteral("slowWaitLine")), &SlowWaitLine::appeared);
+        QElapsedTimer waited;
+        waited.start();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()), 30000);
+        QVERIFY2(waited.elapsed() > 900, "the disk was not slow enough to show the fault");
+        QCOMPARE(said.count(), 0);
         QCOMPARE(invoices().size(), 1);
     }
 
