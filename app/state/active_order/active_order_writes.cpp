@@ -76,9 +76,11 @@ void ActiveOrder::scheduleWriteCheck(std::optional<int> afterMs)
         m_writeCheck->setSingleShot(true);
         m_writeCheck->setTimerType(Qt::PreciseTimer);
         connect(m_writeCheck, &QTimer::timeout, this, [this] {
-            // A cart being paid, or whose sale is held, is not pushed: its sale owns the order.
+            // A cart being paid, or whose sale is held, is not pushed: its sale owns the order. Nor
+            // is one whose order a table operation is writing: pushed over the split's or move's
+            // update, the cart's old lines would come back beside the ones it took away.
             const std::optional<OrderWrite> write = cartWrite();
-            const bool pushed = write && (write->kind == Kind::create || write->kind == Kind::update);
+            const bool pushed = write && write->ofCart && (write->kind == Kind::create || write->kind == Kind::update);
             if (pushed && !m_isCompletingSale && !isSaleHeld())
                 startOrderPush();
         });
