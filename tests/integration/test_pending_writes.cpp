@@ -37,10 +37,25 @@ using Json = nlohmann::ordered_json;
 using SaleResult = SaleCompletion::Result;
 using saleRecords::text;
 
-constexpr int kRequestMs = 700;              // a late answer runs past it
-constexpr int kLateMs = saleRecords::lateMs; // a request applied after the till gave up on it
-constexpr int kWindowMs = 1600;              // how long such a request may still land: beyond kLateMs
-constexpr int kInFlightMs = 800;             // an invoice answered in time, on its way while the cashier acts
+// Short against the stand-in on the loopback, so that the many late writes here cost little each;
+// a late answer still runs well past the limit.
+constexpr int kRequestMs = 400;  // a late answer runs past it
+constexpr int kLateMs = 650;     // a request applied after the till gave up on it
+constexpr int kWindowMs = 1600;  // how long such a request may still land: beyond kLateMs
+constexpr int kInFlightMs = 800; // an invoice answered in time, on its way while the cashier acts
+// How long a request whose exchange broke off may still be applied: the stand-in applies a "lost"
+// one before it cuts the answer, so the till need not wait out the seconds a real link may take.
+constexpr int kBrokenOffMs = 300;
+
+// The stand-in's script that makes the next request meet `fault` (saleRecords::faultScript), a
+// late one applied kLateMs after it came.
+Json faultScript(const QString& method, const QString& path, const QString& fault)
+{
+    Json script = saleRecords::faultScript(method, path, fault);
+    if (script.contains("delayMs"))
+        script["delayMs"] = kLateMs;
+    return script;
+}
 
 using twoTables::cartLines;
 using twoTables::isOpen;
@@ -140,6 +155,7 @@ class TestPendingWrites : public QObject {
         order().presetServiceType(ServiceType::dineIn);
         m_state->settings().enableTax = false;
         m_state->pendingWrites().setWindow(kWindowMs);
+        m_state->pendingWrites().setBrokenOffGrace(kBrokenOffMs);
         sales().setHeldSaleRetryInterval(3600000);
     }
     TableModel tableById(int id)
@@ -282,8 +298,8 @@ class TestPendingWrites : public QObject {
     {
         const QString method = create ? QStringLiteral("POST") : QStringLiteral("PUT");
         if (fault != QLatin1String("killed")) {
-            QVERIFY(m_backoffice.script(
-                saleRecords::faultScript(method, create ? QStringLiteral("/api/orders") : cartPath(), fault)));
+            QVERIFY(
+                m_backoffice.script(faultScript(method, create ? QStringLiteral("/api/orders") : cartPath(), fault)));
             saleRecords::pushCart(*m_state, lines);
             return;
         }
@@ -434,8 +450,8 @@ private slots:
         const bool late = fault == QLatin1String("update late");
         openTill();
         openOrders();
-        QVERIFY(m_backoffice.script(saleRecords::faultScript(QStringLiteral("PUT"), cartPath(),
-                                                             late ? QStringLiteral("late") : QStringLiteral("lost"))));
+        QVERIFY(m_backoffice.script(
+            faultScript(QStringLiteral("PUT"), cartPath(), late ? QStringLiteral("late") : QStringLiteral("lost"))));
         QVERIFY(saleRecords::pushCart(*m_state, cartLines() << teaLine()));
         prepare(operation);
         QVERIFY(m_backoffice.resetJournal());
@@ -504,8 +520,7 @@ private slots:
         if (create && answered) {
             leaveAnsweredRecord(lines);
         } else if (create) {
-            QVERIFY(m_backoffice.script(
-                saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), fault)));
+            QVERIFY(m_backoffice.script(faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), fault)));
             saleRecords::pushCart(*m_state, lines);
         } else {
             QVERIFY(saleRecords::pushCart(*m_state, lines));
@@ -514,7 +529,7 @@ private slots:
             if (answered) {
                 leaveAnsweredRecord(lines);
             } else {
-                QVERIFY(m_backoffice.script(saleRecords::faultScript(QStringLiteral("PUT"), cartPath(), fault)));
+                QVERIFY(m_backoffice.script(faultScript(QStringLiteral("PUT"), cartPath(), fault)));
                 saleRecords::pushCart(*m_state, lines);
             }
         }
@@ -623,7 +638,7 @@ private slots:
         openTill();
         atTable(1);
         QVERIFY(m_backoffice.script(
-            saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), QStringLiteral("late"))));
+            faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), QStringLiteral("late"))));
         saleRecords::pushCart(*m_state, cartLines());
         QCOMPARE(pending().unsettledWrites().size(), 1);
         atTable(3);

@@ -309,7 +309,7 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
             if (mayLandLater(error))
                 scheduleWriteCheck();
             else
-                scheduleWriteCheck(PendingWrites::kBrokenOffGraceMs + 100);
+                scheduleWriteCheck(m_state.pendingWrites().brokenOffGrace() + 100);
         }
     }
     co_return PassEnd::stop;

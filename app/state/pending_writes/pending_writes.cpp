@@ -84,7 +84,7 @@ bool PendingWrites::windowPassed(const std::optional<QDateTime>& sentAt) const
 
 QDateTime PendingWrites::brokenOffAt(const QDateTime& failedAt) const
 {
-    return failedAt.addMSecs(qint64(kBrokenOffGraceMs) - m_windowMs);
+    return failedAt.addMSecs(qint64(m_brokenOffGraceMs) - m_windowMs);
 }
 
 bool PendingWrites::mayStillLand(const OrderWrite& write) const
@@ -170,7 +170,7 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
                     + QString::fromUtf8(error.what());
             // Only a request still at work there when this end stopped waiting may land late.
             if (!mayLandLater(error))
-                m_landsBy.insert(reference, DateHelper::nowUtc().addMSecs(kBrokenOffGraceMs));
+                m_landsBy.insert(reference, DateHelper::nowUtc().addMSecs(m_brokenOffGraceMs));
         }
     }
     if (!self) {

@@ -74,10 +74,13 @@ public:
     bool windowPassed(const std::optional<QDateTime>& sentAt) const;
     // How long after its exchange broke off a request the back office no longer works on may
     // still be applied there (a request read in full just as its connection died): a missed
-    // create is taken as not made after this, not after the window.
+    // create is taken as not made after this, not after the window. Set like the window, so a
+    // test of many broken exchanges need not wait out seconds each.
     static constexpr int kBrokenOffGraceMs = 2000;
+    int brokenOffGrace() const { return m_brokenOffGraceMs; }
+    void setBrokenOffGrace(int milliseconds) { m_brokenOffGraceMs = milliseconds; }
     // The moment from which the window of a step whose exchange broke off at `failedAt` counts,
-    // so that it passes kBrokenOffGraceMs after it.
+    // so that it passes brokenOffGrace() after it.
     QDateTime brokenOffAt(const QDateTime& failedAt) const;
     // A reference of its own for a write, which a read-back finds it by.
     static QString newReference();
@@ -186,6 +189,7 @@ private:
     PosState& m_state;
     std::unique_ptr<SaleOutbox> m_outbox;
     int m_windowMs = 60000;
+    int m_brokenOffGraceMs = kBrokenOffGraceMs;
     QTimer* m_settleTimer = nullptr;
     bool m_settling = false;
     QSet<QString> m_inFlight; // references sent whose answer has not come yet
