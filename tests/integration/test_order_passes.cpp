@@ -233,7 +233,6 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::newRow("server error") << 500 << R"({"message":"database down"})";
         QTest::newRow("bad request") << 400 << R"({"message":"no shift"})";
-        QTest::newRow("created but not an object") << 201 << "[]";
     }
 
     void refusedIssueChangesNothing()
@@ -250,12 +249,7 @@ private slots:
 
         QVERIFY(!awaitTask(m_state->tables().generateAndPrintNewOrderPass()));
 
-        // An answer that is not the order may hide one that was made: it is looked for by its
-        // reference before anything is made again.
-        QStringList sent{"POST /api/orders"};
-        if (status == 201)
-            sent << QStringLiteral("GET /api/orders");
-        QCOMPARE(orderRequests(), sent);
+        QCOMPARE(orderRequests(), QStringList{"POST /api/orders"});
         QCOMPARE(changed.count(), 0);
         QCOMPARE(m_state->order().serviceType(), ServiceType::dineIn);
         QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(4242));
@@ -265,6 +259,27 @@ private slots:
         QVERIFY(m_state->order().selectedCustomer());
         QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 1);
         QCOMPARE(m_cashier.settledJobCount(), jobs);
+    }
+
+    // An answer that is not the order may hide one that was made: once the back office is done
+    // with the request, the pass is looked for by its reference, and made only when it is not there.
+    void aPassAnsweredWithSomethingElseIsMadeOnce()
+    {
+        fillCartOfAnotherOrder();
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", 201}, {"body", "[]"}, {"times", 1}}));
+
+        QVERIFY(awaitTask(m_state->tables().generateAndPrintNewOrderPass()));
+
+        const QStringList sent = orderRequests();
+        QCOMPARE(sent.mid(0, 3), (QStringList{"POST /api/orders", "GET /api/orders", "POST /api/orders"}));
+        QCOMPARE(sent.filter(QStringLiteral("POST")).size(), 2); // afterwards only the passes are read
+        int passes = 0;
+        const Json stores = m_backoffice.data();
+        for (const Json& stored : stores["orders"])
+            passes += text(stored.value("serviceType", Json())).startsWith(QLatin1String("Order Pass")) ? 1 : 0;
+        QCOMPARE(passes, 1);
+        QVERIFY(m_state->order().passCode());
     }
 
     void loadingAPassFillsTheCart()

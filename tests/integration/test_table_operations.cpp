@@ -15,6 +15,7 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace test_table_operations {
@@ -148,6 +149,32 @@ class TestTableOperations : public QObject {
         m_cartOrder = *order().activeOrderId();
     }
     Json orders() { return m_backoffice.data()["orders"]; }
+    Json storedOrder(int id)
+    {
+        for (const Json& stored : orders())
+            if (stored.value("id", Json()) == id)
+                return stored;
+        return Json();
+    }
+    // Another till takes the money for order `id` as the back office holds it now.
+    void payElsewhere(int id)
+    {
+        Json paid = storedOrder(id);
+        QVERIFY(paid.is_object());
+        paid["status"] = "Invoice";
+        paid["paidAmount"] = numberOr(paid, "totalAmount");
+        awaitTask(m_backoffice.orderWrites().updateOrder(id, paid));
+    }
+    static QString linesOf(const Json& stored)
+    {
+        QMap<int, double> lines;
+        for (const Json& row : stored.value("orderItems", Json::array()))
+            lines[int(numberOr(row, "productId"))] += numberOr(row, "quantity");
+        QStringList parts;
+        for (auto line = lines.begin(); line != lines.end(); ++line)
+            parts << QStringLiteral("%1x%2").arg(line.key()).arg(line.value());
+        return parts.join(QLatin1Char(' '));
+    }
 
     // "T1 (n): 1x2 17x1 | …": the open orders by table with their lines summed; order passes apart.
     QString openByTable()
@@ -240,7 +267,7 @@ class TestTableOperations : public QObject {
     // The real terminal process runs the operation on the case's folder and is killed (SIGKILL)
     // once `moment` came: "between" its first write landed and the next went, or "in flight"
     // while its first write is at the back office, to be applied late. A till restarts on the folder.
-    void killTerminal(const QString& operation, const QString& moment)
+    void killTerminal(const QString& operation, const QString& moment, const std::function<void()>& whileDown = {})
     {
         const QString program = qEnvironmentVariable("KIRRALO_POSCTL");
         QVERIFY2(!program.isEmpty(), "KIRRALO_POSCTL is not set");
@@ -278,6 +305,8 @@ class TestTableOperations : public QObject {
         till.kill(); // SIGKILL: nothing of the terminal runs after it
         QVERIFY(till.waitForFinished());
         QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        if (whileDown)
+            whileDown();
         openTill();
         // As the start-up does once the back office is known: what was cut short is read back.
         pending().settled(); // not awaited: it retries on its own timer
@@ -363,6 +392,51 @@ private slots:
         // Nothing is written again once it is finished: a later pass finds nothing owed.
         QVERIFY(awaitTask(pending().settled()));
         QCOMPARE(openByTable(), expectedAfter(operation));
+    }
+
+    // The till is killed between an operation's writes, and while it is down another till takes
+    // the money for the order its next write would change. That paid order is never written over;
+    // the first write is taken back so that no line stands on an open order and on the paid one,
+    // and the cashier reads that the change could not be finished.
+    void operationOverAnOrderPaidMeanwhileIsTakenBack_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("cartPaid"); // else the other till's order is paid
+        QTest::addColumn<QString>("openAfter");
+        QTest::newRow("move whole to an occupied table") << "move whole to an occupied table" << true << "T2 (1): 4x1";
+        QTest::newRow("move lines") << "move lines" << true << "T2 (1): 4x1";
+        QTest::newRow("split") << "split" << true << "T2 (1): 4x1";
+        QTest::newRow("merge into the cart") << "merge into the cart" << false << "T1 (1): 1x2 17x1";
+        QTest::newRow("merge from the cart") << "merge from the cart" << true << "T2 (1): 4x1";
+    }
+    void operationOverAnOrderPaidMeanwhileIsTakenBack()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, cartPaid);
+        QFETCH(QString, openAfter);
+        openTill();
+        openOrders();
+        if (QTest::currentTestFailed())
+            return;
+        const int paidId = cartPaid ? m_cartOrder : m_otherOrder;
+        QString paidLines;
+        killTerminal(operation, QStringLiteral("between"), [&] {
+            payElsewhere(paidId);
+            paidLines = linesOf(storedOrder(paidId));
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(paidLines, cartPaid ? QStringLiteral("1x2 17x1") : QStringLiteral("4x1"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(pending().owedOperations().isEmpty(), kWindowMs * 6);
+        QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        QCOMPARE(openByTable(), openAfter);
+        const Json paid = storedOrder(paidId);
+        QCOMPARE(text(paid["status"]), QStringLiteral("Invoice"));
+        QCOMPARE(linesOf(paid), paidLines);
+        QTRY_VERIFY2(said(QStringLiteral("op_abandoned")), qPrintable(m_said.join(QLatin1Char('\n'))));
+        QVERIFY(awaitTask(pending().settled()));
+        QCOMPARE(openByTable(), openAfter);
     }
 };
 

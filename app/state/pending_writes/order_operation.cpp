@@ -61,6 +61,8 @@ OrderOperation::Step stepFrom(const Json& item)
     step.sentAt = JsonRead::isoDate(item, {"sentAt"}, false);
     step.done = JsonRead::flag(item, {"done"}).value_or(false);
     step.madeOrderId = JsonRead::whole(item, {"madeOrderId"});
+    if (const auto fallback = item.find("fallback"); fallback != item.end())
+        step.fallback = *fallback;
     return step;
 }
 } // namespace
@@ -91,6 +93,8 @@ Json OrderOperation::toJson() const
              {"id", id.toStdString()},    {"startedAt", momentText(startedAt)},
              {"tableIds", Json::array()}, {"tableName", tableName.toStdString()},
              {"steps", Json::array()}};
+    if (takenBack)
+        out["takenBack"] = true;
     for (int table : tableIds)
         out["tableIds"].push_back(table);
     for (const Step& step : steps) {
@@ -102,6 +106,8 @@ Json OrderOperation::toJson() const
                                     {"sentAt", momentText(step.sentAt)},
                                     {"done", step.done},
                                     {"madeOrderId", wholeOrNull(step.madeOrderId)}});
+        if (!step.fallback.is_null())
+            out["steps"].back()["fallback"] = step.fallback;
     }
     return out;
 }
@@ -121,6 +127,7 @@ OrderOperation OrderOperation::fromJson(const Json& item)
     operation.kind = *kind;
     operation.startedAt = *startedAt;
     operation.tableName = JsonRead::text(item, {"tableName"}).value_or(QString());
+    operation.takenBack = JsonRead::flag(item, {"takenBack"}).value_or(false);
     for (const Json& table : *tables) {
         const std::optional<int> id = JsonRead::checkedNumber<int>(table);
         if (!id)

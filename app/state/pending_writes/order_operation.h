@@ -30,6 +30,10 @@ struct OrderOperation {
         bool done = false;                  // the back office holds it
         std::optional<int> madeOrderId{};   // the order a create made, once known
         Json answer{};                      // the order as this run last saw it written (not kept on disk)
+        // Should this write find its order paid or voided elsewhere after the first write landed:
+        // what the first write's order becomes so that no line is on it and on that closed order
+        // too (its document, or "void" for an order the first write made). Null: nothing to undo.
+        Json fallback{};
     };
 
     QString id{};
@@ -38,6 +42,9 @@ struct OrderOperation {
     QList<int> tableIds{}; // every table whose orders it changes
     QString tableName{};   // the table the cashier knows it by (the target; a split's own)
     QList<Step> steps{};
+    // A write found its order closed elsewhere and the first write is being taken back: finished,
+    // the operation is given up all the same.
+    bool takenBack = false;
 
     // Every order it writes or has made.
     QList<int> orderIds() const;

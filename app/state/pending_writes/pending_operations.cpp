@@ -10,6 +10,7 @@
 
 #include <QCoroSignal>
 #include <QPointer>
+#include <qcorotimer.h>
 
 // The operations of several writes: each kept whole on disk before its first write, its writes
 // sent in turn, and what a kill, a lost or a late answer left unknown read back and finished.
@@ -26,6 +27,19 @@ bool closedElsewhere(const Json& order)
 {
     const std::optional<QString> status = OrderJson::textOf(order, "status");
     return status && (isText(*status, OrderStatus::invoice) || isText(*status, OrderStatus::voided));
+}
+
+// The write that takes an operation's first write back to `fallback`: that order's document, or
+// a void of the order the first write made.
+OrderOperation::Step undoStep(const OrderOperation::Step& first, const Json& fallback)
+{
+    OrderOperation::Step undo;
+    undo.orderId = first.kind == WriteKind::create ? first.madeOrderId : first.orderId;
+    undo.kind = fallback.is_object() ? WriteKind::update : WriteKind::voidOrder;
+    if (fallback.is_object())
+        undo.body = fallback;
+    undo.reference = PendingWrites::newReference();
+    return undo;
 }
 } // namespace
 
@@ -46,6 +60,17 @@ const OrderOperation* PendingWrites::owedOperationOn(std::optional<int> orderId,
             return &operation;
     }
     return nullptr;
+}
+
+QString PendingWrites::ownerOf(const OrderWrite& write)
+{
+    const OrderOperation* owed =
+        write.kind == WriteKind::create ? owedOperationOn(std::nullopt, write.tableId) : owedOperationOn(write.orderId);
+    if (owed && std::none_of(owed->steps.begin(), owed->steps.end(), [&write](const OrderOperation::Step& step) {
+            return step.reference == write.reference;
+        }))
+        return QStringLiteral("order_operation_unfinished");
+    return {};
 }
 
 void PendingWrites::keepOperation(const OrderOperation& operation)
@@ -94,11 +119,33 @@ QCoro::Task<PendingWrites::StepReadBack> PendingWrites::readBackStep(OrderOperat
     co_return found;
 }
 
-QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* operation, int index,
+QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* operation, int index, bool later,
                                                            std::exception_ptr* refusal)
 {
     QPointer<PendingWrites> self(this);
+    // An operation finished after it was cut short reads each order before its first write goes
+    // (it read them long ago): one paid or voided elsewhere since is never written over (an update
+    // would reopen it, a void undo a payment). Run at once, it has just read them.
+    if (later && !operation->steps[index].sentAt && operation->steps[index].kind != WriteKind::create) {
+        const StepReadBack found = co_await readBackStep(operation->steps[index]);
+        if (!self || found.unknown)
+            co_return StepEnd::unknown;
+        if (found.closed)
+            co_return StepEnd::closed;
+        if (found.landed)
+            co_return StepEnd::landed; // a void of an order voided meanwhile has nothing to do
+    }
     for (int attempt = 0; attempt < kTriesAtOnce; ++attempt) {
+        // A create whose exchange broke off is read back once the back office can no longer be
+        // making it: a miss then is final.
+        if (const auto by = m_landsBy.constFind(operation->steps[index].reference); by != m_landsBy.constEnd()) {
+            const qint64 left = DateHelper::nowUtc().msecsTo(*by);
+            if (left > 0) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(left + 20));
+                if (!self)
+                    co_return StepEnd::unknown;
+            }
+        }
         if (operation->steps[index].sentAt) {
             const StepReadBack found = co_await readBackStep(operation->steps[index]);
             if (!self)
@@ -113,8 +160,13 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
             if (found.closed)
                 co_return StepEnd::closed;
             // A create sent again could be made twice should the first still arrive.
-            if (operation->steps[index].kind == WriteKind::create && !windowPassed(operation->steps[index].sentAt))
-                co_return StepEnd::unknown;
+            if (operation->steps[index].kind == WriteKind::create) {
+                OrderWrite sent;
+                sent.reference = operation->steps[index].reference;
+                sent.sentAt = operation->steps[index].sentAt.value_or(QDateTime());
+                if (mayStillLand(sent))
+                    co_return StepEnd::unknown;
+            }
         }
         OrderOperation::Step& step = operation->steps[index];
         step.sentAt = DateHelper::nowUtc();
@@ -184,7 +236,7 @@ QCoro::Task<PendingWrites::OperationEnd> PendingWrites::driveOperation(OrderOper
             continue;
         const bool nothingLanded = std::none_of(operation.steps.begin(), operation.steps.end(),
                                                 [](const OrderOperation::Step& step) { return step.done; });
-        const StepEnd stepEnd = co_await runStep(&operation, i, &refusal);
+        const StepEnd stepEnd = co_await runStep(&operation, i, later, &refusal);
         if (!self)
             co_return OperationEnd::owed;
         if (stepEnd == StepEnd::landed) {
@@ -209,8 +261,19 @@ QCoro::Task<PendingWrites::OperationEnd> PendingWrites::driveOperation(OrderOper
             co_return end;
         }
         end = stepEnd == StepEnd::closed ? OperationEnd::abandoned : OperationEnd::owed;
+        if (stepEnd == StepEnd::closed && i > 0 && operation.steps[0].done && !operation.steps[i].fallback.is_null()) {
+            // The first write holds lines of an order closed elsewhere: it is taken back as far
+            // as that order's share, and what is left of the operation is given up.
+            operation.steps = operation.steps.mid(0, i) << undoStep(operation.steps[0], operation.steps[i].fallback);
+            operation.takenBack = true;
+            keepOperation(operation);
+            i = int(operation.steps.size()) - 2; // the loop runs the undo next
+            continue;
+        }
         break;
     }
+    if (operation.takenBack && end == OperationEnd::done)
+        end = OperationEnd::abandoned;
     m_driving.remove(id);
     if (end == OperationEnd::owed) {
         keepOperation(operation);

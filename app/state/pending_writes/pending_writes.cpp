@@ -134,6 +134,10 @@ QCoro::Task<bool> PendingWrites::holdOrderWrite(QFuture<bool> written, QString r
 QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body)
 {
     QPointer<PendingWrites> self(this);
+    // The door asks as well as the callers: nothing goes under an operation cut short, whoever
+    // forgot to ask first.
+    if (const QString owner = ownerOf(write); !owner.isEmpty())
+        throw ApiError(::tr(owner));
     if (write.reference.isEmpty())
         write.reference = newReference();
     const QString reference = write.reference;

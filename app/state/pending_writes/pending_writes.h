@@ -174,8 +174,12 @@ private:
     // exchange broke off (the back office no longer works on it), a moment after it.
     bool mayStillLand(const OrderWrite& write) const;
     struct StepReadBack;
+    // Whom a write would go under: the key of the sentence that says so (an operation cut short
+    // owns the orders and tables it writes, but for its own writes), or empty when nothing does.
+    QString ownerOf(const OrderWrite& write);
     QCoro::Task<StepReadBack> readBackStep(OrderOperation::Step step);
-    QCoro::Task<StepEnd> runStep(OrderOperation* operation, int index, std::exception_ptr* refusal);
+    // `later`: the operation is finished after it was cut short (its orders were read long ago).
+    QCoro::Task<StepEnd> runStep(OrderOperation* operation, int index, bool later, std::exception_ptr* refusal);
     QCoro::Task<OperationEnd> driveOperation(OrderOperation operation, bool later, OrderOperation* ended = nullptr);
     void keepOperation(const OrderOperation& operation);
 

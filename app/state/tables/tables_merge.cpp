@@ -115,6 +115,8 @@ double numberOr(const Json& order, const char* key, double fallback)
 // open orders, the target order's id and header, and the source orders to void.
 struct MergeReads {
     QList<CartItem> lines;
+    qsizetype targetLines = 0;       // how many of `lines` are the target's
+    QList<qsizetype> sourceLineEnds; // where each source's lines end in `lines`
     std::optional<int> targetOrderId;
     QList<int> sourceOrderIds;
     QString paymentMethodText;
@@ -150,6 +152,7 @@ QCoro::Task<bool> readTargetOrder(PosState& state, const QPointer<Tables>& self,
 QCoro::Task<bool> readSourceOrders(PosState& state, const QPointer<Tables>& self, const QList<TableModel>& sources,
                                    int targetId, MergeReads& reads)
 {
+    reads.targetLines = reads.lines.size();
     for (const TableModel& source : sources) {
         if (source.id == targetId)
             continue;
@@ -165,6 +168,7 @@ QCoro::Task<bool> readSourceOrders(PosState& state, const QPointer<Tables>& self
         const Json rows = orderRows(*order);
         checkOrderRows(rows);
         reads.lines += state.order().readOrderLines(rows);
+        reads.sourceLineEnds.append(reads.lines.size());
     }
     co_return true;
 }
@@ -230,7 +234,11 @@ QCoro::Task<bool> readMergeOrders(PosState& state, const QPointer<Tables>& self,
 // The merge as one operation: the merged order is written on the target first and the source
 // orders are voided after it, so that a cut between them leaves lines on two orders rather than
 // on none, and finishing it removes the copy.
-OrderOperation mergeOperation(const MergeReads& reads, const Json& body, int targetTableId)
+// Should a source turn out paid or voided elsewhere before its void, the target keeps the lines
+// of the sources voided before it only (`fallbacks`, one a source; "void" when that leaves a target
+// the merge made empty).
+OrderOperation mergeOperation(const MergeReads& reads, const Json& body, int targetTableId,
+                              const QList<Json>& fallbacks)
 {
     OrderOperation operation;
     operation.kind = OrderOperation::Kind::merge;
@@ -240,10 +248,11 @@ OrderOperation mergeOperation(const MergeReads& reads, const Json& body, int tar
     target.tableId = targetTableId;
     target.body = body;
     operation.steps.append(target);
-    for (int id : reads.sourceOrderIds) {
+    for (qsizetype i = 0; i < reads.sourceOrderIds.size(); ++i) {
         OrderOperation::Step source;
         source.kind = OrderOperation::WriteKind::voidOrder;
-        source.orderId = id;
+        source.orderId = reads.sourceOrderIds.at(i);
+        source.fallback = fallbacks.value(i);
         operation.steps.append(source);
     }
     return operation;
@@ -322,7 +331,15 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
             co_return false;
         }
         const Json body = mergedOrder(m_state, floors, target, reads);
-        OrderOperation operation = mergeOperation(reads, body, target.id);
+        QList<Json> fallbacks;
+        for (qsizetype i = 0; i < reads.sourceOrderIds.size(); ++i) {
+            MergeReads before = reads;
+            before.lines = reads.lines.mid(0, i == 0 ? reads.targetLines : reads.sourceLineEnds.at(i - 1));
+            fallbacks << (before.lines.isEmpty() && !reads.targetOrderId
+                              ? Json("void")
+                              : mergedOrder(m_state, floors, target, before));
+        }
+        OrderOperation operation = mergeOperation(reads, body, target.id, fallbacks);
         operation.tableIds.append(target.id);
         for (const TableModel& source : sources)
             if (source.id != target.id)

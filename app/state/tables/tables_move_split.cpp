@@ -121,6 +121,16 @@ QList<CartItem> joinWithTarget(const PosState& state, const std::optional<Json>&
 
 using WriteKind = OrderOperation::WriteKind;
 
+// A fallback that voids the order the operation's first write made.
+constexpr const char* kUndoByVoid = "void";
+
+// The target's own order as it was read, to be written back should the source turn out paid.
+Json ownTargetDocument(const PosState& state, const Json& targetOrder, const TableModel& target,
+                       const QString& serviceType)
+{
+    return joinedTargetDocument(state, targetOrder, target, serviceType, joinWithTarget(state, targetOrder, {}));
+}
+
 OrderOperation::Step operationStep(WriteKind kind, std::optional<int> orderId, Json body,
                                    std::optional<int> tableId = std::nullopt)
 {
@@ -169,6 +179,7 @@ OrderOperation wholeMoveOperation(const PosState& state, const QList<CartItem>& 
     emptied["discountValue"] = 0.0;
     emptied["items"] = Json::array();
     operation.steps.append(operationStep(WriteKind::update, sourceOrderId, std::move(emptied)));
+    operation.steps.last().fallback = ownTargetDocument(state, *targetOrder, target, serviceType);
     return operation;
 }
 
@@ -199,6 +210,8 @@ OrderOperation linesMoveOperation(const PosState& state, const QList<CartItem>& 
                                              joinedTargetDocument(state, *targetOrder, target, serviceType, joined)));
     }
     operation.steps.append(operationStep(WriteKind::update, *state.order().activeOrderId(), std::move(sourceDocument)));
+    operation.steps.last().fallback =
+        targetOrder ? ownTargetDocument(state, *targetOrder, target, serviceType) : Json(kUndoByVoid);
     return operation;
 }
 
@@ -441,6 +454,7 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
                 operation.steps.append(operationStep(WriteKind::update, orderId, std::move(remainingDocument)));
             else
                 operation.steps.append(operationStep(WriteKind::voidOrder, orderId, Json()));
+            operation.steps.last().fallback = kUndoByVoid;
         } else {
             if (!remainingItems.isEmpty())
                 operation.steps.append(
