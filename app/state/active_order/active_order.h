@@ -401,8 +401,10 @@ private:
     // quantities are taken over, so its tickets are not printed twice. A failed read only costs that.
     QCoro::Task<void> takeOverPrintedQuantities();
     // Saves a table or pass order as billing so that every terminal shows its table as billing.
-    // A failure costs only that: the bill prints with what the cart already knows.
-    QCoro::Task<void> saveForBill();
+    // A failure of the save costs only that: the bill prints with what the cart already knows.
+    // False (the cashier told why) when no bill may print: a line no sale can have, or the order
+    // found paid or voided elsewhere, or not readable while it may have changed there.
+    QCoro::Task<bool> saveForBill();
     // The body of sendToKitchen once no other send runs; true when every ticket printed.
     QCoro::Task<bool> collectAndPrintTickets(bool isFinalizing);
     // One ticket a station for these lines; fills lastKitchenSend, true when each printed.

@@ -1,11 +1,13 @@
 #include "state/active_order/active_order.h"
 
+#include "l10n/app_localizations.h"
 #include "models/json_read.h"
 #include "models/order_status.h"
 #include "printing/print_router.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "shell/log_service.h"
+#include "shell/toast_service.h"
 #include "state/order_json.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
@@ -20,9 +22,29 @@ using Json = nlohmann::ordered_json;
 
 } // namespace
 
-QCoro::Task<void> ActiveOrder::saveForBill()
+QCoro::Task<bool> ActiveOrder::saveForBill()
 {
     QPointer<ActiveOrder> self(this);
+    // The bill's save is a write like any push: a line no sale can have never leaves the till.
+    try {
+        OrderJson::requireSale(m_items);
+    } catch (const OrderJson::NotASale& refused) {
+        ToastService::error(QString::fromUtf8(refused.what()));
+        co_return false;
+    }
+    // The order may have changed elsewhere since the back office last confirmed it here: a paid
+    // or voided one is left (and said), never reopened as billing.
+    if (m_activeOrderId && !confirmationStands()) {
+        const std::optional<int> orderId = m_activeOrderId;
+        const PassEnd found = co_await readBeforeUpdate();
+        if (!self || found == PassEnd::gone)
+            co_return false;
+        if (found == PassEnd::stop) {
+            if (m_activeOrderId == orderId)
+                ToastService::error(::tr(QStringLiteral("order_write_unknown")));
+            co_return false;
+        }
+    }
     try {
         // A create carries the cart's own reference: lost, it is found again as the cart's order.
         const OrderWrite write = nextCartWrite();
@@ -32,7 +54,7 @@ QCoro::Task<void> ActiveOrder::saveForBill()
         Json document = ReceiptDocumentBuilder::billOrderDocument(m_state);
         const Json answer = co_await m_state.pendingWrites().send(write, std::move(document));
         if (!self)
-            co_return;
+            co_return false;
         const std::optional<int> tableNow = selectedTableId();
         // The cashier may have left for another table meanwhile: this answer is not that cart's.
         if (answer.is_object() && tableNow == tableId && m_serviceType == type) {
@@ -48,10 +70,11 @@ QCoro::Task<void> ActiveOrder::saveForBill()
         co_await place().refreshCartFloors(false);
     } catch (const std::exception& error) {
         if (!self)
-            co_return;
+            co_return false;
         qCDebug(lcState).noquote() << QStringLiteral("Error syncing dine-in/order-pass order for bill: ")
                 + QString::fromUtf8(error.what());
     }
+    co_return true;
 }
 
 QCoro::Task<ActiveOrder::BillPrint> ActiveOrder::printBill()
@@ -72,9 +95,14 @@ QCoro::Task<ActiveOrder::BillPrint> ActiveOrder::printBill()
             notify();
             co_return BillPrint::withheld;
         }
-        co_await saveForBill();
+        const bool mayPrint = co_await saveForBill();
         if (!self)
             co_return BillPrint::notPrinted;
+        if (!mayPrint) {
+            m_isPrintingBill = false;
+            notify();
+            co_return BillPrint::withheld;
+        }
     }
     try {
         Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(m_state);
