@@ -127,16 +127,21 @@ private slots:
     {
         QTest::addColumn<QString>("missed");
         QTest::addColumn<bool>("voided"); // else paid
+        QTest::addColumn<bool>("bill");   // Print Bill in place of a tap
 
         for (const char* missed : {"link down", "link back since", "time since the last answer", "word not read yet"}) {
-            QTest::addRow("%s, paid", missed) << QString::fromLatin1(missed) << false;
-            QTest::addRow("%s, voided", missed) << QString::fromLatin1(missed) << true;
+            QTest::addRow("%s, paid", missed) << QString::fromLatin1(missed) << false << false;
+            QTest::addRow("%s, voided", missed) << QString::fromLatin1(missed) << true << false;
         }
+        QTest::addRow("link down, paid, Print Bill") << QStringLiteral("link down") << false << true;
+        QTest::addRow("time since the last answer, voided, Print Bill")
+            << QStringLiteral("time since the last answer") << true << true;
     }
     void tapOnAnOrderEndedElsewhereIsRefused()
     {
         QFETCH(QString, missed);
         QFETCH(bool, voided);
+        QFETCH(bool, bill);
         const int id = bothTillsAtTheOrder();
         QVERIFY(id != 0);
         const QString linkBefore = hubLink()->connectionId();
@@ -167,8 +172,12 @@ private slots:
         QSignalSpy ended(&m_tillB->order(), &ActiveOrder::orderEndedElsewhere);
 
         ActiveOrder& cart = m_tillB->order();
-        cart.addToCart(tea(), DiscountType::percentage, {}, 0);
-        QTRY_VERIFY(!cart.isWritingOrder());
+        if (bill) {
+            QCOMPARE(awaitTask(cart.printBill()), ActiveOrder::BillPrint::withheld);
+        } else {
+            cart.addToCart(tea(), DiscountType::percentage, {}, 0);
+            QTRY_VERIFY(!cart.isWritingOrder());
+        }
 
         // The back office keeps what till A did, and nothing of B's went over it.
         const QStringList requests = requestsSinceReset();
