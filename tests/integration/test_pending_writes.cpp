@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -310,7 +311,11 @@ class TestPendingWrites : public QObject {
             cart["items"].push_back(Json{{"product", line.product.toJson()},
                                          {"quantity", line.quantity},
                                          {"printedQuantity", line.printedQuantity}});
-        const QString cartFile = m_env.storeDir() + QStringLiteral("/../cart.json");
+        // A folder of the case's own: beside the data folder lies the shared temporary folder,
+        // where another run's cart would be pushed in place of this one.
+        QTemporaryDir cartDir;
+        QVERIFY(cartDir.isValid());
+        const QString cartFile = cartDir.filePath(QStringLiteral("cart.json"));
         QFile file(cartFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(cart.dump()));
