@@ -122,6 +122,9 @@ class TestOrderWrites : public QObject {
     {
         // Faults may leave the back office without the order: a case checks what it expects.
         saleRecords::pushCart(*till.state, {kit::addedLine(1, QStringLiteral("Latte"), 5.0, quantity)});
+        // The file is written off the tap's thread: a case that changes the file or the disk
+        // starts from the file as the till holds it, not under the push's last write.
+        SaleOutboxWriter::forPath(QDir(till.dir.path()).filePath(SaleOutbox::fileName()))->drain();
     }
     // The back office's own invariants, whatever happened on the way.
     void checkInvariants()
