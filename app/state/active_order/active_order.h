@@ -403,7 +403,8 @@ private:
     // Saves a table or pass order as billing so that every terminal shows its table as billing.
     // A failure of the save costs only that: the bill prints with what the cart already knows.
     // False (the cashier told why) when no bill may print: a line no sale can have, or the order
-    // found paid or voided elsewhere, or not readable while it may have changed there.
+    // found paid or voided elsewhere. An order that may have changed there but cannot be read
+    // is not saved; its bill prints.
     QCoro::Task<bool> saveForBill();
     // The body of sendToKitchen once no other send runs; true when every ticket printed.
     QCoro::Task<bool> collectAndPrintTickets(bool isFinalizing);

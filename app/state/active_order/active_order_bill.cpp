@@ -1,6 +1,5 @@
 #include "state/active_order/active_order.h"
 
-#include "l10n/app_localizations.h"
 #include "models/json_read.h"
 #include "models/order_status.h"
 #include "printing/print_router.h"
@@ -39,11 +38,11 @@ QCoro::Task<bool> ActiveOrder::saveForBill()
         const PassEnd found = co_await readBeforeUpdate();
         if (!self || found == PassEnd::gone)
             co_return false;
-        if (found == PassEnd::stop) {
-            if (m_activeOrderId == orderId)
-                ToastService::error(::tr(QStringLiteral("order_write_unknown")));
-            co_return false;
-        }
+        // Left, it ended elsewhere and the cashier was told. Not readable (the back office out
+        // of reach): nothing is written over it, and the bill prints with what the cart knows, as
+        // when the save itself fails.
+        if (found == PassEnd::stop)
+            co_return m_activeOrderId == orderId;
     }
     try {
         // A create carries the cart's own reference: lost, it is found again as the cart's order.

@@ -124,9 +124,11 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
 {
     QPointer<PendingWrites> self(this);
     // An operation finished after it was cut short reads each order before its first write goes
-    // (it read them long ago): one paid or voided elsewhere since is never written over (an update
-    // would reopen it, a void undo a payment). Run at once, it has just read them.
-    if (later && !operation->steps[index].sentAt && operation->steps[index].kind != WriteKind::create) {
+    // (it read them long ago), and so does an undo: one paid or voided elsewhere since is never
+    // written over (an update would reopen it, a void undo a payment). Run at once, an operation
+    // has just read its orders.
+    if ((later || operation->takenBack) && !operation->steps[index].sentAt
+        && operation->steps[index].kind != WriteKind::create) {
         const StepReadBack found = co_await readBackStep(operation->steps[index]);
         if (!self || found.unknown)
             co_return StepEnd::unknown;
@@ -139,9 +141,8 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
         // A create whose exchange broke off is read back once the back office can no longer be
         // making it: a miss then is final.
         if (const auto by = m_landsBy.constFind(operation->steps[index].reference); by != m_landsBy.constEnd()) {
-            const qint64 left = DateHelper::nowUtc().msecsTo(*by);
-            if (left > 0) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(left + 20));
+            if (DateHelper::nowUtc() < *by) {
+                co_await sleepUntil(*by);
                 if (!self)
                     co_return StepEnd::unknown;
             }
