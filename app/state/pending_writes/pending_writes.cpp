@@ -19,6 +19,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <qcorotimer.h>
+#include <utility>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -119,6 +120,17 @@ const PendingWrites::OrderWrite* PendingWrites::unsettledWrite(const QString& re
 }
 
 int PendingWrites::settleInterval() const { return std::clamp(m_windowMs / 4, 500, 15000); }
+
+QCoro::Task<void> PendingWrites::sleepUntil(QDateTime moment)
+{
+    qint64 left = DateHelper::nowUtc().msecsTo(moment);
+    while (left >= 0) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(left + 20));
+        const qint64 before = std::exchange(left, DateHelper::nowUtc().msecsTo(moment));
+        if (left >= before)
+            break; // a clock held still (a test's) never gets there
+    }
+}
 
 QString PendingWrites::newReference() { return QStringLiteral("POS-") + QUuid::createUuid().toString(QUuid::Id128); }
 
@@ -297,9 +309,8 @@ QCoro::Task<std::optional<bool>> PendingWrites::settleOrderWrite(QString referen
     // A request whose exchange broke off is read back once the back office can no longer be
     // applying it: what the read then shows is final.
     if (const auto by = m_landsBy.constFind(reference); by != m_landsBy.constEnd()) {
-        const qint64 left = DateHelper::nowUtc().msecsTo(*by);
-        if (left > 0) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(left + 20));
+        if (DateHelper::nowUtc() < *by) {
+            co_await sleepUntil(*by);
             if (!self)
                 co_return std::nullopt;
             if (!outbox().findOrderWrite(reference))

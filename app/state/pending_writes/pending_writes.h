@@ -84,6 +84,9 @@ public:
     QDateTime brokenOffAt(const QDateTime& failedAt) const;
     // A reference of its own for a write, which a read-back finds it by.
     static QString newReference();
+    // Resumes once `moment` has passed by the clock the windows count on (a timer alone may fire
+    // a little early).
+    static QCoro::Task<void> sleepUntil(QDateTime moment);
 
     // ---- The door ----------------------------------------------------------------------------
     // Sends one write of an order. It is on disk (with `write.reference`, made when empty, and the

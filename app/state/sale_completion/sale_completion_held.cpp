@@ -171,9 +171,10 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSale(QStr
     // A create that broke off is read back once the back office can no longer be making it.
     PendingWrites& writes = m_state.pendingWrites();
     if (const SaleOutbox::Entry* held = writes.heldSale(key); held && !held->orderId && held->createSentAt) {
-        const qint64 left = DateHelper::nowUtc().msecsTo(held->createSentAt->addMSecs(writes.window()));
+        const QDateTime passes = held->createSentAt->addMSecs(writes.window());
+        const qint64 left = DateHelper::nowUtc().msecsTo(passes);
         if (left > 0 && left <= writes.brokenOffGrace()) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(left + 50));
+            co_await PendingWrites::sleepUntil(passes);
             if (!self || !writes.heldSale(key))
                 co_return first;
         }
