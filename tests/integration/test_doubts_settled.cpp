@@ -8,6 +8,7 @@
 #include "state/sale_completion/sale_completion.h"
 #include "task_wait.h"
 #include "test_registry.h"
+#include "toast_watch.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -132,6 +133,44 @@ private slots:
         QCOMPARE(orders().size(), std::size_t(1)); // no second order beside the paid one
         const double lattes = write == QLatin1String("cart update") ? 2 : 1;
         QCOMPARE(paid.first()["orderItems"][0]["quantity"].get<double>(), lattes);
+    }
+
+    // The timer's pass reads back the cashier's broken-off void while the cashier's own press
+    // does: one read-back, one outcome for both. The second reader must not take the write the
+    // first settled for one that never landed and tell the cashier the void was refused.
+    void twoReadersOfOneDoubtHearOneOutcome_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("never applied") << QStringLiteral("reset");
+        QTest::newRow("answer lost") << QStringLiteral("lost");
+    }
+    void twoReadersOfOneDoubtHearOneOutcome()
+    {
+        QFETCH(QString, fault);
+        openTill();
+        QVERIFY(saleRecords::pushCart(*m_state, latte()));
+        const int orderId = *order().activeOrderId();
+        Json script =
+            saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders/%1/void").arg(orderId), fault);
+        script["delayMs"] = 300; // long enough for the pass to join while the void is on its way
+        QVERIFY(m_backoffice.script(script));
+        // The first read-back (the press's, as it came first) answers slowly: the pass's read,
+        // behind it, settles the write before it.
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", QStringLiteral("/api/orders/%1").arg(orderId).toStdString()},
+                                     {"times", 1},
+                                     {"delayMs", 600}}));
+        clearToasts();
+
+        QCoro::Task<void> press = order().voidOrder();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->pendingWrites().unsettledWrites().isEmpty(), kWellWithinMs);
+        QCoro::Task<bool> pass = m_state->pendingWrites().settled();
+        awaitTask(std::move(press));
+        QVERIFY(awaitTask(std::move(pass)));
+
+        QVERIFY2(!order().activeOrderId(), qPrintable(toastTexts().join(QLatin1Char('|'))));
+        QCOMPARE(toastTexts(), QStringList());
+        QCOMPARE(countWithStatus("Voided"), 1);
     }
 
     // A till killed while its takeaway cart's create was on its way: the restarted till sells a

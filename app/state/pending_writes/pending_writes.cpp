@@ -296,6 +296,28 @@ QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findOrderByRefere
 QCoro::Task<std::optional<bool>> PendingWrites::settleOrderWrite(QString reference)
 {
     QPointer<PendingWrites> self(this);
+    // One read-back at a time, its outcome everyone's: a second one finding the write settled
+    // could only say it did not land, and a void the timer's pass sent again and saw land would
+    // be told to the cashier as refused.
+    while (m_readingBack.contains(reference)) {
+        const auto [settled, landed] = co_await qCoro(this, &PendingWrites::writeSettled);
+        if (!self)
+            co_return std::nullopt;
+        if (settled == reference)
+            co_return landed < 0 ? std::nullopt : std::optional<bool>(landed > 0);
+    }
+    m_readingBack.insert(reference);
+    const std::optional<bool> landed = co_await readBackWrite(reference);
+    if (!self)
+        co_return std::nullopt;
+    m_readingBack.remove(reference);
+    emit writeSettled(reference, landed ? int(*landed) : -1);
+    co_return landed;
+}
+
+QCoro::Task<std::optional<bool>> PendingWrites::readBackWrite(QString reference)
+{
+    QPointer<PendingWrites> self(this);
     // A write still on its way is told by its own answer first; only a lost one is read back.
     while (m_inFlight.contains(reference)) {
         co_await qCoro(this, &PendingWrites::writeEnded);

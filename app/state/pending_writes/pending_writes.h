@@ -114,7 +114,7 @@ public:
     QCoro::Task<std::optional<Json>> findOrderByReference(QString reference);
     // Reads the write back (after its answer, when it is still on its way): true when it landed
     // (orderWriteLanded has told its order), false when it did not and no longer can, none while
-    // the back office cannot tell yet.
+    // the back office cannot tell yet. A second caller while one reads it back joins that one.
     QCoro::Task<std::optional<bool>> settleOrderWrite(QString reference);
     // Reads back every write left, or joins the pass already running: true once none is left.
     QCoro::Task<bool> settled();
@@ -166,6 +166,8 @@ signals:
     void orderWriteAnswered(int orderId);
     // A pass over every write left has ended.
     void settlePassEnded();
+    // A read-back of write `reference` has ended: `landed` 1 or 0, or -1 when still unknown.
+    void writeSettled(QString reference, int landed);
 
 private:
     // The request itself; every caller has recorded the write first.
@@ -173,6 +175,7 @@ private:
     enum class StepEnd { landed, refused, unknown, closed };
     // A void or delete whose read-back does not show it, sent again: landing twice changes nothing.
     QCoro::Task<std::optional<bool>> repeatWrite(OrderWrite write, std::optional<Json> current);
+    QCoro::Task<std::optional<bool>> readBackWrite(QString reference);
     // Whether the write may still land unseen: within its window, or for a request whose
     // exchange broke off (the back office no longer works on it), a moment after it.
     bool mayStillLand(const OrderWrite& write) const;
@@ -199,7 +202,8 @@ private:
     int m_brokenOffGraceMs = kBrokenOffGraceMs;
     QTimer* m_settleTimer = nullptr;
     bool m_settling = false;
-    QSet<QString> m_inFlight; // references sent whose answer has not come yet
+    QSet<QString> m_inFlight;    // references sent whose answer has not come yet
+    QSet<QString> m_readingBack; // references whose read-back runs now
     // Of the writes unsettled in this run: the moment one whose exchange broke off can no longer
     // land; how often a void or delete was sent again.
     QHash<QString, QDateTime> m_landsBy;
