@@ -1,6 +1,7 @@
 #include "printing/raw_tcp_sender.h"
 
-#include <QCoroSignal>
+#include "shell/signal_wait.h"
+
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <chrono>
@@ -24,8 +25,8 @@ QCoro::Task<void> RawTcpSender::send(QString host, int port, QByteArray bytes, i
     const QDeadlineTimer deadline(connectTimeoutMs);
     while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState
            && !deadline.hasExpired()) {
-        const auto changed = co_await qCoro(&socket, &QAbstractSocket::stateChanged,
-                                            std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime())));
+        const auto changed = co_await SignalWait(&socket, &QAbstractSocket::stateChanged,
+                                                 std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime())));
         if (!changed)
             break;
     }
@@ -45,7 +46,7 @@ QCoro::Task<void> RawTcpSender::send(QString host, int port, QByteArray bytes, i
         throw failure(QStringLiteral("Write to %1:%2 failed: %3").arg(host).arg(port).arg(reason));
     }
     while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
-        co_await qCoro(&socket, &QIODevice::bytesWritten, kWriteSlice);
+        co_await SignalWait(&socket, &QIODevice::bytesWritten, kWriteSlice);
     if (socket.bytesToWrite() > 0) {
         const qint64 sent = bytes.size() - socket.bytesToWrite();
         const QString reason = socket.errorString();
@@ -59,7 +60,7 @@ QCoro::Task<void> RawTcpSender::send(QString host, int port, QByteArray bytes, i
     }
     socket.disconnectFromHost();
     while (socket.state() != QAbstractSocket::UnconnectedState) {
-        const auto changed = co_await qCoro(&socket, &QAbstractSocket::stateChanged, kWriteSlice);
+        const auto changed = co_await SignalWait(&socket, &QAbstractSocket::stateChanged, kWriteSlice);
         if (!changed)
             break;
     }

@@ -2,13 +2,13 @@
 
 #include "models/json_read.h"
 #include "shell/log_categories.h"
+#include "shell/signal_wait.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <qcoronetworkreply.h>
-#include <qcorosignal.h>
 #include <qcorotimer.h>
 #include <qcorowebsocket.h>
 
@@ -163,7 +163,7 @@ QCoro::Task<void> HubConnection::negotiateAndOpen()
     wake.setSingleShot(true);
     connect(reply, &QNetworkReply::finished, &wake, [&wake] { wake.start(0); });
     connect(reply, &QObject::destroyed, &wake, [&wake] { wake.start(0); });
-    co_await qCoro(&wake, &QTimer::timeout);
+    co_await SignalWait(&wake, &QTimer::timeout);
     if (!self || !pending)
         throw HubError(QStringLiteral("connection disposed"), false);
     const auto replyGuard =
@@ -239,8 +239,8 @@ QCoro::Task<void> HubConnection::openAndHandshake(QWebSocket* socket, const QUrl
     QString handshakeError;
     bool answered = false;
     while (!answered) {
-        const auto result =
-            co_await qCoro(this, &HubConnection::handshakeAnswered, std::chrono::milliseconds(m_handshakeTimeoutMs));
+        const auto result = co_await SignalWait(this, &HubConnection::handshakeAnswered,
+                                                std::chrono::milliseconds(m_handshakeTimeoutMs));
         if (!self)
             throw HubError(QStringLiteral("connection disposed"), false);
         if (!result) {
@@ -367,7 +367,7 @@ QCoro::Task<nlohmann::ordered_json> HubConnection::invoke(const QString& target,
         {{"type", 1}, {"invocationId", id.toStdString()}, {"target", target.toStdString()}, {"arguments", arguments}});
     QPointer<HubConnection> self(this);
     while (self && !m_results.contains(id))
-        co_await qCoro(this, &HubConnection::invocationCompleted);
+        co_await SignalWait(this, &HubConnection::invocationCompleted);
     if (!self)
         throw HubError(QStringLiteral("connection disposed"), false);
     const nlohmann::ordered_json outcome = m_results.take(id);

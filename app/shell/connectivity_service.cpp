@@ -2,12 +2,12 @@
 
 #include "shell/installation_settings.h"
 #include "shell/log_categories.h"
+#include "shell/signal_wait.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <exception>
-#include <qcorosignal.h>
 
 namespace { } // namespace
 
@@ -72,8 +72,8 @@ QCoro::Task<bool> ConnectivityService::checkConnection()
     const QDeadlineTimer deadline(m_connectTimeoutMs);
     while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState
            && !deadline.hasExpired()) {
-        const auto changed = co_await qCoro(&socket, &QAbstractSocket::stateChanged,
-                                            std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime())));
+        const auto changed = co_await SignalWait(&socket, &QAbstractSocket::stateChanged,
+                                                 std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime())));
         if (!changed)
             break;
     }

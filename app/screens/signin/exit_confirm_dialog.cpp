@@ -1,6 +1,7 @@
 #include "screens/signin/exit_confirm_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "shell/signal_wait.h"
 #include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <chrono>
-#include <qcorosignal.h>
 
 namespace {
 int g_pushWaitMs = 8000;
@@ -57,7 +57,7 @@ QCoro::Task<void> ExitConfirmDialog::confirmAndExit(QWidget* anchor, PosState& s
     ActiveOrder& order = state.order();
     if (order.isSyncingOrder()) {
         ToastService::info(::tr(QStringLiteral("exit_waiting_for_order")));
-        co_await qCoro(&order, &ActiveOrder::orderPushFinished, std::chrono::milliseconds(g_pushWaitMs));
+        co_await SignalWait(&order, &ActiveOrder::orderPushFinished, std::chrono::milliseconds(g_pushWaitMs));
         if (!alive)
             co_return;
         if (order.isSyncingOrder()) {

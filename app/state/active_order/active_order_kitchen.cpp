@@ -7,12 +7,13 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "shell/signal_wait.h"
 #include "state/active_order/kitchen_ticket_builder.h"
 #include "state/pos_state.h"
 #include "state/print_contexts.h"
 #include "state/terminal_settings/terminal_settings.h"
 
-#include <QCoroSignal>
+#include <QPointer>
 #include <cmath>
 #include <exception>
 
@@ -65,8 +66,12 @@ QCoro::Task<bool> ActiveOrder::sendToKitchen(bool isFinalizing)
     }
     // Sends run one after the other: two collecting the same unmarked lines would print them
     // twice (the cashier's send, a swipe tile's, the bill's or the sale's).
-    while (m_isKitchenSendRunning)
-        co_await qCoro(this, &ActiveOrder::kitchenSendFinished);
+    QPointer<ActiveOrder> self(this);
+    while (m_isKitchenSendRunning) {
+        co_await SignalWait(this, &ActiveOrder::kitchenSendFinished);
+        if (!self)
+            co_return false;
+    }
     m_isKitchenSendRunning = true;
     try {
         const bool sent = co_await collectAndPrintTickets(isFinalizing);

@@ -11,6 +11,7 @@
 #include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "shell/signal_wait.h"
 #include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
@@ -27,7 +28,6 @@
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
@@ -150,9 +150,9 @@ QCoro::Task<std::optional<SaleCompletion::Result>> SaleCompletion::waitUntilPaya
     // into a second order.
     while (order.isSyncingOrder() || m_resending) {
         if (order.isSyncingOrder())
-            co_await qCoro(&order, &ActiveOrder::orderPushFinished);
+            co_await SignalWait(&order, &ActiveOrder::orderPushFinished);
         else
-            co_await qCoro(this, &SaleCompletion::heldSalesResent);
+            co_await SignalWait(this, &SaleCompletion::heldSalesResent);
         if (!self)
             co_return result;
     }

@@ -9,6 +9,7 @@
 #include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "shell/signal_wait.h"
 #include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
 #include "state/checkout/checkout.h"
@@ -19,7 +20,6 @@
 #include "state/receipt_document_builder.h"
 #include "state/tables/tables.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -550,7 +550,7 @@ QCoro::Task<bool> SaleCompletion::beginCancelHeldSale()
 {
     QPointer<SaleCompletion> self(this);
     while (m_resending || !m_savingKey.isEmpty()) {
-        co_await qCoro(this, &SaleCompletion::heldSalesResent);
+        co_await SignalWait(this, &SaleCompletion::heldSalesResent);
         if (!self)
             co_return false;
     }

@@ -8,13 +8,13 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "shell/signal_wait.h"
 #include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/table_layout_store/table_layout_store.h"
 #include "state/terminal_settings/terminal_settings.h"
 
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -98,7 +98,7 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
     }
     const std::shared_ptr<FloorRead> read = currentFloorRead();
     while (!read->done) {
-        co_await qCoro(this, &Tables::floorsRead);
+        co_await SignalWait(this, &Tables::floorsRead);
         if (!self)
             co_return;
     }
