@@ -20,7 +20,9 @@ public:
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    explicit ListReader(const std::function<void(const Json&)>& each) : m_each(each) { }
+    ListReader(const std::function<void(const Json&)>& each, JsonObjectStream::Bound& bound)
+        : m_each(each), m_bound(bound)
+    { }
 
     bool null() { return scalar(nullptr); }
     bool boolean(bool value) { return scalar(value); }
@@ -31,6 +33,8 @@ public:
 
     bool string(string_t& value)
     {
+        if (!grow(value.size()))
+            return false;
         if (!m_nested.empty()) {
             nestedValue(Json(value));
             return true;
@@ -56,6 +60,8 @@ public:
 
     bool key(string_t& name)
     {
+        if (!grow(name.size()))
+            return false;
         if (!m_nested.empty())
             m_nestedKey = &(*m_nested.back())[name];
         else
@@ -97,9 +103,21 @@ public:
 private:
     enum class Where { start, list, element, done };
 
+    // Counts what the element being read holds; false, the bound marked, once it passes it.
+    bool grow(std::size_t bytes)
+    {
+        m_size += bytes;
+        if (m_bound.elementBytes == 0 || m_size <= m_bound.elementBytes)
+            return true;
+        m_bound.exceeded = true;
+        return false;
+    }
+
     template <class V>
     bool scalar(V value)
     {
+        if (!grow(8))
+            return false;
         if (!m_nested.empty()) {
             nestedValue(Json(value));
             return true;
@@ -114,6 +132,8 @@ private:
     // what the reader waits for, `expected`, after which it reads `next`.
     bool open(Json&& container, Where expected, Where next)
     {
+        if (!grow(8))
+            return false;
         if (!m_nested.empty()) {
             m_nested.push_back(nestedValue(std::move(container)));
             return true;
@@ -127,6 +147,7 @@ private:
             return false;
         m_where = next;
         m_position = 0;
+        m_size = 0;
         return true;
     }
 
@@ -166,6 +187,8 @@ private:
     }
 
     const std::function<void(const Json&)>& m_each;
+    JsonObjectStream::Bound& m_bound;
+    std::size_t m_size = 0; // what the element being read holds so far (see Bound)
     Where m_where = Where::start;
     Json m_element = Json::object();
     std::size_t m_position = 0;
@@ -277,9 +300,19 @@ Scanned scanObject(std::string_view text, std::size_t at, std::string_view key)
 
 bool JsonObjectStream::read(std::string_view text, const std::function<void(const Json&)>& each, const Pass& pass)
 {
-    if (pass.key.empty() || !pass.keep)
-        return read(text, each);
-    ListReader reader(each);
+    Bound none;
+    return read(text, each, pass, none);
+}
+
+bool JsonObjectStream::read(std::string_view text, const std::function<void(const Json&)>& each, const Pass& pass,
+                            Bound& bound)
+{
+    bound.exceeded = false;
+    if (pass.key.empty() || !pass.keep) {
+        ListReader reader(each, bound);
+        return Json::sax_parse(text.data(), text.data() + text.size(), &reader);
+    }
+    ListReader reader(each, bound);
     // The parser takes a NUL byte for the end of the text, whatever follows; so does the scan.
     text = text.substr(0, text.find('\0'));
     // The parser allows a byte order mark before the text; so does the scan.
@@ -312,6 +345,6 @@ bool JsonObjectStream::read(std::string_view text, const std::function<void(cons
 
 bool JsonObjectStream::read(std::string_view text, const std::function<void(const Json&)>& each)
 {
-    ListReader reader(each);
-    return Json::sax_parse(text.data(), text.data() + text.size(), &reader);
+    Bound none;
+    return read(text, each, Pass{}, none);
 }

@@ -34,4 +34,15 @@ public:
     // element is checked for its shape (balanced, strings closed) only, so a fault inside one
     // goes unreported.
     static bool read(std::string_view text, const std::function<void(const Json&)>& each, const Pass& pass);
+
+    // The most one element may hold, counted as it is read: its keys' and texts' bytes, and 8 for
+    // every other value. Reading stops (read answers false) at the first element past it, before
+    // that element reaches `each`, with `exceeded` set: a reply's length bounds the list, this
+    // bounds what one record of it may cost.
+    struct Bound {
+        std::size_t elementBytes = 0; // 0: no bound
+        bool exceeded = false;
+    };
+    static bool read(std::string_view text, const std::function<void(const Json&)>& each, const Pass& pass,
+                     Bound& bound);
 };

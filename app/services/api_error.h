@@ -18,6 +18,22 @@ private:
     QString m_message;
 };
 
+// A read's answer longer than the most the terminal takes of it (see AnswerLimits): stopped as it
+// arrived, nothing of it read. "The back office's answer was too large: floors and tables"; the
+// name after the colon is the translation table's English, so the cashier reads it in their
+// language. A write's answer that long is no refusal: it is an unknown outcome (NetworkError).
+class AnswerTooLarge : public ApiError {
+public:
+    static constexpr const char* sentence = "The back office's answer was too large";
+    AnswerTooLarge(const QString& what, qint64 limitBytes)
+        : ApiError(QLatin1String(sentence) + QStringLiteral(": ") + what), m_limitBytes(limitBytes)
+    { }
+    qint64 limitBytes() const { return m_limitBytes; }
+
+private:
+    qint64 m_limitBytes = 0;
+};
+
 // The exchange itself failed: no connection, a failed name lookup, a TLS handshake, a broken or
 // malformed reply, or the time limit. Its text form names the kind, then Qt's description.
 class NetworkError : public std::runtime_error {

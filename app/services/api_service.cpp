@@ -238,8 +238,19 @@ const QList<NotePreset>& ApiService::defaultNotePresets() { return NotePreset::b
 // ---------------------------------------------------------------------------------------------
 // Transports
 
+AnswerLimit ApiService::_limitFor(const QByteArray& verb, const QString& url) const
+{
+    const QString base = baseUrl();
+    if (!url.startsWith(base))
+        return AnswerLimits::record();
+    QString path = url.mid(base.size());
+    if (const qsizetype query = path.indexOf(QLatin1Char('?')); query >= 0)
+        path.truncate(query);
+    return AnswerLimits::of(verb, path);
+}
+
 QCoro::Task<ApiBytes> ApiService::_exchange(QByteArray verb, QString url, QHash<QString, QString> headers,
-                                            std::optional<QByteArray> body, int timeoutMs)
+                                            std::optional<QByteArray> body, int timeoutMs, AnswerLimit limit)
 {
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty())
@@ -253,19 +264,32 @@ QCoro::Task<ApiBytes> ApiService::_exchange(QByteArray verb, QString url, QHash<
     }
     QNetworkReply* reply = sendRequest(*m_network, request, verb, body.value_or(QByteArray()));
     const BackOfficeWatch::Exchange atWork;
-    co_return co_await finishReply(reply, timeoutMs);
+    try {
+        co_return co_await finishReply(reply, timeoutMs, limit.bytes);
+    } catch (const ReplyOverLimit& over) {
+        qCWarning(lcApi).noquote() << QStringLiteral("Stopped the answer to %1 %2 at %3 bytes: its limit is %4")
+                                          .arg(QString::fromLatin1(verb), parsed.path())
+                                          .arg(over.seenBytes())
+                                          .arg(over.limitBytes());
+    }
+    // A write may have been applied whatever its answer: an unreadable answer is an unknown outcome.
+    if (verb != "GET")
+        throw NetworkError(NetworkError::Kind::httpClient,
+                           QStringLiteral("the answer passed its limit of %1 bytes").arg(limit.bytes));
+    throw AnswerTooLarge(QLatin1String(limit.what), limit.bytes);
 }
 
 QCoro::Task<ApiReply> ApiService::_send(QByteArray verb, QString url, QHash<QString, QString> headers,
                                         std::optional<QByteArray> body, int timeoutMs, ReplyText text)
 {
+    const AnswerLimit limit = _limitFor(verb, url);
     const ApiBytes raw =
-        co_await _exchange(std::move(verb), std::move(url), std::move(headers), std::move(body), timeoutMs);
+        co_await _exchange(std::move(verb), std::move(url), std::move(headers), std::move(body), timeoutMs, limit);
     const QString type = raw.headers.value(QStringLiteral("content-type"));
     const bool utf8 = isUtf8Body(type);
     if (text == ReplyText::okBytes && utf8 && raw.status >= 200 && raw.status < 300)
-        co_return ApiReply{raw.status, raw.headers, QString(), raw.body};
-    ApiReply reply{raw.status, raw.headers, decodeBody(raw.body, type)};
+        co_return ApiReply{raw.status, raw.headers, QString(), raw.body, limit};
+    ApiReply reply{raw.status, raw.headers, decodeBody(raw.body, type), {}, limit};
     if (utf8)
         reply.utf8 = raw.body;
     co_return reply;
@@ -384,6 +408,22 @@ QList<ApiService::Json> ApiService::_objects(const QString& body)
     return out;
 }
 
+bool ApiService::_streamList(const ApiReply& reply, const std::function<void(const Json&)>& each,
+                             const JsonObjectStream::Pass& pass)
+{
+    const QByteArray bytes = reply.utf8.isNull() ? reply.body.toUtf8() : reply.utf8;
+    JsonObjectStream::Bound bound{reply.limit.elementBytes};
+    if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), each, pass, bound))
+        return true;
+    if (bound.exceeded) {
+        qCWarning(lcApi).noquote() << QStringLiteral("A list of %1 holds an element over %2 bytes; the list is refused")
+                                          .arg(QLatin1String(reply.limit.what))
+                                          .arg(qulonglong(bound.elementBytes));
+        throw AnswerTooLarge(QLatin1String(reply.limit.what), qint64(bound.elementBytes));
+    }
+    return false;
+}
+
 void ApiService::_skipRecord(const Json& item, const std::exception& error, RecordSkips& skips)
 {
     ++skips.count;
@@ -451,7 +491,12 @@ QCoro::Task<QString> ApiService::uploadImageBytes(QByteArray bytes, QString file
     QNetworkReply* reply = m_network->post(plainRequest(url), form);
     form->setParent(reply);
     const BackOfficeWatch::Exchange atWork;
-    const ApiBytes raw = co_await finishReply(reply, m_timeouts.uploadMs);
+    ApiBytes raw;
+    try {
+        raw = co_await finishReply(reply, m_timeouts.uploadMs, AnswerLimits::recordBytes);
+    } catch (const ReplyOverLimit& over) {
+        throw NetworkError(NetworkError::Kind::httpClient, QString::fromUtf8(over.what()));
+    }
     const ApiReply answer{raw.status, raw.headers,
                           decodeBody(raw.body, raw.headers.value(QStringLiteral("content-type")))};
     if (answer.status != 200 && answer.status != 201)
@@ -507,5 +552,6 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::lookupClient(QString cl
 
 QCoro::Task<ApiBytes> ApiService::fetchBytes(QString address)
 {
-    co_return co_await _exchange("GET", std::move(address), {}, std::nullopt, m_timeouts.downloadMs);
+    co_return co_await _exchange("GET", std::move(address), {}, std::nullopt, m_timeouts.downloadMs,
+                                 AnswerLimits::picture());
 }

@@ -19,6 +19,7 @@
 #include "models/record_error.h"
 #include "models/shift.h"
 #include "models/stored_word.h"
+#include "services/answer_limits.h"
 #include "services/api_error.h"
 #include "services/network_reply.h"
 #include "shell/back_office_watch.h"
@@ -44,6 +45,7 @@ struct ApiReply {
     QString body;                    // decoded with the reply's charset (see decodeBody); null for a
                                      // 200 list reply that is read from `utf8` (see _getList)
     QByteArray utf8{};               // the body's bytes when they are UTF-8 text, else null
+    AnswerLimit limit{};             // what it was read under, for the reading of its elements
 };
 
 // Role name to its permission names, in the order the back office lists them.
@@ -283,9 +285,12 @@ private:
     QCoro::Task<ApiReply> _delete(QString url);
     void _handleNetworkFailure(const std::exception& error) noexcept;
 
-    // One exchange with the given headers and limit; raises NetworkError, no failure signal.
+    // One exchange with the given headers and limits; raises NetworkError, no failure signal, and
+    // AnswerTooLarge for a read whose answer passes `limit` (a write's: NetworkError).
     QCoro::Task<ApiBytes> _exchange(QByteArray verb, QString url, QHash<QString, QString> headers,
-                                    std::optional<QByteArray> body, int timeoutMs);
+                                    std::optional<QByteArray> body, int timeoutMs, AnswerLimit limit);
+    // The limit of an answer to `verb` on `url`: by its path below the base address, else a record's.
+    AnswerLimit _limitFor(const QByteArray& verb, const QString& url) const;
     // _exchange with the body decoded.
     QCoro::Task<ApiReply> _send(QByteArray verb, QString url, QHash<QString, QString> headers,
                                 std::optional<QByteArray> body, int timeoutMs, ReplyText text = ReplyText::decoded);
@@ -344,16 +349,21 @@ private:
     template <class T>
     static QList<T> _records(const ApiReply& reply)
     {
-        const QByteArray bytes = reply.utf8.isNull() ? reply.body.toUtf8() : reply.utf8;
         QList<T> out;
         RecordSkips skips;
         const auto append = [&out, &skips](const Json& item) { _appendRecord(out, item, skips); };
-        if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), append)) {
+        if (_streamList(reply, append)) {
             skips.log(out.size());
             return out;
         }
         return _records<T>(reply.body.isNull() && !reply.utf8.isNull() ? QString::fromUtf8(reply.utf8) : reply.body);
     }
+    // Reads a list reply element by element, each within its limit's elementBytes; false when it
+    // is no list of objects (or `each` threw), for the caller to name the fault the ordinary way.
+    // Raises AnswerTooLarge at an element past the limit: one such record is a broken back office,
+    // not a record to skip.
+    static bool _streamList(const ApiReply& reply, const std::function<void(const Json&)>& each,
+                            const JsonObjectStream::Pass& pass = {});
     // The reply's "message" when it is a JSON object holding one, else the fallback; a body
     // that is not a JSON object raises the reading error.
     static QString _messageOr(const QString& body, const QString& fallback);

@@ -31,7 +31,7 @@ QCoro::Task<QList<Product>> ApiService::fetchMenuProducts()
         }
         _appendRecord(products, item, skips);
     };
-    if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), append)) {
+    if (_streamList(reply, append)) {
         skips.log(products.size());
         co_return products;
     }

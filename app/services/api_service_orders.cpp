@@ -8,10 +8,19 @@
 
 QCoro::Task<QList<ApiService::Json>> ApiService::fetchOrders()
 {
-    const ApiReply reply = co_await _get(_url(QStringLiteral("/orders")));
+    // Read element by element: a long day's list then costs its orders, not also a tree of the
+    // whole text and the text decoded beside it.
+    const ApiReply reply = co_await _getList(_url(QStringLiteral("/orders")));
     if (reply.status != 200)
         throw ApiError(QStringLiteral("Failed to load orders"));
-    co_return _objects(reply.body);
+    QList<Json> orders;
+    const auto keep = [&orders](const Json& order) { orders.append(order); };
+    if (_streamList(reply, keep))
+        co_return orders;
+    QString text = reply.body;
+    if (text.isNull())
+        text = QString::fromUtf8(reply.utf8);
+    co_return _objects(text);
 }
 
 QCoro::Task<void> ApiService::readOrders(std::function<void(const Json&)> each, JsonObjectStream::Pass pass)
@@ -29,7 +38,7 @@ QCoro::Task<void> ApiService::readOrders(std::function<void(const Json&)> each, 
             throw;
         }
     };
-    if (JsonObjectStream::read(std::string_view(bytes.constData(), std::size_t(bytes.size())), relay, pass))
+    if (_streamList(reply, relay, pass))
         co_return;
     if (raised)
         std::rethrow_exception(raised);

@@ -98,7 +98,7 @@ QCoro::Task<ApiBytes> ApiService::clockAttendance(QString employeeCode)
 {
     const Json body{{"employeeCode", employeeCode.toStdString()}};
     co_return co_await _exchange("POST", _url(QStringLiteral("/Attendance/clock")), _jsonHeaders(), _dump(body),
-                                 m_timeouts.requestMs);
+                                 m_timeouts.requestMs, AnswerLimits::record());
 }
 
 QCoro::Task<std::optional<Shift>> ApiService::fetchActiveShift(QString cashierId)

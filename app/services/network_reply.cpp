@@ -82,7 +82,7 @@ QNetworkReply* sendRequest(QNetworkAccessManager& network, const QNetworkRequest
     return reply;
 }
 
-QCoro::Task<ApiBytes> finishReply(QNetworkReply* reply, int timeoutMs)
+QCoro::Task<ApiBytes> finishReply(QNetworkReply* reply, int timeoutMs, qint64 maxBytes)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
     bool timedOut = false;
@@ -96,8 +96,30 @@ QCoro::Task<ApiBytes> finishReply(QNetworkReply* reply, int timeoutMs)
     });
     if (timeoutMs > 0)
         timer.start(timeoutMs);
+    // Checked as the body arrives: the length announced, then what came (decompressed, as it is
+    // kept), so an oversized answer is never held whole.
+    qint64 overLimit = 0;
+    QMetaObject::Connection progress;
+    QMetaObject::Connection arrival;
+    if (maxBytes > 0) {
+        const auto check = [reply, maxBytes, &overLimit](qint64 received, qint64 total) {
+            const qint64 seen = std::max({received, total, reply->bytesAvailable()});
+            if (overLimit == 0 && seen > maxBytes) {
+                overLimit = seen;
+                reply->abort();
+            }
+        };
+        progress = QObject::connect(reply, &QNetworkReply::downloadProgress, reply, check);
+        arrival = QObject::connect(reply, &QIODevice::readyRead, reply, [check] { check(0, 0); });
+    }
     co_await reply;
     timer.stop();
+    // The checks hold this frame's locals; the reply outlives it until its deferred deletion.
+    QObject::disconnect(progress);
+    QObject::disconnect(arrival);
+
+    if (overLimit > 0)
+        throw ReplyOverLimit(maxBytes, overLimit);
 
     if (timedOut)
         throw NetworkError(NetworkError::Kind::timeout,

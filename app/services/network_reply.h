@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 #include <qcoro/qcorotask.h>
+#include <stdexcept>
+#include <string>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -16,10 +18,26 @@ struct ApiBytes {
     QByteArray body;
 };
 
+// A body that passed the most the caller reads of it; the transfer was stopped there.
+class ReplyOverLimit : public std::runtime_error {
+public:
+    ReplyOverLimit(qint64 limitBytes, qint64 seenBytes)
+        : std::runtime_error("the answer passed its limit of " + std::to_string(limitBytes) + " bytes"),
+          m_limit(limitBytes), m_seen(seenBytes)
+    { }
+    qint64 limitBytes() const { return m_limit; }
+    qint64 seenBytes() const { return m_seen; } // as much as had arrived, or the length announced
+
+private:
+    qint64 m_limit;
+    qint64 m_seen;
+};
+
 // Waits for a sent request, limits the whole exchange to timeoutMs (0: no limit) and reads the
-// reply, whatever its status. Raises NetworkError when no complete reply arrived. Shared by the
-// back-office client and the payment gateway client.
-QCoro::Task<ApiBytes> finishReply(QNetworkReply* reply, int timeoutMs);
+// reply, whatever its status. Raises NetworkError when no complete reply arrived, and
+// ReplyOverLimit, having stopped the transfer, once the body announced or received passes
+// maxBytes (0: no limit). Shared by the back-office client and the payment gateway client.
+QCoro::Task<ApiBytes> finishReply(QNetworkReply* reply, int timeoutMs, qint64 maxBytes = 0);
 
 // Sends a request that writes (any verb but GET and HEAD) with a body the HTTP layer can read
 // only once. Qt sends a request again on its own when its connection closes or resets before

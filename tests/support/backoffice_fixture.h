@@ -40,7 +40,9 @@ public:
     // digits) and "body", or wait "delayMs" first (without status: then answer as usual). Further:
     // "headers" {name: value} added to the answer; "fault": "reset" (TCP reset) or "drop" (closed
     // unanswered); "bodyBytes": N sends only N bytes of the body, then closes; "trickleBytes" and
-    // "trickleMs" send the body in pieces. Qt sends a GET again once when a reused connection
+    // "trickleMs" send the body in pieces; "fill": [{"marker", "text", "count", "separator"?}]
+    // writes the marker's place in the body as `text` `count` times ("{{n}}" numbered from 1), for
+    // a body of any size made by the stand-in itself. Qt sends a GET again once when a reused connection
     // closes before any answer, so faults usually need "times": -1.
     // The hub's own controls (POST, JSON body): /__control/hub/send {"frame", "connection"?} sends
     // a raw WebSocket message; /__control/hub/drop {"connection"?} drops one or every connection;

@@ -244,6 +244,44 @@ void BackofficeServer::deliver(std::shared_ptr<QHttpServerResponder> responder, 
 std::optional<BackofficeServer::Script> BackofficeServer::readScript(const Json& b, QString* error)
 {
     if (!b.is_object() || !bo::contains(b, "path")) {
+namespace {
+// "fill": [{"marker", "text", "count", "separator"?}]: the marker's first place in the body takes
+// `text` `count` times, joined by `separator`, each "{{n}}" in it numbered from 1. A test asks for
+// an answer of any size (a 50 MB name, 12,000 shifts) without sending it through the control.
+bool fillBody(QByteArray& body, const Json& fills, QString* error)
+{
+    if (!fills.is_array()) {
+        *error = QStringLiteral("fill is a list");
+        return false;
+    }
+    for (const Json& fill : fills) {
+        const QByteArray marker = bo::text(fill.value("marker", Json(""))).toUtf8();
+        const QByteArray text = bo::text(fill.value("text", Json(""))).toUtf8();
+        const QByteArray separator = bo::text(fill.value("separator", Json(""))).toUtf8();
+        const qint64 count = fill.value("count", Json(0)).get<qint64>();
+        const qsizetype at = marker.isEmpty() ? -1 : body.indexOf(marker);
+        if (at < 0 || count < 0) {
+            *error = QStringLiteral("a fill needs a marker found in the body and a count of 0 or more");
+            return false;
+        }
+        QByteArray filled;
+        const bool numbered = text.contains("{{n}}");
+        if (!numbered && separator.isEmpty()) {
+            filled = text.repeated(count);
+        } else {
+            filled.reserve((text.size() + separator.size() + 8) * count);
+            for (qint64 n = 1; n <= count; ++n) {
+                if (n > 1)
+                    filled += separator;
+                filled += numbered ? QByteArray(text).replace("{{n}}", QByteArray::number(n)) : text;
+            }
+        }
+        body.replace(at, marker.size(), filled);
+    }
+    return true;
+}
+} // namespace
+
         *error = QStringLiteral("script needs at least a path");
         return std::nullopt;
     }
@@ -264,6 +302,8 @@ std::optional<BackofficeServer::Script> BackofficeServer::readScript(const Json&
         s.contentType = bo::contains(b, "contentType") ? bo::text(b["contentType"]).toUtf8()
                                                        : QByteArray("application/json; charset=utf-8");
         if (bo::contains(b, "headers")) {
+        if (bo::contains(b, "fill") && !fillBody(s.body, b["fill"], error))
+            return std::nullopt;
             for (const auto& [name, value] : b["headers"].items())
                 s.headers.append({QByteArray::fromStdString(name), bo::text(value).toUtf8()});
         }
