@@ -1,6 +1,7 @@
 #include "ui/layer_stack.h"
 
 #include "services/rfid_nfc_service.h"
+#include "shell/signal_wait.h"
 #include "ui/kit/app_theme.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <qcorosignal.h>
 
 ModalDialog::ModalDialog(QWidget* parent) : QFrame(parent) { setObjectName(QStringLiteral("modalDialog")); }
 
@@ -223,7 +223,9 @@ QCoro::Task<QVariant> LayerStack::openModal(ModalDialog* dialog, bool dismissibl
     auto* relay = new ModalRelay(this);
     connect(dialog, &ModalDialog::finished, relay, &ModalRelay::resolved);
     QPointer<LayerStack> self(this);
-    const QVariant result = co_await qCoro(relay, &ModalRelay::resolved);
+    // Never resumed once the stack, and the relay with it, has gone.
+    const std::optional<QVariant> answer = co_await SignalWait(relay, &ModalRelay::resolved);
+    const QVariant result = answer.value_or(QVariant());
     relay->deleteLater();
     QWidget* focused = QApplication::focusWidget();
     const bool focusLeaves = !focused || (barrier && barrier->isAncestorOf(focused));
