@@ -5,6 +5,7 @@
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/preference_store/preference_store.h"
+#include "state/preference_store/preference_writer.h"
 #include "state/session/session.h"
 #include "state/session/sign_in_lockout.h"
 #include "state/shifts/shifts.h"
@@ -197,7 +198,12 @@ private slots:
     void pinSignInAndSignOut()
     {
         onboard(QStringLiteral("DEMO"), QStringLiteral("1"));
+        const int writesBefore = PreferenceWriter::writesForTesting();
         QCOMPARE(signInError(QStringLiteral("1234")), QString());
+        // Everything the sign-in stored (the cashier, the permissions, what the load read) went
+        // to the file in one write, off the window's thread.
+        PreferenceWriter::forPath(state().preferences().filePath())->drain();
+        QCOMPARE(PreferenceWriter::writesForTesting() - writesBefore, 1);
         QVERIFY(state().session().isLoggedIn);
         QCOMPARE(state().session().cashierId, QStringLiteral("sokha"));
         QCOMPARE(state().session().loggedInUserFullName, QStringLiteral("Sokha Chan"));

@@ -2,6 +2,7 @@
 #include "state/local_file.h"
 #include "state/pending_writes/sale_outbox.h"
 #include "state/preference_store/preference_store.h"
+#include "state/preference_store/preference_writer.h"
 #include "state/preference_store/secret_protector.h"
 #include "state/session/supervisor_lockout.h"
 #include "test_registry.h"
@@ -45,7 +46,11 @@ class TestPreferenceStore : public QObject {
     }
 
 private slots:
-    void cleanup() { LocalFile::setFreeSpaceForTesting(-1); }
+    void cleanup()
+    {
+        LocalFile::setFreeSpaceForTesting(-1);
+        PreferenceWriter::slowWritesForTesting(0);
+    }
 
     void absentEmptyAndWrongKindAreTold()
     {
@@ -114,6 +119,89 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("preferences.json")));
         QVERIFY_THROWS_EXCEPTION(PreferenceError, store.setText(QStringLiteral("branch_id"), QStringLiteral("3")));
         QCOMPARE(store.getText(QStringLiteral("branch_id")), std::optional<QString>(QStringLiteral("2")));
+    }
+
+    // A sign-in sets a dozen values: in a burst each read sees its value at once and the file is
+    // replaced once, when the last burst ends (without the caller waiting), holding the last
+    // values. A store opened afterwards waits for that write, and so does the end of the store:
+    // nothing set is lost at shutdown, whichever of the store and the burst ends first.
+    void aBurstIsWrittenOnce_data()
+    {
+        QTest::addColumn<QString>("ending"); // how the burst and its store end
+        QTest::newRow("burst, then a reader") << "reader";
+        QTest::newRow("burst, then the store at once") << "store";
+        QTest::newRow("the store while the burst is held") << "store first";
+    }
+    void aBurstIsWrittenOnce()
+    {
+        QFETCH(QString, ending);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("preferences.json"));
+        const int writesBefore = PreferenceWriter::writesForTesting();
+        std::optional<PreferenceStore> store(std::in_place, dir.path());
+        store->open();
+        std::optional<PreferenceStore::Burst> outer(store->holdWrites());
+        {
+            PreferenceStore::Burst inner = store->holdWrites();
+            for (int i = 0; i < 14; ++i) {
+                store->setInt(QStringLiteral("step"), i);
+                QCOMPARE(store->getInt(QStringLiteral("step")), std::optional<qint64>(i));
+            }
+            store->setBool(QStringLiteral("is_logged_in"), true);
+            store->setText(QStringLiteral("cashier_id"), QStringLiteral("sokha"));
+            store->remove(QStringLiteral("cashier_id"));
+            store->setText(QStringLiteral("cashier_id"), QStringLiteral("dara"));
+            QCOMPARE(inner.end().result(), QString()); // another burst is still held
+        }
+        QCOMPARE(PreferenceWriter::writesForTesting(), writesBefore);
+        QVERIFY(!QFileInfo::exists(path));
+
+        // A disk that takes its time: the end of the burst does not wait for it.
+        PreferenceWriter::slowWritesForTesting(300);
+        QFuture<QString> written;
+        if (ending == QLatin1String("store first")) {
+            store.reset();
+            QCOMPARE(outer->end().result(), QString());
+        } else {
+            written = outer->end();
+            if (ending == QLatin1String("store"))
+                store.reset();
+        }
+        outer.reset();
+        if (ending == QLatin1String("reader")) {
+            PreferenceStore reader(dir.path());
+            reader.open();
+            QCOMPARE(reader.getInt(QStringLiteral("step")), std::optional<qint64>(13));
+            QCOMPARE(reader.getText(QStringLiteral("cashier_id")), std::optional<QString>(QStringLiteral("dara")));
+            QCOMPARE(written.result(), QString());
+        }
+        // Read past the writer: what is on the disk now.
+        const nlohmann::ordered_json onDisk = nlohmann::ordered_json::parse(fileText(path).toStdString());
+        QCOMPARE(onDisk.value("step", -1), 13);
+        QCOMPARE(onDisk.value("is_logged_in", false), true);
+        QCOMPARE(onDisk.value("cashier_id", ""), std::string("dara"));
+        QCOMPARE(PreferenceWriter::writesForTesting(), writesBefore + 1);
+    }
+
+    // A burst's write the disk refuses leaves the file as it was and says why; memory keeps what
+    // was set, and the next write outside a burst still raises.
+    void aRefusedBurstSaysWhy()
+    {
+        QTemporaryDir dir;
+        PreferenceStore store(dir.path());
+        store.setText(QStringLiteral("client_code"), QStringLiteral("DEMO"));
+        const QByteArray before = fileText(store);
+        LocalFile::setFreeSpaceForTesting(0);
+        PreferenceStore::Burst burst = store.holdWrites();
+        store.setText(QStringLiteral("client_code"), QStringLiteral("OTHER"));
+        QVERIFY(!burst.end().result().isEmpty());
+        QCOMPARE(store.getText(QStringLiteral("client_code")), std::optional<QString>(QStringLiteral("OTHER")));
+        QCOMPARE(fileText(store), before);
+        QVERIFY_THROWS_EXCEPTION(PreferenceError, store.setBool(QStringLiteral("is_dark_mode"), true));
+        LocalFile::setFreeSpaceForTesting(-1);
+        store.setBool(QStringLiteral("is_dark_mode"), true);
+        PreferenceStore reopened(dir.path());
+        QCOMPARE(reopened.getText(QStringLiteral("client_code")), std::optional<QString>(QStringLiteral("OTHER")));
     }
 
     // A file that is no JSON object is set aside, never read in part or written over: the store

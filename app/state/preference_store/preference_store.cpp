@@ -2,6 +2,7 @@
 
 #include "models/json_read.h"
 #include "state/local_file.h"
+#include "state/preference_store/preference_writer.h"
 
 #include <QDir>
 #include <utility>
@@ -42,21 +43,83 @@ std::optional<PreferenceStore::Kind> kindOfJson(const nlohmann::ordered_json& v)
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
 
-PreferenceStore::PreferenceStore(QString folder) : m_folder(std::move(folder)) { }
+// What a store and its bursts share: a burst may end after its store is gone.
+struct PreferenceStore::State {
+    explicit State(QString folderIn)
+        : folder(std::move(folderIn)), path(QDir(folder).filePath(QStringLiteral("preferences.json"))),
+          writer(PreferenceWriter::forPath(path))
+    { }
+    ~State()
+    {
+        queueIfBehind();
+        writer->drain();
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
-QString PreferenceStore::filePath() const { return QDir(m_folder).filePath(QStringLiteral("preferences.json")); }
+    QByteArray text() const
+    {
+        const std::string dumped = document.dump(2);
+        return QByteArray(dumped.data(), qsizetype(dumped.size()));
+    }
+    QFuture<QString> queueIfBehind()
+    {
+        if (!behind)
+            return QtFuture::makeReadyFuture(QString());
+        behind = false;
+        return writer->queue(text());
+    }
+
+    const QString folder;
+    const QString path;
+    const std::shared_ptr<PreferenceWriter> writer;
+    Json document = Json::object();
+    bool open = false;
+    QString setAside; // a damaged file set aside by open(), not yet reported
+    int bursts = 0;
+    bool behind = false; // memory holds what the file does not yet
+};
+
+PreferenceStore::PreferenceStore(QString folder) : m(std::make_shared<State>(std::move(folder))) { }
+
+PreferenceStore::~PreferenceStore()
+{
+    // A burst held past its store's end (a sign-in cut short) still leaves nothing behind.
+    if (m) {
+        m->queueIfBehind();
+        m->writer->drain();
+    }
+}
+
+QString PreferenceStore::folder() const { return m->folder; }
+
+QString PreferenceStore::filePath() const { return m->path; }
+
+bool PreferenceStore::isOpen() const { return m->open; }
+
+PreferenceStore::Burst::Burst(std::shared_ptr<State> state) : m_state(std::move(state)) { ++m_state->bursts; }
+
+QFuture<QString> PreferenceStore::Burst::end()
+{
+    const std::shared_ptr<State> state = std::exchange(m_state, nullptr);
+    if (!state || --state->bursts > 0)
+        return QtFuture::makeReadyFuture(QString());
+    return state->queueIfBehind();
+}
+
+PreferenceStore::Burst PreferenceStore::holdWrites() { return Burst(m); }
 
 void PreferenceStore::open()
 {
-    if (m_open)
+    if (m->open)
         return;
     // A file in real use holds a few tens of kilobytes (settings, layouts, cached lists); 8 MB is
     // far beyond any, and still read and parsed in well under a second.
     constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
-    const LocalFile::Contents contents = LocalFile::readWhole(filePath(), maxFileBytes);
+    const LocalFile::Contents contents = m->writer->read(maxFileBytes);
     if (contents.found == LocalFile::Contents::Found::nothing) {
-        m_document = Json::object();
-        m_open = true;
+        m->document = Json::object();
+        m->open = true;
         return;
     }
     // A file that cannot be read as one JSON object (empty, cut short, garbage, not UTF-8, a
@@ -70,28 +133,28 @@ void PreferenceStore::open()
             parsed = std::move(read);
     }
     if (!parsed) {
-        m_setAside = LocalFile::setAside(filePath());
-        if (m_setAside.isEmpty())
-            m_setAside = filePath();
+        m->setAside = LocalFile::setAside(filePath());
+        if (m->setAside.isEmpty())
+            m->setAside = filePath();
         parsed = Json::object();
     }
-    m_document = std::move(*parsed);
-    m_open = true;
+    m->document = std::move(*parsed);
+    m->open = true;
 }
 
-QString PreferenceStore::takeSetAside() { return std::exchange(m_setAside, QString()); }
+QString PreferenceStore::takeSetAside() { return std::exchange(m->setAside, QString()); }
 
 void PreferenceStore::ensureOpen() const
 {
-    if (!m_open)
+    if (!m->open)
         const_cast<PreferenceStore*>(this)->open();
 }
 
 const PreferenceStore::Json* PreferenceStore::find(const QString& key) const
 {
     ensureOpen();
-    const auto it = m_document.find(key.toStdString());
-    if (it == m_document.end())
+    const auto it = m->document.find(key.toStdString());
+    if (it == m->document.end())
         return nullptr;
     return &*it;
 }
@@ -108,7 +171,7 @@ QStringList PreferenceStore::keys() const
 {
     ensureOpen();
     QStringList out;
-    for (auto it = m_document.begin(); it != m_document.end(); ++it)
+    for (auto it = m->document.begin(); it != m->document.end(); ++it)
         out.append(qs(it.key()));
     return out;
 }
@@ -244,21 +307,21 @@ void PreferenceStore::remove(const QString& key) { apply({{key, std::nullopt}});
 void PreferenceStore::apply(const QList<QPair<QString, std::optional<PreferenceValue>>>& changes)
 {
     ensureOpen();
-    Json next = m_document;
+    Json before = m->document;
     for (const auto& [key, value] : changes) {
         if (value)
-            next[key.toStdString()] = toJson(*value);
+            m->document[key.toStdString()] = toJson(*value);
         else
-            next.erase(key.toStdString());
+            m->document.erase(key.toStdString());
     }
-    writeDocument(next);
-    m_document = std::move(next);
-}
-
-void PreferenceStore::writeDocument(const Json& document)
-{
-    const std::string text = document.dump(2);
-    QString why;
-    if (!LocalFile::writeWhole(filePath(), QByteArray(text.data(), qsizetype(text.size())), &why))
+    if (m->bursts > 0) {
+        m->behind = true;
+        return;
+    }
+    m->behind = false;
+    const QString why = m->writer->queue(m->text()).result();
+    if (!why.isEmpty()) {
+        m->document = std::move(before);
         throw PreferenceError(QStringLiteral("Cannot write preferences: ") + why);
+    }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -23,7 +25,10 @@ using PreferenceValue = std::variant<QString, qint64, double, bool, QStringList>
 // The terminal's local settings: typed values under text keys, kept in one JSON file
 // ("preferences.json") in a folder given by the caller. Reads answer from memory; every write
 // replaces the whole file atomically and proven on disk (LocalFile::writeWhole), so a crash or a
-// full disk leaves the old or the new file, never half of one. A read tells an absent key
+// full disk leaves the old or the new file, never half of one. The file is written by a thread
+// of its own (PreferenceWriter, shared by every store of the path); a write outside a burst waits
+// for it, so its caller learns the outcome, while a burst (holdWrites) lets memory lead and
+// writes the file once, when it ends, without waiting. A read tells an absent key
 // (std::nullopt) from an empty value, and a value of another kind raises PreferenceError rather
 // than being converted.
 //
@@ -35,8 +40,35 @@ public:
     enum class Kind { text, whole, real, truth, textList };
 
     explicit PreferenceStore(QString folder);
+    // Writes what a burst left in memory and waits until the file holds it.
+    ~PreferenceStore();
+    PreferenceStore(PreferenceStore&&) noexcept = default;
+    PreferenceStore& operator=(PreferenceStore&&) noexcept = default;
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
 
-    QString folder() const { return m_folder; }
+    struct State;
+    // While one is held, writes change memory only (a read sees them at once) and raise nothing;
+    // when the last one ends, the whole file is queued once and written off the caller's thread.
+    // It may outlive its store: the file is still written when it ends.
+    class Burst {
+    public:
+        explicit Burst(std::shared_ptr<State> state);
+        ~Burst() { end(); }
+        Burst(Burst&& other) noexcept = default;
+        Burst& operator=(Burst&&) = delete;
+        Burst(const Burst&) = delete;
+        Burst& operator=(const Burst&) = delete;
+        // Ends it (once; later calls answer at once): the answer is empty once the file holds
+        // what was set (or nothing was), else why it does not.
+        QFuture<QString> end();
+
+    private:
+        std::shared_ptr<State> m_state;
+    };
+    [[nodiscard]] Burst holdWrites();
+
+    QString folder() const;
     QString filePath() const;
 
     // Reads the file once (later calls do nothing); a missing file is an empty store. A file that
@@ -44,7 +76,7 @@ public:
     // number after an earlier one) and the store starts empty; takeSetAside then answers that
     // path once.
     void open();
-    bool isOpen() const { return m_open; }
+    bool isOpen() const;
     QString takeSetAside();
 
     bool contains(const QString& key) const;
@@ -70,7 +102,8 @@ public:
     std::optional<bool> getBranchBool(const QString& key, const QString& suffix) const;
 
     // Writes raise PreferenceError when the file cannot be replaced; memory then keeps the old
-    // values too, so what is read always matches what is on disk.
+    // values too, so what is read always matches what is on disk. In a burst they only change
+    // memory; the file follows when it ends.
     void setText(const QString& key, const QString& value);
     void setInt(const QString& key, qint64 value);
     void setReal(const QString& key, double value);
@@ -87,10 +120,6 @@ public:
 private:
     void ensureOpen() const;
     const Json* find(const QString& key) const;
-    void writeDocument(const Json& document);
 
-    QString m_folder;
-    Json m_document = Json::object();
-    bool m_open = false;
-    QString m_setAside; // a damaged file set aside by open(), not yet reported
+    std::shared_ptr<State> m;
 };

@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "shell/environment_config.h"
 #include "shell/log_categories.h"
+#include "state/load_problems/load_problems.h"
 #include "state/preference_store/preference_store.h"
 #include "state/terminal_settings/terminal_settings.h"
 
@@ -85,6 +86,10 @@ void Session::loadEmployee()
 QCoro::Task<bool> Session::loginPinUser(QString pin)
 {
     QPointer<Session> self(this);
+    // A sign-in stores a dozen values (the cashier, the permissions, the settings and caches the
+    // load reads): memory takes each at once and the file follows in one write, off the window's
+    // thread, when the sign-in ends.
+    PreferenceStore::Burst burst = m_state.preferences().holdWrites();
     try {
         const Json reply = co_await m_state.api().loginPin(pin);
         if (!self)
@@ -112,7 +117,7 @@ QCoro::Task<bool> Session::loginPinUser(QString pin)
                 newRoles << elementText(role);
         }
 
-        // The signed-in state is stored whole or not at all; only then does the store change.
+        // The signed-in state is taken whole or not at all; only then does the store change.
         m_state.preferences().open();
         m_state.settings().apply({
             {Pref::isLoggedIn, PreferenceValue(true)},
@@ -133,6 +138,11 @@ QCoro::Task<bool> Session::loginPinUser(QString pin)
         if (!self)
             co_return false;
         co_await m_state.loadInitialData();
+        if (self)
+            burst.end().then(this, [this](const QString& why) {
+                if (!why.isEmpty())
+                    m_state.loadProblems().preferencesNotSaved(why);
+            });
         co_return true;
     } catch (const std::exception& error) {
         qCDebug(lcState).noquote() << QStringLiteral("PIN Login failed: ") + QString::fromUtf8(error.what());
