@@ -40,29 +40,46 @@ bool mentions(const Json& value, const std::string& text)
 class TestVirtualPrinter : public QObject {
     Q_OBJECT
 
+    // Only a guard against a printer that hangs: a big label takes seconds on a busy machine, and
+    // the waits end on what the printer says, not on this.
+    static constexpr int kHungMs = 120000;
+
     QTemporaryDir m_dir;
     QProcess m_printer;
+    QByteArray m_output; // what the printer said so far
     quint16 m_port = 0;
     int m_jobs = 0;
 
-    // Sends one job on its own connection and waits for its summary; returns the file base.
+    // Reads the printer's output until it holds `told`; false when the printer ended or hung.
+    bool waitForOutput(const QByteArray& told)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_output.contains(told)) {
+            if (m_printer.state() != QProcess::Running || timer.elapsed() > kHungMs)
+                return false;
+            m_printer.waitForReadyRead(1000);
+            m_output += m_printer.readAllStandardOutput();
+        }
+        return true;
+    }
+
+    // Sends one job on its own connection and waits until the printer tells it is written (it
+    // says "job N:" once the job's files are on the disk); returns the file base.
     QString print(const QByteArray& bytes)
     {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_port);
-        if (!socket.waitForConnected(5000))
+        if (!socket.waitForConnected(kHungMs))
             return {};
         socket.write(bytes);
-        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) { }
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kHungMs)) { }
         socket.disconnectFromHost();
         if (socket.state() != QAbstractSocket::UnconnectedState)
-            socket.waitForDisconnected(5000);
-        const QString base = m_dir.filePath(QStringLiteral("job-%1").arg(++m_jobs, 4, 10, QLatin1Char('0')));
-        QElapsedTimer timer;
-        timer.start();
-        while (!QFile::exists(base + QStringLiteral(".json")) && timer.elapsed() < 10000)
-            QTest::qWait(20);
-        return base;
+            socket.waitForDisconnected(kHungMs);
+        const int number = ++m_jobs;
+        waitForOutput("job " + QByteArray::number(number) + ": ");
+        return m_dir.filePath(QStringLiteral("job-%1").arg(number, 4, 10, QLatin1Char('0')));
     }
 
 private slots:
@@ -73,16 +90,10 @@ private slots:
         m_printer.start(program,
                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), m_dir.path()});
         QVERIFY(m_printer.waitForStarted(5000));
-        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
-        QByteArray output;
-        QElapsedTimer timer;
-        timer.start();
-        while (!listening.match(QString::fromUtf8(output)).hasMatch() && timer.elapsed() < 10000) {
-            m_printer.waitForReadyRead(200);
-            output += m_printer.readAllStandardOutput();
-        }
-        const auto m = listening.match(QString::fromUtf8(output));
-        QVERIFY2(m.hasMatch(), output.constData());
+        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)\n"));
+        waitForOutput("\n");
+        const auto m = listening.match(QString::fromUtf8(m_output));
+        QVERIFY2(m.hasMatch(), m_output.constData());
         m_port = quint16(m.captured(1).toUInt());
         QVERIFY(m_port > 0);
         DateHelper::setClock([] { return QDateTime(QDate(2026, 1, 5), QTime(3, 0), Qt::UTC); });
