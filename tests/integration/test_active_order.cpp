@@ -80,6 +80,7 @@ class TestActiveOrder : public QObject {
 
 private slots:
     void init() { QVERIFY(m_env.prepare()); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void changesDuringASlowCreateMakeOneMoreUpdate()
     {

@@ -78,6 +78,7 @@ private slots:
         m_api.setTimeouts({});
         m_failures = 0;
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void branchHeader_data()
     {

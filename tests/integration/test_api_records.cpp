@@ -55,6 +55,7 @@ private slots:
         m_api.setBaseUrl(m_backoffice.apiUrl());
         m_api.setBranchId(QStringLiteral("1"));
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void categories()
     {

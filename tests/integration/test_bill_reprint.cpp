@@ -131,7 +131,11 @@ private slots:
         m_state->profile().active.receiptFooter = QStringLiteral("Thank you");
     }
 
-    void cleanup() { m_state.reset(); }
+    void cleanup()
+    {
+        m_state.reset();
+        m_env.verifyNothingReopened();
+    }
 
     // A table's first bill creates its order as "Billing", prints it under the new number, and the
     // unsent lines follow to the kitchen.

@@ -203,6 +203,7 @@ private slots:
         if (m_state && m_state->shifts().activeShift)
             awaitTask(m_state->api().closeShift(m_state->shifts().activeShift->id, std::nullopt, 0, 0));
         m_state.reset();
+        m_env.verifyNothingReopened();
     }
 
     // The close goes out first; the report of the shift as the cashier saw it follows, once.

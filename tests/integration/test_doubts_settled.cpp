@@ -84,6 +84,7 @@ private slots:
     {
         m_state.reset();
         m_dir.reset();
+        m_env.verifyNothingReopened();
     }
 
     void brokenOffWriteSettlesAtOnce_data()

@@ -57,6 +57,7 @@ private slots:
         QVERIFY(m_env.prepare());
         Tables::setLiveRefreshSpacingForTesting(0);
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
     void cleanupTestCase() { Tables::setLiveRefreshSpacingForTesting(1000); }
 
     // Refreshes asked while one read is on its way (the floor plan's timer, a live update, the

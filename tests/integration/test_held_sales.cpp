@@ -124,7 +124,11 @@ private slots:
         makeStore();
         m_paymentsBefore = cardPayments().size();
     }
-    void cleanup() { m_state.reset(); }
+    void cleanup()
+    {
+        m_state.reset();
+        m_env.verifyNothingReopened();
+    }
 
     // tender × fault × step. A refused step holds the sale (or, for the card, leaves the order
     // unpaid for another tender); a lost answer is read back before anything is sent again.

@@ -55,6 +55,7 @@ private slots:
         SignalRService::instance()->setSources([this] { return m_api.baseUrl(); }, [this] { return m_api.branchId(); });
         SignalRService::instance()->setTimings({100, 100}, 200);
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void orderChangesReachTheBranch()
     {

@@ -94,6 +94,7 @@ private slots:
         m_state.reset();
         m_network.reset();
         DateHelper::resetClock();
+        m_env.verifyNothingReopened();
     }
 
     void signedCodeRequestAccepted()

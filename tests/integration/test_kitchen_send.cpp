@@ -138,6 +138,7 @@ private slots:
     {
         m_state.reset();
         HostLink::setMessenger(nullptr);
+        m_env.verifyNothingReopened();
     }
 
     void eachStationGetsItsOwnTicket()

@@ -103,6 +103,7 @@ private slots:
         m_till1.reset();
         m_till2.reset();
         m_secondDir.reset();
+        m_env.verifyNothingReopened();
     }
 
     // The invoice answered late (the till holds the sale and reads it back) or slowly (within the

@@ -83,6 +83,7 @@ private slots:
         // Refreshes follow each other at once here, unless a test asks for their spacing.
         Tables::setLiveRefreshSpacingForTesting(0);
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void updateIsHandledAsItConcernsTheCart_data()
     {

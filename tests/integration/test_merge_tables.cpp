@@ -133,6 +133,7 @@ private slots:
         LogService::clear();
         QVERIFY(m_env.prepare());
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void mergesSourcesIntoTheTargetOrder()
     {

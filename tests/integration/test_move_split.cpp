@@ -136,7 +136,11 @@ private slots:
         m_state->order().presetServiceType(ServiceType::dineIn);
         m_state->session().cashierId = QStringLiteral("cashier-7");
     }
-    void cleanup() { m_state.reset(); }
+    void cleanup()
+    {
+        m_state.reset();
+        m_env.verifyNothingReopened();
+    }
 
     // ---- moving ------------------------------------------------------------------------
 

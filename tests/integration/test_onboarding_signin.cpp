@@ -70,6 +70,7 @@ private slots:
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_env.storeDir()));
         m_state->api().setBaseUrl(QStringLiteral("http://127.0.0.1:1/api"));
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // Only the directory's own "no" makes a code unknown; a page in its place (a captive portal
     // answers every address with one) or a failing directory says nothing of the code.

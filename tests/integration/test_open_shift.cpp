@@ -48,6 +48,7 @@ class TestOpenShift : public QObject, private StartupStand {
 
 private slots:
     void init() { QVERIFY(prepare()); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void openShiftSendsTheFloatAndHoldsTheShift()
     {

@@ -102,7 +102,11 @@ private slots:
             kit::networkPrinter(QStringLiteral("Cashier Printer"), m_cashier.port())};
     }
 
-    void cleanup() { m_state.reset(); }
+    void cleanup()
+    {
+        m_state.reset();
+        m_env.verifyNothingReopened();
+    }
 
     void passLink_data()
     {

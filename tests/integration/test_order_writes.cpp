@@ -148,7 +148,11 @@ private slots:
         m_paymentsBefore = 0;
         m_paymentsBefore = cardPayments().size();
     }
-    void cleanup() { m_till.reset(); }
+    void cleanup()
+    {
+        m_till.reset();
+        m_env.verifyNothingReopened();
+    }
 
     // write × fault. A refused write is said and changes nothing; one whose answer was lost is
     // read back before the next write of the order, and the cashier's next step ends on what

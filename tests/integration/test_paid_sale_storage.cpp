@@ -243,6 +243,7 @@ private slots:
     {
         m_state.reset();
         m_disk.reset();
+        m_env.verifyNothingReopened();
     }
 
     // The back office has saved the invoice when the preference file cannot be written, or the

@@ -390,7 +390,11 @@ private slots:
         QVERIFY(m_env.prepare());
         clearToasts();
     }
-    void cleanup() { m_state.reset(); }
+    void cleanup()
+    {
+        m_state.reset();
+        m_env.verifyNothingReopened();
+    }
 
     // A sale of the cart's order held (its invoice refused) or with its invoice still on its way:
     // the operation writes nothing and says so; once the sale lands, its lines are billed once,

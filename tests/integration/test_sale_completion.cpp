@@ -127,6 +127,7 @@ private slots:
     {
         m_state.reset();
         QVERIFY(setStoreSettings(m_seededTax));
+        m_env.verifyNothingReopened();
     }
 
     // Cash 10.00 for 6.00: one invoice with the tender's amounts and the modifier row, the

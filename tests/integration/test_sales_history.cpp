@@ -90,7 +90,11 @@ private slots:
         DateHelper::setClock([] { return kNow; });
         QVERIFY(m_env.prepare());
     }
-    void cleanup() { DateHelper::resetClock(); }
+    void cleanup()
+    {
+        DateHelper::resetClock();
+        m_env.verifyNothingReopened();
+    }
 
     // --- Filtering, without the network ---
 

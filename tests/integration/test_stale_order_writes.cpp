@@ -118,6 +118,7 @@ private slots:
         m_tillA.reset();
         m_tillB.reset();
         m_secondDir.reset();
+        m_env.verifyNothingReopened();
     }
 
     // Why till B did not know: its hub link is down, it came back after A's change, time has

@@ -165,6 +165,7 @@ class TestStartupLoad : public QObject, private StartupStand {
 
 private slots:
     void init() { QVERIFY(prepare()); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void withoutClientCodeNothingIsAskedFor()
     {

@@ -26,6 +26,7 @@ class TestStoreMoneyTexts : public QObject {
 
 private slots:
     void init() { QVERIFY(m_env.prepare()); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // What the seed sends, as the Parts name the places.
     void theSeedNamesThePlacesAsTheBackOfficeDoes()

@@ -26,6 +26,7 @@ class TestStoreReloads : public QObject, private StartupStand {
 
 private slots:
     void init() { QVERIFY(prepare()); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // The catalogue reload, step by step: a failure keeps what was reloaded before it and the old
     // data of the steps after it (the sizes are emptied just before they are asked for); failing

@@ -32,6 +32,7 @@ private slots:
         QString error;
         QVERIFY2(m_env.start(&error), qPrintable(error));
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void refreshPlacesTheTables_data()
     {

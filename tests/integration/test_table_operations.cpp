@@ -324,7 +324,11 @@ private slots:
         clearToasts();
         m_said.clear();
     }
-    void cleanup() { m_state.reset(); }
+    void cleanup()
+    {
+        m_state.reset();
+        m_env.verifyNothingReopened();
+    }
 
     void operationCutShortIsFinishedWhole_data()
     {

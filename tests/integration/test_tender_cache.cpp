@@ -40,6 +40,7 @@ class TestTenderCache : public QObject {
 
 private slots:
     void init() { QVERIFY(m_env.prepare()); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void refreshKeepsTheBranchTenders_data()
     {

@@ -196,3 +196,92 @@ bool BackofficeFixture::prepareOrders(const QString& branch)
     }
     return true;
 }
+
+BackofficeFixture::Json BackofficeFixture::reopened() { return control("GET", QStringLiteral("reopened")); }
+
+bool BackofficeFixture::resetReopened()
+{
+    m_reopenAllowed = false;
+    int status = 0;
+    control("POST", QStringLiteral("reopened/reset"), Json::object(), &status);
+    return status == 204;
+}
+
+namespace {
+// Whether the guard fails a case or only warns: KIRRALO_REOPEN_GUARD=1 or 0, else the default.
+// It warns by default until the tills' own writes no longer take paid orders back.
+constexpr bool kReopenGuardFailsByDefault = false;
+
+bool reopenGuardFails()
+{
+    const QByteArray setting = qgetenv("KIRRALO_REOPEN_GUARD");
+    return setting.isEmpty() ? kReopenGuardFailsByDefault : setting != "0";
+}
+
+// One order write of the journal in a line: what it asked the order to become.
+QString writeLine(const BackofficeFixture::Json& entry)
+{
+    using Json = BackofficeFixture::Json;
+    QString line =
+        QString::fromStdString(entry.value("method", std::string()) + ' ' + entry.value("path", std::string()));
+    const Json body = Json::parse(entry.value("body", std::string()), nullptr, false);
+    if (!body.is_object())
+        return line;
+    const auto text = [&body](const char* key) {
+        const Json& value = body.contains(key) ? body[key] : Json(nullptr);
+        return value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                 : QString::fromStdString(value.is_null() ? std::string("-") : value.dump());
+    };
+    QStringList items;
+    for (const Json& item : body.value("items", Json::array()))
+        if (item.is_object())
+            items << QStringLiteral("%1 %2").arg(QString::fromStdString(item.value("quantity", Json(1)).dump()),
+                                                 QString::fromStdString(item.value("productName", std::string())));
+    return line
+        + QStringLiteral(" status=%1 paid=%2 ref=%3 [%4]")
+              .arg(text("status"), text("paidAmount"), text("transactionNumber"), items.join(QStringLiteral(", ")));
+}
+} // namespace
+
+void BackofficeFixture::verifyNothingReopened()
+{
+    const Json found = reopened();
+    if (!found.is_array() || found.empty()) {
+        resetReopened();
+        return;
+    }
+    QStringList writes;
+    const Json journalNow = journal();
+    for (const Json& event : found) {
+        const std::string id = event.value("orderId", Json(nullptr)).dump();
+        writes << QStringLiteral("order %1 went %2 -> %3 (paid %4 -> %5%6) by %7 %8 (request %9 since the stand-in "
+                                 "started), reference %10")
+                      .arg(QString::fromStdString(id), QString::fromStdString(event.value("from", Json("")).dump()),
+                           QString::fromStdString(event.value("to", Json("")).dump()),
+                           QString::number(event.value("paidFrom", 0.0)), QString::number(event.value("paidTo", 0.0)),
+                           event.value("linesChanged", false) ? QStringLiteral(", lines changed") : QString(),
+                           QString::fromStdString(event.value("method", std::string())),
+                           QString::fromStdString(event.value("path", std::string())),
+                           QString::number(event.value("arrival", qint64(0))),
+                           QString::fromStdString(event.value("reference", Json(nullptr)).dump()));
+        // The journal's order writes around it, for whoever reads the failure.
+        if (!journalNow.is_array())
+            continue;
+        const std::string own = "/api/orders/" + id;
+        for (const Json& entry : journalNow) {
+            const std::string path = entry.value("path", std::string());
+            const std::string method = entry.value("method", std::string());
+            if (method != "GET" && (path == "/api/orders" || path.rfind(own, 0) == 0))
+                writes << QStringLiteral("    ") + writeLine(entry);
+        }
+    }
+    const QString report =
+        QStringLiteral("an order was taken back from paid or voided:\n") + writes.join(QLatin1Char('\n'));
+    const bool allowed = m_reopenAllowed;
+    resetReopened();
+    if (allowed || !reopenGuardFails()) {
+        qWarning("%s", qPrintable(report));
+        return;
+    }
+    QTest::qFail(qPrintable(report), __FILE__, __LINE__);
+}

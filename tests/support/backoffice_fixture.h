@@ -73,6 +73,19 @@ public:
     bool lateBarrier(int delayMs);
     // The stand-in's whole data document.
     Json data();
+    // The writes that took an order back from paid or voided (to an open status, or to other
+    // lines or another paid amount while paid) since the last reset: orderId, from, to, paidFrom,
+    // paidTo, linesChanged, method, path, reference, arrival (the request's number), at.
+    Json reopened();
+    bool resetReopened();
+    // This case takes an order back from paid on purpose (it stages another till's write or a
+    // reopened order): the guard lets it pass, until the next case.
+    void allowReopen() { m_reopenAllowed = true; }
+    // Fails the running case when an order was taken back since the last reset, naming each
+    // write and the order writes the journal holds for it; then resets. Warns only where the
+    // case allowed it or the guard is switched off (KIRRALO_REOPEN_GUARD=0; =1 switches it on,
+    // else the default in backoffice_fixture.cpp holds).
+    void verifyNothingReopened();
     // Any other control of the stand-in (a path under "/__control/"): the answer's JSON (null
     // when it has none); `status` takes the HTTP status.
     Json control(const QByteArray& verb, const QString& path, const Json& body = Json::object(), int* status = nullptr);
@@ -85,4 +98,5 @@ private:
     std::unique_ptr<ApiService> m_api;
     quint16 m_port = 0;
     int m_barriers = 0;
+    bool m_reopenAllowed = false;
 };

@@ -61,6 +61,25 @@ bool IntegrationFixture::prepare(const QString& branch)
             return false;
     if (!m_options.backoffice)
         return true;
+    // What went backwards after the case before was checked (its till's last write landing late)
+    // is said, not laid on this case; a case that prepares again keeps what it did so far.
+    if (m_reopenChecked) {
+        const QByteArray late = QByteArray::fromStdString(m_backoffice.reopened().dump());
+        if (late != "[]")
+            qWarning("taken back from paid after the case before ended: %s", late.constData());
+        if (!m_backoffice.resetReopened())
+            return false;
+        m_reopenChecked = false;
+    }
     return m_backoffice.prepareOrders(branch) && (!m_options.gateway || m_backoffice.resetGateway())
         && m_backoffice.resetJournal();
+}
+
+void IntegrationFixture::verifyNothingReopened()
+{
+    // Every case of a program that started the stand-in is checked, whether it prepared the
+    // stand-in itself or a case before did.
+    if (m_options.backoffice && m_backoffice.port() != 0)
+        m_backoffice.verifyNothingReopened();
+    m_reopenChecked = true;
 }

@@ -43,6 +43,10 @@ public:
     // False when a step failed.
     bool prepare(const QString& branch = QStringLiteral("1"));
 
+    // After each test case (cleanup, last): fails the case when the stand-in took an order back
+    // from paid or voided during it, unless the case allowed it (backoffice().allowReopen()).
+    void verifyNothingReopened();
+
     BackofficeFixture& backoffice() { return m_backoffice; }
     VirtualPrinterFixture& printer(int index = 0) { return *m_printers.at(size_t(index)); }
     // This test case's preference-store folder.
@@ -55,6 +59,7 @@ public:
 private:
     Options m_options;
     bool m_startTried = false;
+    bool m_reopenChecked = true; // the guard has read the stand-in since the last prepare()
     BackofficeFixture m_backoffice;
     std::vector<std::unique_ptr<VirtualPrinterFixture>> m_printers;
     std::unique_ptr<QTemporaryDir> m_store;

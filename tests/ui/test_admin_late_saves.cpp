@@ -163,6 +163,7 @@ private slots:
         m_categoryDialog.reset();
         m_stack.reset();
         m_state.reset();
+        m_env.verifyNothingReopened();
     }
 
     // {category, item} × {create, update} × {applied when it was answered, late; never applied}.

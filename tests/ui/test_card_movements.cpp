@@ -119,6 +119,7 @@ private slots:
     {
         m_stack.reset();
         m_state.reset();
+        m_env.verifyNothingReopened();
     }
 
     // movement × fault × Confirm pressed again while the outcome is open. Whatever the fault, the

@@ -75,6 +75,7 @@ private slots:
         clearToasts();
         QVERIFY(m_env.prepare());
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // Attach Customer opens the look-up on the whole list; typing searches as it goes (blanks are
     // no search), and Attach puts the customer and the group's discount on the order.

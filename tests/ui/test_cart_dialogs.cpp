@@ -122,6 +122,7 @@ private slots:
     {
         m_window.reset();
         m_state.reset();
+        m_env.verifyNothingReopened();
     }
 
     // ---- keypad entry ------------------------------------------------------------------------

@@ -64,6 +64,7 @@ class TestCartPanel : public QObject {
 private slots:
     void initTestCase() { saleScreen::setUpProgram(); }
     void init() { clearToasts(); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // A row is drawn once per look and then copied: whatever the row shows changes it on the
     // screen, and going back shows the first look again.

@@ -137,6 +137,7 @@ private slots:
         clearToasts();
         QVERIFY(m_env.prepare());
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void drawerRowAsksForTheItemRight()
     {

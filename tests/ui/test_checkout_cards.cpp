@@ -132,6 +132,7 @@ private slots:
         TillSuite::reset();
         QVERIFY(m_env.prepare());
     }
+    void cleanup() { m_suite.env.verifyNothingReopened(); }
 
     // A cashier without a mouse reaches every tender: Shift+Tab from the pane (Tab in a pane
     // without cash fields) lands on the chosen tender with a ring, the arrows go round the row,

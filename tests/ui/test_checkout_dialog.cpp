@@ -97,6 +97,7 @@ class TestCheckoutDialog : public QObject {
 private slots:
     void initTestCase() { TillSuite::setUp(); }
     void init() { TillSuite::reset(); }
+    void cleanup() { m_suite.env.verifyNothingReopened(); }
 
     // Esc leaves the checkout and sells nothing; digits typed into the field are cleared by a
     // first Esc, and the second leaves. The prefilled total is not typing: one Esc leaves.

@@ -97,6 +97,7 @@ class TestCheckoutKhqrPane : public QObject {
 private slots:
     void initTestCase() { TillSuite::setUp(); }
     void init() { TillSuite::reset(); }
+    void cleanup() { m_suite.env.verifyNothingReopened(); }
 
     // The pane asks for a code as it shows and draws what the gateway issued; a currency switch
     // is a new code and a new poll. When the gateway says paid while several status replies are

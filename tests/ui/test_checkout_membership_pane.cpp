@@ -130,6 +130,7 @@ private slots:
     }
     void cleanupTestCase() { DateHelper::resetClock(); }
     void init() { TillSuite::reset(); }
+    void cleanup() { m_suite.env.verifyNothingReopened(); }
 
     // A card read by its own number that covers the total completes the sale by itself: the
     // invoice is saved, then the card is charged once, however many reads arrive; the reader

@@ -234,6 +234,7 @@ private slots:
         ImageChoice::setChooser({});
         m_stack.reset();
         m_state.reset();
+        m_env.verifyNothingReopened();
     }
 
     // A new composite item with a size, a group of its own and two recipe rows: the item, then

@@ -509,6 +509,7 @@ private slots:
         QString error;
         QVERIFY2(m_env.start(&error), qPrintable(error));
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // The day in Khmer at the wide till window; in English and at 1024x768 too when pictures are
     // asked for (KIRRALO_SCREENSHOTS), for a person to look at the rings in either language and

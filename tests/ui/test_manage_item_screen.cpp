@@ -155,6 +155,7 @@ private slots:
         clearToasts();
         QVERIFY(m_env.prepare());
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // The drawer row asks for the item right, a supervisor standing in.
     void drawerRow()

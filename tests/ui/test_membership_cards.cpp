@@ -98,6 +98,7 @@ private slots:
         RfidNfcService::instance()->resetForTesting();
         advance(10000);
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // ---- The card-tap prompt -------------------------------------------------------------
 

@@ -142,6 +142,7 @@ private slots:
     {
         m_stack.reset();
         m_state.reset();
+        m_env.verifyNothingReopened();
     }
 
     // Blank name refused before the phone is looked at; blank optional fields are not sent.

@@ -141,6 +141,7 @@ private slots:
     {
         m_window.reset();
         m_state.reset();
+        m_env.verifyNothingReopened();
     }
 
     void quantitySteps_data()

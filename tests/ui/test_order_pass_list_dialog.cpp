@@ -135,6 +135,7 @@ private slots:
         m_stack.reset();
         m_state.reset();
         m_clock.reset();
+        m_env.verifyNothingReopened();
     }
 
     void cardsShowTheUnpaidPasses()

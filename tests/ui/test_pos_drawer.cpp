@@ -69,6 +69,7 @@ class TestPosDrawer : public QObject {
 private slots:
     void initTestCase() { setUpProgram(); }
     void init() { clearToasts(); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void drawerShowsTheRowsWhoseScreensExist()
     {

@@ -39,6 +39,7 @@ class TestPosNotices : public QObject {
 private slots:
     void initTestCase() { setUpProgram(); }
     void init() { clearToasts(); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // The first notice stands 20 px from the window's top, on the top bar; none covers the cart
     // header, its table tools or the line at the top of the cart, each stands below the one

@@ -48,6 +48,7 @@ class TestPosOrderLoad : public QObject {
 private slots:
     void initTestCase() { setUpProgram(); }
     void init() { clearToasts(); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // The card over the sale while the open order is read, and after a read failed: its retry
     // reads again, its dismiss forgets the failure. The back office behind is a closed port.

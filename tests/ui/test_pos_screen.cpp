@@ -85,6 +85,7 @@ class TestPosScreen : public QObject {
 private slots:
     void initTestCase() { setUpProgram(); }
     void init() { clearToasts(); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void layoutFollowsTheWindow_data()
     {

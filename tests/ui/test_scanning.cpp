@@ -182,6 +182,7 @@ private slots:
         RfidNfcService::instance()->resetForTesting();
         advance(10000);
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // ---- The label format and the masking -----------------------------------------------
 

@@ -141,6 +141,7 @@ class TestShiftHistory : public QObject {
 
 private slots:
     void init() { QVERIFY(m_env.prepare()); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // --- Sales history ---
 

@@ -156,6 +156,7 @@ class TestShiftScreens : public QObject {
 
 private slots:
     void init() { QVERIFY(m_env.prepare()); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void amountReading_data()
     {

@@ -173,6 +173,7 @@ private slots:
         ToastService::instance()->setLeaveDurationForTesting(20);
     }
     void init() { QVERIFY(m_env.prepare()); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // --- PIN sign-in ---
 

@@ -297,6 +297,7 @@ private slots:
         RfidNfcService::instance()->resetForTesting();
         clearToasts();
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void slowAnswerIsSaidUntilItComes_data()
     {

@@ -157,6 +157,7 @@ private slots:
         QVERIFY(m_env.prepare());
         clearToasts();
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // A card tap sends the code once, as the clock expects it, and shows the answer; cards
     // during the request and while a card dialog is open send nothing.

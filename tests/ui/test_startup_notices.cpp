@@ -96,6 +96,7 @@ private slots:
         QVERIFY(m_env.prepare());
         clearToasts();
     }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     // language × window: the notices and the page as the cashier meets them (pictures under
     // KIRRALO_SCREENSHOTS), then Tab reaches Retry and Space reads the open shift again.

@@ -24,6 +24,7 @@ class TestSupervisorPinDialog : public QObject {
 
 private slots:
     void init() { QVERIFY(m_env.prepare()); }
+    void cleanup() { m_env.verifyNothingReopened(); }
 
     void wrongPinCountsWhenTheDialogClosesMidCheck()
     {

@@ -93,7 +93,8 @@ void send(QHttpServerResponder& responder, const HttpResponse& response)
 
 BackofficeServer::BackofficeServer(Store& store, const QString& directoryApiKey, QObject* parent)
     : QObject(parent), m_store(store), m_apiKey(directoryApiKey),
-      m_journal(QDir(store.dataDir()).filePath(QStringLiteral("journal.jsonl")))
+      m_journal(QDir(store.dataDir()).filePath(QStringLiteral("journal.jsonl"))),
+      m_reopened(QDir(store.dataDir()).filePath(QStringLiteral("reopened.jsonl")))
 {
     addOrderRoutes();
     addCatalogueRoutes();
@@ -167,6 +168,7 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
     const qint64 arrival = ++m_arrivals;
     const auto script = takeScript(request);
     if (!script) {
+        m_applying = arrival;
         send(responder, answer(request));
         return;
     }
@@ -184,6 +186,7 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
             response.body = script.body;
             response.contentType = script.contentType;
         } else if (script.fault.isEmpty()) {
+            m_applying = arrival;
             response = answer(request);
         }
         deliver(kept, socket, script, response);
@@ -241,9 +244,6 @@ void BackofficeServer::deliver(std::shared_ptr<QHttpServerResponder> responder, 
     timer->start(script.trickleMs);
 }
 
-std::optional<BackofficeServer::Script> BackofficeServer::readScript(const Json& b, QString* error)
-{
-    if (!b.is_object() || !bo::contains(b, "path")) {
 namespace {
 // "fill": [{"marker", "text", "count", "separator"?}]: the marker's first place in the body takes
 // `text` `count` times, joined by `separator`, each "{{n}}" in it numbered from 1. A test asks for
@@ -282,6 +282,9 @@ bool fillBody(QByteArray& body, const Json& fills, QString* error)
 }
 } // namespace
 
+std::optional<BackofficeServer::Script> BackofficeServer::readScript(const Json& b, QString* error)
+{
+    if (!b.is_object() || !bo::contains(b, "path")) {
         *error = QStringLiteral("script needs at least a path");
         return std::nullopt;
     }
@@ -299,11 +302,11 @@ bool fillBody(QByteArray& body, const Json& fills, QString* error)
         }
         s.delayMs = bo::contains(b, "delayMs") ? b["delayMs"].get<int>() : 0;
         s.body = bo::text(b.value("body", Json(""))).toUtf8();
+        if (bo::contains(b, "fill") && !fillBody(s.body, b["fill"], error))
+            return std::nullopt;
         s.contentType = bo::contains(b, "contentType") ? bo::text(b["contentType"]).toUtf8()
                                                        : QByteArray("application/json; charset=utf-8");
         if (bo::contains(b, "headers")) {
-        if (bo::contains(b, "fill") && !fillBody(s.body, b["fill"], error))
-            return std::nullopt;
             for (const auto& [name, value] : b["headers"].items())
                 s.headers.append({QByteArray::fromStdString(name), bo::text(value).toUtf8()});
         }
@@ -335,6 +338,9 @@ HttpResponse BackofficeServer::control(const HttpRequest& request)
         return gatewayControl(request);
     if (request.method == QLatin1String("GET") && action == QLatin1String("journal"))
         return HttpResponse::json(m_journal.entries());
+    // The writes that took an order back from paid or voided since the last reset (see ReopenLog).
+    if (request.method == QLatin1String("GET") && action == QLatin1String("reopened"))
+        return HttpResponse::json(m_reopened.entries());
     if (request.method == QLatin1String("GET") && action == QLatin1String("data"))
         return HttpResponse::json(m_store.data());
     if (request.method == QLatin1String("GET") && action == QLatin1String("delayed")) {
@@ -348,6 +354,10 @@ HttpResponse BackofficeServer::control(const HttpRequest& request)
         return HttpResponse::empty(404);
     if (action == QLatin1String("reset-journal")) {
         m_journal.clear();
+        return HttpResponse::empty(204);
+    }
+    if (action == QLatin1String("reopened") && request.segments.value(2) == QLatin1String("reset")) {
+        m_reopened.clear();
         return HttpResponse::empty(204);
     }
     if (action == QLatin1String("clear-scripts")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal.h"
+#include "reopen_log.h"
 #include "router.h"
 #include "store.h"
 
@@ -111,8 +112,10 @@ private:
     QString m_apiKey;
     Router m_router;
     Journal m_journal;
+    ReopenLog m_reopened;
     QList<Script> m_scripts;
     qint64 m_arrivals = 0;  // requests received outside the controls, numbered from 1
+    qint64 m_applying = 0;  // the number of the request whose route runs now
     QSet<qint64> m_delayed; // the numbers of those scripted late and not applied yet
     Gateway m_gateway;
     quint16 m_port = 0; // where this server listens, for the addresses it hands out

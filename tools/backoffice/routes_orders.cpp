@@ -253,8 +253,10 @@ void BackofficeServer::addOrderRoutes()
                      const auto body = request.jsonBody();
                      if (!body || !body->is_object())
                          return HttpResponse::message(QStringLiteral("The order must be a JSON object"), 400);
+                     const Json before = *previous;
                      *previous = compose(*body, previous, request);
                      const Json order = *previous;
+                     m_reopened.note(before, order, request, m_applying);
                      m_store.save();
                      announceOrder(order);
                      return HttpResponse::json(order);
@@ -270,21 +272,24 @@ void BackofficeServer::addOrderRoutes()
         announceOrder(copy);
         return HttpResponse::json(copy);
     });
-    m_router.add("POST", "/api/orders/{}/clear-items", [this, findOrder](const HttpRequest&, const QStringList& args) {
-        Json* order = findOrder(args[0]);
-        if (!order)
-            return HttpResponse::message(QStringLiteral("Order not found"), 404);
-        Json& o = *order;
-        o["orderItems"] = Json::array();
-        for (const char* key : {"subTotal", "discountAmount", "taxAmount", "totalAmount"})
-            o[key] = 0.0;
-        o["status"] = "Pending";
-        o["updatedAt"] = bo::str(bo::nowIso());
-        const Json copy = o;
-        m_store.save();
-        announceOrder(copy);
-        return HttpResponse::json(copy);
-    });
+    m_router.add("POST", "/api/orders/{}/clear-items",
+                 [this, findOrder](const HttpRequest& request, const QStringList& args) {
+                     Json* order = findOrder(args[0]);
+                     if (!order)
+                         return HttpResponse::message(QStringLiteral("Order not found"), 404);
+                     Json& o = *order;
+                     const Json before = o;
+                     o["orderItems"] = Json::array();
+                     for (const char* key : {"subTotal", "discountAmount", "taxAmount", "totalAmount"})
+                         o[key] = 0.0;
+                     o["status"] = "Pending";
+                     o["updatedAt"] = bo::str(bo::nowIso());
+                     const Json copy = o;
+                     m_reopened.note(before, copy, request, m_applying);
+                     m_store.save();
+                     announceOrder(copy);
+                     return HttpResponse::json(copy);
+                 });
     m_router.add("DELETE", "/api/orders/{}", [this, findOrder](const HttpRequest&, const QStringList& args) {
         Json* order = findOrder(args[0]);
         if (!order)
