@@ -20,8 +20,10 @@
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
+#include "toast_watch.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 namespace test_held_sales {
@@ -564,6 +566,94 @@ private slots:
             QCOMPARE(order["orderItems"][0]["productName"], Json("Tea"));
         if (expected == QLatin1String("Invoice"))
             QCOMPARE(order["cashReceived"].get<double>(), 10.0);
+    }
+
+    // A sale paid here whose order then reads back as one no sale can stand on (a line of
+    // quantity -3, 10,000 lines, an invoice that records no payment, a status no till knows),
+    // at the Proceed itself or on a resend after a refusal: the read says nothing sure of the
+    // order, so the sale stays held on disk, nothing is written over the order, and the cashier
+    // reads it as paid here and not yet recorded, never as a sale to take payment for again.
+    // Once the order reads right again, the held sale ends paid.
+    void unreadableReadBackKeepsThePaidSale_data()
+    {
+        QTest::addColumn<QString>("readBack");
+        QTest::addColumn<bool>("atProceed");
+        for (const char* readBack : {"quantity -3", "10,000 lines", "Invoice with 0 paid", "unknown status"}) {
+            QTest::addRow("%s, on a resend", readBack) << QString::fromLatin1(readBack) << false;
+            QTest::addRow("%s, at the Proceed", readBack) << QString::fromLatin1(readBack) << true;
+        }
+    }
+    void unreadableReadBackKeepsThePaidSale()
+    {
+        QFETCH(QString, readBack);
+        QFETCH(bool, atProceed);
+        pushCart();
+        const int orderId = *m_state->order().activeOrderId();
+        const std::string path = QStringLiteral("/api/orders/%1").arg(orderId).toStdString();
+        const Json before = orders()[0];
+        Json hostile = before;
+        if (readBack == QLatin1String("quantity -3")) {
+            hostile["orderItems"][0]["quantity"] = -3;
+        } else if (readBack == QLatin1String("10,000 lines")) {
+            const Json row = before["orderItems"][0];
+            hostile["orderItems"] = Json::array();
+            for (int i = 0; i < 10000; ++i)
+                hostile["orderItems"].push_back(row);
+        } else if (readBack == QLatin1String("Invoice with 0 paid")) {
+            hostile["status"] = "Invoice";
+            hostile["paidAmount"] = 0.0;
+        } else {
+            hostile["status"] = "Settled";
+        }
+        chooseTender(QStringLiteral("Cash"));
+        const QString saidNotRecorded = ::tr(QStringLiteral("held_sale_paid_not_recorded"));
+        const Json answerHostile{
+            {"method", "GET"}, {"path", path}, {"status", 200}, {"body", hostile.dump()}, {"times", -1}};
+        clearToasts();
+        if (atProceed) {
+            QVERIFY(m_backoffice.script(answerHostile));
+            QVERIFY(m_backoffice.resetJournal());
+            const SaleResult result = awaitTask(sales().finalizePayment());
+            QVERIFY(result.held && !result.saved && !result.completed);
+            QCOMPARE(result.errorKey, QStringLiteral("held_sale_paid_not_recorded"));
+            QCOMPARE(result.message(), saidNotRecorded);
+            awaitTask(sales().resendHeldSales()); // read again, still the same: said once only
+            QVERIFY(!toastTexts().contains(saidNotRecorded));
+        } else {
+            QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"status", 500}, {"times", 1}}));
+            QVERIFY(awaitTask(sales().finalizePayment()).held);
+            QVERIFY(m_backoffice.script(answerHostile));
+            QVERIFY(m_backoffice.resetJournal());
+            QVERIFY(!awaitTask(sales().resendHeldSales()));
+            QVERIFY(toastTexts().contains(saidNotRecorded));
+        }
+
+        // Held, in the cart and on disk.
+        QVERIFY(sales().saleIsHeld());
+        QCOMPARE(m_state->order().items().size(), 1);
+        const QString key = QStringLiteral("order-%1").arg(orderId);
+        QVERIFY(pending().heldSale(key));
+        // Nothing written: the stand-in keeps the order as the cart's push left it.
+        const QStringList requests = saleRecords::arrivals(m_backoffice.settledJournal());
+        QVERIFY2(std::none_of(requests.begin(), requests.end(),
+                              [](const QString& request) { return !request.startsWith(QLatin1String("GET ")); }),
+                 qPrintable(requests.join(QLatin1String(", "))));
+        QCOMPARE(orders().size(), size_t(1));
+        QCOMPARE(orders()[0]["status"], before["status"]);
+        QCOMPARE(orders()[0]["orderItems"], before["orderItems"]);
+        QCOMPARE(orders()[0]["paidAmount"], before["paidAmount"]);
+        // Never a sentence that sends the cashier to take the money again.
+        for (const char* payAgain :
+             {"held_sale_changed", "order_changed_elsewhere", "held_sale_paid_elsewhere", "held_sale_order_gone"})
+            QVERIFY2(!toastTexts().contains(::tr(QLatin1String(payAgain))), payAgain);
+
+        m_state.reset();
+        makeStore();
+        QVERIFY(pending().heldSale(key)); // the file still holds it after a restart
+        QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(awaitTask(sales().resendHeldSales()));
+        QCOMPARE(invoices().size(), 1);
+        QCOMPARE(invoices().first()["cashReceived"].get<double>(), 10.0);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "checkout_seed.h"
 #include "integration_fixture.h"
+#include "l10n/app_localizations.h"
 #include "models/customer_model.h"
 #include "models/membership_card.h"
 #include "models/money_rounding.h"
@@ -10,6 +11,8 @@
 #include "printing/close_shift_report_figures.h"
 #include "sale_records.h"
 #include "services/api_service.h"
+#include "services/hub_connection.h"
+#include "services/signalr_service.h"
 #include "state/active_order/active_order.h"
 #include "state/checkout/checkout.h"
 #include "state/membership/membership.h"
@@ -19,12 +22,14 @@
 #include "state/sale_completion/sale_completion.h"
 #include "state/session/session.h"
 #include "state/store_profile/store_profile.h"
+#include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -55,9 +60,27 @@ QCoro::Task<void> payInto(SaleCompletion& sales, std::optional<SaleCompletion::R
     into = co_await sales.finalizePayment();
 }
 
-// How many rows of the two-till table ended with both tills taking the money.
+// How many rows of the two-till table ended with both tills taking the money, and in how many of
+// those the till whose invoice the back office kept learnt of the other payment.
 int g_bothPaid = 0;
 int g_twoTillRows = 0;
+int g_keptTillTold = 0;
+
+// What a till said of another till's payment of its order, each sentence as the cashier read it.
+QStringList paidTwiceSaid(const QSignalSpy& spy)
+{
+    QStringList said;
+    for (const QList<QVariant>& signal : spy)
+        said << signal.at(1).toString();
+    return said;
+}
+// The sentence of `key` as a till says it of order `number` and `amount`.
+QString paidTwiceSentence(const char* key, const Json& number, const QString& amount)
+{
+    return ::tr(QLatin1String(key))
+        .replace(QStringLiteral("{order}"), text(number))
+        .replace(QStringLiteral("{amount}"), amount);
+}
 } // namespace
 
 class TestSaleCompletion : public QObject {
@@ -105,6 +128,12 @@ class TestSaleCompletion : public QObject {
         return status == 204;
     }
 
+    bool hubJoined()
+    {
+        const Json hub = m_backoffice.control("GET", QStringLiteral("hub"));
+        return hub.is_object() && hub.contains("joins") && !hub["joins"].empty();
+    }
+
     // The order exists on the back office, as the cart's push leaves it.
     void pushCart(const QList<CartItem>& lines) { QVERIFY(saleRecords::pushCart(*m_state, lines)); }
 
@@ -115,6 +144,12 @@ private slots:
         QVERIFY2(m_env.start(&error), qPrintable(error));
         const Json seeded = m_backoffice.data()["settings"];
         m_seededTax = Json{{"enableTax", seeded["enableTax"]}, {"taxType", seeded["taxType"]}};
+        // The two-till rows hear the hub as tills do; the other cases leave their store off it.
+        SignalRService::instance()->setSources([this] { return m_backoffice.apiUrl(); },
+                                               [] { return std::optional<QString>(QStringLiteral("1")); });
+        SignalRService::instance()->setTimings({100, 100}, 200);
+        SignalRService::instance()->initAndConnect();
+        QTRY_VERIFY(hubJoined());
     }
 
     void init()
@@ -549,10 +584,13 @@ private slots:
     }
 
     // Two tills pay one order, the second pressing Proceed `offsetMs` after the first, at the
-    // shipped request limits. Each reads the order right before its invoice, with nothing but the
-    // network between that read and the invoice, so both take the money only when the second's
-    // read is answered before the first's invoice lands. Whatever the row, each till says what the
-    // back office did with its own invoice; how often both took the money is logged.
+    // shipped request limits, each on the hub as tills are. Each reads the order right before its
+    // invoice, with nothing but the network between that read and the invoice, so both take the
+    // money only when the second's read is answered before the first's invoice lands. Whatever the
+    // row, each till says what the back office did with its own invoice; where both took the
+    // money, the till whose invoice the back office did not keep is told to hand its payment back,
+    // and the other, when a read of its own showed that invoice, that the other till hands it
+    // back. How often both took the money is logged.
     void twoTillsPayingOneOrder_data()
     {
         QTest::addColumn<int>("offsetMs");
@@ -565,12 +603,20 @@ private slots:
         pushCart({latteWithShot()});
         const int orderId = *m_state->order().activeOrderId();
         QTemporaryDir otherFolder;
+        // Another cashier: an invoice tells its till's payment apart by what it records.
         std::unique_ptr<PosState> other = saleRecords::makeTill(
-            m_backoffice, {.dataDir = otherFolder.path(), .cashier = QStringLiteral("E001"), .takeawayNoTax = true});
+            m_backoffice, {.dataDir = otherFolder.path(), .cashier = QStringLiteral("E002"), .takeawayNoTax = true});
         awaitTask(other->order().loadPendingOrderForServiceType(ServiceType::takeaway));
         QCOMPARE(other->order().activeOrderId(), std::optional<int>(orderId));
+        for (PosState* till : {m_state.get(), other.get()})
+            connect(SignalRService::instance(), &SignalRService::orderUpdated, &till->tables(),
+                    &Tables::handleRemoteOrderUpdate);
+        QSignalSpy firstSaid(&sales(), &SaleCompletion::paidTwiceTold);
+        QSignalSpy secondSaid(&other->saleCompletion(), &SaleCompletion::paidTwiceTold);
         saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
         saleRecords::chooseTender(other->checkout(), QStringLiteral("Cash"));
+        const double firstTotal = m_state->order().total();
+        const double secondTotal = other->order().total();
         QVERIFY(m_backoffice.resetJournal());
 
         std::optional<SaleResult> second;
@@ -593,15 +639,40 @@ private slots:
                 QVERIFY2(!result->saved && !result->errorKey.isEmpty(), qPrintable(result->message()));
         }
         QCOMPARE(invoices().size(), 1);
+        const bool firstKept = text(invoices().first()["cashierId"]) == QLatin1String("E001");
+        QCOMPARE(firstKept ? first.completed : second->completed, true);
+        // Both sentences name what the till whose invoice was replaced took.
+        const QString replacedAmount = m_state->money().formatPrice(firstKept ? secondTotal : firstTotal);
+        const QString handBack =
+            paidTwiceSentence("paid_twice_hand_back", invoices().first()["orderNumber"], replacedAmount);
+        const QString otherHandsBack =
+            paidTwiceSentence("paid_twice_other_hands_back", invoices().first()["orderNumber"], replacedAmount);
+        QSignalSpy& keptSaid = firstKept ? firstSaid : secondSaid;
+        QSignalSpy& replacedSaid = firstKept ? secondSaid : firstSaid;
         if (first.completed && second->completed) {
             ++g_bothPaid;
-            qInfo("both tills took the money with the second %d ms later", offsetMs);
+            m_backoffice.allowReopen(); // the kept invoice landed over the other: the window that remains
+            // The till whose invoice was replaced learns it from the other's landing, and hands
+            // back what it took; the other is told only where a read of its own showed that
+            // invoice before its own landed over it.
+            QTRY_COMPARE(replacedSaid.size(), 1);
+            QCOMPARE(paidTwiceSaid(replacedSaid), QStringList{handBack});
+            if (!keptSaid.isEmpty()) {
+                ++g_keptTillTold;
+                QCOMPARE(paidTwiceSaid(keptSaid), QStringList{otherHandsBack});
+            }
+            qInfo("both tills took the money with the second %d ms later; the till kept was %s", offsetMs,
+                  keptSaid.isEmpty() ? "not told" : "told");
+        } else {
+            // One payment, one invoice: nobody hands anything back.
+            QVERIFY(firstSaid.isEmpty() && secondSaid.isEmpty());
         }
     }
 
     void cleanupTestCase()
     {
-        qInfo("two tills paying one order: both took the money in %d of %d rows", g_bothPaid, g_twoTillRows);
+        qInfo("two tills paying one order: both took the money in %d of %d rows; the till kept was told in %d",
+              g_bothPaid, g_twoTillRows, g_keptTillTold);
     }
 };
 

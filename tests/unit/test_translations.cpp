@@ -190,7 +190,8 @@ const char* const furtherKeys =
     // Reasons a start-up notice gives after its sentence
     "reply_not_readable failed_load_products failed_load_categories failed_load_modifier_groups "
     "sale_held_notice sale_outcome_unknown held_sale_saved held_sale_cancelled held_sale_order_gone held_sale_voided "
-    "held_sale_paid_elsewhere held_sale_changed held_sale_card_pending card_movement_unknown card_movement_not_held "
+    "held_sale_paid_elsewhere held_sale_changed held_sale_card_pending held_sale_paid_not_recorded "
+    "paid_twice_hand_back paid_twice_other_hands_back card_movement_unknown card_movement_not_held "
     "card_movement_waiting client_directory_unreadable back_office_no_answer back_office_no_reply "
     "back_office_unreachable "
     "order_line_quantity_not_a_sale order_line_price_not_a_sale order_too_many_lines cart_not_a_sale "

@@ -284,6 +284,9 @@ SaleCompletion::Result SaleCompletion::unsettledSale(const HeldSaleOutcome& outc
     if (outcome.orderId)
         order.standOnOrder(*outcome.orderId);
     if (result.held) {
+        // The result tells the cashier now; a resend that meets the same read only logs it.
+        if (result.errorKey == QLatin1String("held_sale_paid_not_recorded"))
+            m_saidNotRecorded.insert(entry.key);
         scheduleHeldSaleRetry();
     } else {
         order.releaseHeldSale();

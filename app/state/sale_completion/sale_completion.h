@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -85,6 +86,8 @@ public:
     // retry timer while sales are held.
     QCoro::Task<bool> resendHeldSales();
     void setHeldSaleRetryInterval(int milliseconds);
+    // How long after its invoice landed an order is still watched for another till's payment.
+    void setPaymentWatchSpan(int milliseconds) { m_paymentWatchMs = milliseconds; }
     // The cart stands on a sale waiting in the outbox: it cannot be edited or paid again.
     bool saleIsHeld() const;
     // Before a void, clear or delete of the cart's order: reads back what the cart's held sale
@@ -135,6 +138,9 @@ signals:
     void salePaid(double total, QString paymentMethod);
     // A pass over the held sales has ended.
     void heldSalesResent();
+    // Another till paid this till's order too: `said` is what the cashier was told (the amount
+    // this till hands back, or that the other till does).
+    void paidTwiceTold(int orderId, QString said);
 
 private:
     // The steps a held sale still owes, in turn: the order (a new one is made as the push makes
@@ -233,6 +239,9 @@ private:
     // The order's sale ended paid here: Proceed on it again charges nothing.
     void rememberPaidHere(std::optional<int> orderId);
     void scheduleHeldSaleRetry();
+    // A held sale whose order could not be read back is said once as paid here and not yet
+    // recorded, until its outcome changes; `errorKey` is what its latest settle ended in.
+    void sayPaidNotRecorded(const QString& key, const QString& errorKey);
 
     // ---- Lines another till added under a late invoice (sale_completion_left_out.cpp) -------
     // The invoice of `entry` goes now: each hub update naming its order reads the order, until
@@ -243,6 +252,32 @@ private:
     // After the sale: tells the cashier the lines its saved invoice left out that a read showed.
     void sayLinesLeftOut(std::optional<int> orderId);
 
+    // ---- Two tills paying one order (sale_completion_paid_twice.cpp) ------------------------
+    // Both read the order open before either invoice landed, so both took the money and the
+    // back office keeps the invoice that landed last. The invoice's order is watched from when it
+    // goes until a span after it landed: a read sent after it landed that shows another invoice
+    // means that till's payment replaced this one; a read showing another invoice, answered before
+    // one sent after this one landed shows this one, means this one replaced that till's.
+    struct PaymentWatch {
+        QString sale;
+        Json document;          // the invoice this till sent
+        bool landed = false;    // it was answered, or found landed
+        Json otherSeen;         // another invoice a read showed, null when none
+        bool reading = false;   // one read at a time, so their answers come in the order sent
+        bool readAgain = false; // an update was heard while a read was out
+        bool ending = false;    // the span has passed: the watch ends with the read under way
+        quint64 generation = 0; // which landing the end of the span belongs to
+    };
+    void watchPayment(const SaleOutbox::Entry& entry);
+    void paymentLanded(int orderId);
+    void unwatchPayment(std::optional<int> orderId);
+    // A read of the order while its invoice was on the way (the line watch's): `order` as read.
+    void paymentSeenBeforeLanding(int orderId, const Json& order);
+    // Reads the landed order, once more when asked meanwhile; the watch ends after it once the
+    // span has passed.
+    QCoro::Task<void> readLandedPayment(int orderId);
+    void sayPaidTwice(int orderId, const char* key, const Json& order, double amount);
+
     PosState& m_state;
     QTimer* m_retryTimer = nullptr;
     int m_retryIntervalMs = 30000;
@@ -251,5 +286,8 @@ private:
     QList<int> m_paidHere;            // the orders of the latest sales paid here, oldest first
     QSet<QString> m_receiptsUnderWay; // paid sales of this run whose receipt is being printed
     QList<UnprintedSale> m_unprinted; // paid sales found unprinted, until takeUnprintedSales
+    QSet<QString> m_saidNotRecorded;  // held sales told as paid here and not yet recorded
     InvoiceLineWatch m_lineWatch;
+    QMap<int, PaymentWatch> m_paymentWatches;
+    int m_paymentWatchMs = 60000; // as long as a held-up invoice of another till may still land
 };

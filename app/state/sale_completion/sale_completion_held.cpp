@@ -49,6 +49,48 @@ public:
     OutboxNotWritten() : std::runtime_error("the sale outbox could not be written") { }
 };
 
+// The order read back is one no sale can stand on. It tells nothing sure of what the back office
+// holds, so the sale paid here stays held and is read again later.
+class UnreadableOrder : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The order as the back office holds it, read right before a step of the sale. The back office
+// refusing the read (a server error, an answer too large to take) refuses nothing of the sale.
+QCoro::Task<std::optional<Json>> readOrderBack(ApiService& api, int orderId)
+{
+    try {
+        std::optional<Json> order = co_await api.fetchOrderById(orderId);
+        co_return order;
+    } catch (const ApiError& refused) {
+        throw UnreadableOrder(refused.message().toStdString());
+    }
+}
+
+// Why `order` cannot be taken as what the back office holds of the sale `entry`: lines no till
+// takes as a sale, a status no till knows, or an invoice other than this sale's that records no
+// payment. Empty when it can. Stopping the sale on such a read would send the cashier to take
+// money already in the drawer a second time.
+QString unreadableSale(const SaleOutbox::Entry& entry, const Json& order)
+{
+    const QString status = OrderJson::textOf(order, "status").value_or(QString());
+    const std::optional<OrderStatus> known = fromText<OrderStatus>(status);
+    if (!known)
+        return QStringLiteral("an order status no till knows: ") + status;
+    if (*known == OrderStatus::invoice && !OrderJson::isSaleOf(order, entry.document)) {
+        const auto paid = order.find("paidAmount");
+        if (paid == order.end() || !paid->is_number() || !(paid->get<double>() > 0))
+            return QStringLiteral("an invoice that records no payment");
+    }
+    try {
+        OrderJson::requireSale(order.value("orderItems", Json::array()));
+    } catch (const OrderJson::NotASale& refused) {
+        return QString::fromUtf8(refused.what());
+    }
+    return {};
+}
+
 QCoro::Task<void> revertRefusedCardSale(ApiService& api, PendingWrites& writes, SaleOutbox::Entry entry)
 {
     // Only an invoice that still says it was paid by this card goes back; a later sale of the
@@ -205,12 +247,14 @@ void SaleCompletion::stopHeldSale(HeldSettle& at, const char* why)
 {
     at.out.kind = HeldSaleOutcome::Kind::stopped;
     at.out.errorKey = QString::fromLatin1(why);
+    unwatchPayment(at.entry.orderId);
     m_state.pendingWrites().dropHeldSale(at.key);
     qCWarning(lcState).noquote() << QStringLiteral("Held sale %1 stopped: %2").arg(at.key, at.out.errorKey);
 }
 
 void SaleCompletion::endChargeRefused(HeldSettle& at)
 {
+    unwatchPayment(at.entry.orderId); // the invoice is put back unpaid
     m_state.pendingWrites().dropHeldSale(at.key);
     at.out.kind = HeldSaleOutcome::Kind::chargeRefused;
     at.out.errorKey = QStringLiteral("membership_payment_error");
@@ -254,6 +298,8 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
         if (!goOn)
             co_return at.out;
         at.out.invoiceSaved = true;
+        if (at.entry.orderId)
+            paymentLanded(*at.entry.orderId);
         if (at.entry.charge && !at.entry.charge->done && at.entry.charge->sentAt)
             goOn = co_await findLostCharge(at);
         if (goOn && at.entry.charge && !at.entry.charge->done)
@@ -273,8 +319,10 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
         at.out.kind = HeldSaleOutcome::Kind::held;
         at.out.orderId = at.entry.orderId;
         const bool notWritten = dynamic_cast<const OutboxNotWritten*>(&error) != nullptr;
+        const bool unreadable = dynamic_cast<const UnreadableOrder*>(&error) != nullptr;
         at.out.unknown = !notWritten && dynamic_cast<const ApiError*>(&error) == nullptr;
         at.out.errorKey = notWritten ? QStringLiteral("sale_outbox_write_failed")
+            : unreadable             ? QStringLiteral("held_sale_paid_not_recorded")
             : at.out.unknown         ? QStringLiteral("sale_outcome_unknown")
                                      : QStringLiteral("sale_not_saved_error");
         // The back office's reason is worth telling; a failed exchange is said by the sentence
@@ -360,14 +408,17 @@ QCoro::Task<bool> SaleCompletion::checkOrderBeforeInvoice(HeldSettle& at, StepMa
     QPointer<SaleCompletion> self(this);
     SaleOutbox::Entry& entry = at.entry;
     const quint64 watchedRead = m_lineWatch.readSent(*entry.orderId);
-    std::optional<Json> current = co_await at.api->fetchOrderById(*entry.orderId);
+    const std::optional<Json> current = co_await readOrderBack(*at.api, *entry.orderId);
     if (!self)
         co_return false;
     // A busy page or an empty object says nothing of the order.
     if (current && !OrderJson::isOrder(*current, entry.orderId))
         throw UnknownOutcome("the back office answered the order's read-back with something that is not it");
-    if (current)
+    if (current) {
+        if (const QString why = unreadableSale(entry, *current); !why.isEmpty())
+            throw UnreadableOrder(why.toStdString());
         m_lineWatch.readAnswered(*entry.orderId, watchedRead, *current);
+    }
     const QString status = current ? OrderJson::textOf(*current, "status").value_or(QString()) : QString();
     const bool isOwnInvoice =
         current && isText(status, OrderStatus::invoice) && sent.save && OrderJson::isSaleOf(*current, entry.document);
@@ -432,6 +483,7 @@ QCoro::Task<bool> SaleCompletion::saveHeldInvoice(HeldSettle& at)
         return writes->sendHeldSaleStep(key, PendingWrites::OrderWrite::Kind::update, id, document);
     };
     watchInvoice(entry);
+    watchPayment(entry);
     const Json saved = co_await sendMoneyStep(MoneyStep::saveInvoice, entry, at.out, save, before);
     if (!self)
         co_return false;
@@ -475,11 +527,15 @@ QCoro::Task<bool> SaleCompletion::checkOrderBeforeCharge(HeldSettle& at)
 {
     QPointer<SaleCompletion> self(this);
     const SaleOutbox::Entry& entry = at.entry;
-    const std::optional<Json> current = co_await at.api->fetchOrderById(*entry.orderId);
+    const std::optional<Json> current = co_await readOrderBack(*at.api, *entry.orderId);
     if (!self)
         co_return false;
     if (current && !OrderJson::isOrder(*current, entry.orderId))
         throw UnknownOutcome("the back office answered the order's read-back with something that is not it");
+    if (current) {
+        if (const QString why = unreadableSale(entry, *current); !why.isEmpty())
+            throw UnreadableOrder(why.toStdString());
+    }
     const QString status = current ? OrderJson::textOf(*current, "status").value_or(QString()) : QString();
     if (!current || !isText(status, OrderStatus::invoice) || !OrderJson::isSaleOf(*current, entry.document)) {
         stopHeldSale(at,
@@ -650,8 +706,10 @@ QCoro::Task<bool> SaleCompletion::resendHeldSales()
         const bool inCart = entry.key == m_state.order().heldSaleKey();
         if (outcome.kind == HeldSaleOutcome::Kind::held) {
             qCWarning(lcState).noquote() << QStringLiteral("Held sale not settled yet: ") + outcome.errorKey;
+            sayPaidNotRecorded(entry.key, outcome.errorKey);
             continue;
         }
+        m_saidNotRecorded.remove(entry.key);
         const std::optional<int> orderId = OrderJson::wholeOf(outcome.saved, "id");
         if (outcome.kind == HeldSaleOutcome::Kind::done) {
             qCInfo(lcState).noquote() << QStringLiteral("Held sale saved as order %1").arg(orderId.value_or(0));
@@ -680,4 +738,16 @@ QCoro::Task<bool> SaleCompletion::resendHeldSales()
         scheduleHeldSaleRetry();
     emit heldSalesResent();
     co_return empty;
+}
+
+void SaleCompletion::sayPaidNotRecorded(const QString& key, const QString& errorKey)
+{
+    if (errorKey != QLatin1String("held_sale_paid_not_recorded")) {
+        m_saidNotRecorded.remove(key);
+        return;
+    }
+    if (m_saidNotRecorded.contains(key))
+        return;
+    m_saidNotRecorded.insert(key);
+    ToastService::warning(::tr(errorKey));
 }

@@ -28,6 +28,9 @@ void SaleCompletion::watchInvoice(const SaleOutbox::Entry& entry)
 
 void SaleCompletion::orderUpdateHeard(int orderId)
 {
+    // Another till's invoice may have landed over this till's.
+    if (const auto paid = m_paymentWatches.constFind(orderId); paid != m_paymentWatches.cend() && paid->landed)
+        readLandedPayment(orderId); // not awaited
     if (!m_lineWatch.watches(orderId))
         return;
     // A sale that ended unpaid has left the outbox: nothing of it is told.
@@ -50,8 +53,10 @@ QCoro::Task<void> SaleCompletion::readWatchedOrder(int orderId)
             const std::optional<Json> order = co_await m_state.api().fetchOrderById(orderId);
             if (!self)
                 co_return;
-            if (order)
+            if (order) {
                 m_lineWatch.readAnswered(orderId, number, *order);
+                paymentSeenBeforeLanding(orderId, *order);
+            }
         } catch (const std::exception& error) {
             if (!self)
                 co_return;
