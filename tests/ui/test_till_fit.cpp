@@ -11,6 +11,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/elided_label.h"
 #include "widget_taps.h"
+#include "word_cuts.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -125,10 +126,10 @@ QStringList cutInk(QWidget* root, const QWidget* sideways = nullptr)
     return cut;
 }
 
-// A cart a busy table runs up: long names in every language, four-figure prices and discounts,
-// and lines the kitchen has not seen yet; wine bought by the barrel, whose six-figure discount is
-// too wide for its chip to stand left of the line's buttons. A store that counts in riel has the
-// same amounts in riel.
+// A cart a busy table runs up: long names in every language and a long Khmer option, four-figure
+// prices and discounts, and lines the kitchen has not seen yet; wine bought by the barrel, whose
+// six-figure discount is too wide for its chip to stand left of the line's buttons. A store that
+// counts in riel has the same amounts in riel.
 void fillLongCart(PosState& state, const QString& base)
 {
     const double rate = 4000;
@@ -149,8 +150,14 @@ void fillLongCart(PosState& state, const QString& base)
     wine.discountType = DiscountType::fixedAmount;
     wine.discountValue = 112575 * unit;
     CartItem tea = kit::cartLine(42, QStringLiteral("តែបៃតងម៉ាត់ឆាទឹកដោះគោដូងក្រអូប 抹茶椰奶绿茶拿铁"), 3.25 * unit, 12);
+    CartItem noodles = kit::cartLine(43, QStringLiteral("នំបញ្ចុកសម្លខ្មែរសាច់មាន់ពិសេសរបស់យើងជាមួយបន្លែស្រស់"), 4.5 * unit, 1);
+    noodles.selectedModifiers = {
+        CartItemModifier{0, QStringLiteral("ទឹកជ្រលក់ម្ទេសខ្ញីពិសេសរបស់យើងសម្រាប់សាច់អាំងនិងត្រីចៀន"), 0.5 * unit}};
+    CartItem rice = kit::cartLine(44, QStringLiteral("我们的特制香辣海鲜炒饭配新鲜时令蔬菜和荷包蛋"), 6.75 * unit, 1);
+    CartItem chicken = kit::cartLine(
+        45, QStringLiteral("Grilled Chicken Breast with Garlic Butter Sauce and Seasonal Vegetables"), 8.25 * unit, 1);
     auto seed = kit::seed(state.order());
-    seed.items = {platter, wine, tea};
+    seed.items = {platter, wine, tea, noodles, rice, chicken};
     seed.activeOrderId = 12;
     seed.activeOrderStatus = StoredWord<OrderStatus>(OrderStatus::pending);
 }
@@ -204,6 +211,22 @@ private slots:
         const QStringList cut = cutInk(shown.screen);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 
+        // The long names and options wrap between words: Khmer between its words, English at its
+        // spaces, Chinese between its characters; never inside a word, and nothing is lost.
+        QStringList cutWords;
+        int wrapped = 0;
+        for (int line = 0; line < state.order().items().size(); ++line) {
+            const CartItem& item = state.order().items().at(line);
+            const QList<QStringList> pieces = shown.list->shownText(line);
+            QCOMPARE(pieces.size(), 1 + item.selectedModifiers.size());
+            cutWords << wordsCut(item.productName(), pieces.first());
+            for (qsizetype m = 1; m < pieces.size(); ++m)
+                cutWords << wordsCut(pieces.at(m).join(QString()), pieces.at(m));
+            wrapped += pieces.first().size() > 1 ? 1 : 0;
+        }
+        QVERIFY2(wrapped >= 3, "the long names should wrap at this width");
+        QVERIFY2(cutWords.isEmpty(), qPrintable(cutWords.join(QLatin1Char('\n'))));
+
         // Each line's buttons and amounts lie inside the list as it shows, every amount whole.
         const QPoint origin = shown.list->viewport()->mapTo(&shown.stack, QPoint(0, 0));
         const QRect lines = QRect(origin, shown.list->viewport()->size()) & placeIn(scroll->viewport(), &shown.stack);
@@ -246,6 +269,10 @@ private slots:
                 QVERIFY2(inside(amount.box.translated(origin)), qPrintable(what));
             }
         }
+        shown.list->scrollToTop(); // the first lines, which the grab above has scrolled past
+        saveScreenshot(&shown.stack,
+                       QStringLiteral("till-fit-sale-") + QLatin1String(QTest::currentDataTag())
+                           + QStringLiteral("-top"));
     }
 
     // The checkout over the same window: the totals of a coffee, a lunch, a table and a banquet

@@ -85,7 +85,6 @@ private:
         int tiles = 0;
         qreal offset = 0;
     };
-    friend class CartLineDelegate;
     void setOffset(int row, qreal offset);
     void tapAt(const QPoint& pos);
     // The parts the keyboard stops at, row by row, each row's from the left.
