@@ -14,6 +14,7 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/word_wrap_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -221,10 +222,9 @@ QWidget* ManageItemScreen::buildGroupRow(int index, const ProductModifierGroup& 
     for (const ProductModifierOption& option : group.options)
         options << option.name + QStringLiteral(" (") + dollars(option.price) + QLatin1Char(')');
     const QString listed = options.isEmpty() ? QStringLiteral("None") : options.join(QStringLiteral(", "));
-    QLabel* line =
-        textLabel(ShownText::withDetail(::tr(QStringLiteral("options_choices")), listed), T::Type::small, theme,
-                  &AppTheme::textSecondary, T::Weight::regular, row, QStringLiteral("groupOptions") + n);
-    line->setWordWrap(true);
+    auto* line = new WordWrapLabel(ShownText::withDetail(::tr(QStringLiteral("options_choices")), listed), row);
+    line->setObjectName(QStringLiteral("groupOptions") + n);
+    Look::text(line, theme, T::Type::small, &AppTheme::textSecondary, T::Weight::regular);
     layout->addWidget(line);
     return row;
 }

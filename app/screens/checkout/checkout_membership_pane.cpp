@@ -15,6 +15,7 @@
 #include "ui/kit/app_theme.h"
 #include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/word_wrap_label.h"
 #include "ui/layer_stack.h"
 
 #include <QHBoxLayout>
@@ -130,7 +131,8 @@ void CheckoutMembershipPane::buildHolderLines(QVBoxLayout* card, const AppTheme&
     m_badge->setObjectName(QStringLiteral("membershipBadge"));
     numberRow->addWidget(m_badge);
     card->addLayout(numberRow);
-    m_holder = wrapped(textLabel(QString(), T::Type::body, theme, &AppTheme::title, T::Weight::regular, m_cardBox));
+    m_holder = new WordWrapLabel(QString(), m_cardBox); // the customer's name, Khmer whole
+    Look::text(m_holder, theme, T::Type::body, &AppTheme::title, T::Weight::regular);
     m_holder->setObjectName(QStringLiteral("membershipHolder"));
     card->addWidget(m_holder);
     m_expires = textLabel(QString(), T::Type::label, theme, &AppTheme::textSecondary, T::Weight::regular, m_cardBox);

@@ -10,6 +10,7 @@
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/word_wrap_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,14 @@ constexpr int thankYouWidth = 500;
 QLabel* label(const QString& text, int size, const AppTheme& theme, Look::Ink ink, int weight = T::Weight::regular)
 {
     return textLabel(text, size, theme, ink, weight, nullptr);
+}
+
+// A product's name or option, wrapped between words (Khmer too) rather than cut.
+QLabel* wordsLabel(const QString& text, int size, const AppTheme& theme, Look::Ink ink, int weight = T::Weight::regular)
+{
+    auto* label = new WordWrapLabel(text);
+    Look::text(label, theme, size, ink, weight);
+    return label;
 }
 
 QLabel* centred(QLabel* label)
@@ -340,22 +349,19 @@ QLayout* SecondaryDisplayScreen::buildCartLine(const CustomerDisplayReading::Lin
     auto* row = new QHBoxLayout;
     auto* what = new QVBoxLayout;
     what->setSpacing(T::Space::xxs);
-    auto* name = label(line.name, T::Type::lead, theme, &AppTheme::displayInk, T::Weight::semiBold);
-    name->setWordWrap(true);
+    auto* name = wordsLabel(line.name, T::Type::lead, theme, &AppTheme::displayInk, T::Weight::semiBold);
     what->addWidget(name);
     // Every text of the line wraps: one long option must not push the amounts off the screen.
     for (const QString& modifier : line.modifiers) {
-        auto* option = label(QStringLiteral("  + ") + modifier, T::Type::label, theme, &AppTheme::displayInkSoft);
-        option->setWordWrap(true);
+        auto* option = wordsLabel(QStringLiteral("  + ") + modifier, T::Type::label, theme, &AppTheme::displayInkSoft);
         what->addWidget(option);
     }
     if (!line.comment.isEmpty()) {
-        auto* note = label(QStringLiteral("  ") + t("note_colon") + QLatin1Char(' ') + line.comment, T::Type::label,
-                           theme, &AppTheme::statusBilling);
+        auto* note = wordsLabel(QStringLiteral("  ") + t("note_colon") + QLatin1Char(' ') + line.comment,
+                                T::Type::label, theme, &AppTheme::statusBilling);
         QFont italic = note->font();
         italic.setItalic(true);
         note->setFont(italic);
-        note->setWordWrap(true);
         what->addWidget(note);
     }
     row->addLayout(what, 5);

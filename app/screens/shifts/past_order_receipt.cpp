@@ -22,6 +22,7 @@
 #include "ui/kit/elided_label.h"
 #include "ui/kit/look.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/word_wrap_label.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -120,12 +121,10 @@ void addItemLines(QVBoxLayout* rows, const AppTheme& theme, const MoneyFormat& m
     mono.setPixelSize(T::Type::small);
     for (const Json& item : lines) {
         auto* line = new QHBoxLayout;
-        QLabel* name = textLabel(H::text(item, "productName") + QStringLiteral(" x")
-                                     + quantityText(H::number(item, "quantity", 1)),
-                                 T::Type::body, theme, &AppTheme::title, T::Weight::regular, body);
+        auto* name = new WordWrapLabel(
+            H::text(item, "productName") + QStringLiteral(" x") + quantityText(H::number(item, "quantity", 1)), body);
+        Look::text(name, theme, T::Type::body, &AppTheme::title, T::Weight::regular);
         name->setObjectName(QStringLiteral("receiptLine"));
-        name->setTextFormat(Qt::PlainText);
-        name->setWordWrap(true);
         line->addWidget(name, 1);
         QLabel* price = textLabel(money.formatPrice(H::number(item, "subTotal")), T::Type::body, theme,
                                   &AppTheme::title, T::Weight::medium, body);

@@ -1,6 +1,7 @@
 #include "screens/tables/order_selection_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/word_breaks.h"
 #include "models/json_read.h"
 #include "models/order_status.h"
 #include "services/shown_text.h"
@@ -12,6 +13,7 @@
 #include "ui/kit/dialog_title_row.h"
 #include "ui/kit/kinetic_scroll.h"
 #include "ui/kit/look.h"
+#include "ui/kit/word_wrap_label.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -78,12 +80,14 @@ private:
 };
 
 // A word wider than the card's text (a long name with no space in it) cannot wrap: it would widen
-// every card and push their totals out of the dialog, so it is cut with an ellipsis instead.
+// every card and push their totals out of the dialog, so it is cut with an ellipsis instead. Khmer,
+// written without spaces, is no such word: the label wraps it between its words.
 QString fittedWords(const QString& text, const QFontMetrics& metrics, int width)
 {
     QStringList words = text.split(QLatin1Char(' '));
     for (QString& word : words)
-        if (metrics.horizontalAdvance(word) > width)
+        if (metrics.horizontalAdvance(word) > width
+            && std::none_of(word.cbegin(), word.cend(), WordBreaks::isKhmerLetter))
             word = metrics.elidedText(word, Qt::ElideRight, width);
     return words.join(QLatin1Char(' '));
 }
@@ -134,9 +138,8 @@ void fillOrderCard(QFrame* card, int id, const Json& order, const AppTheme& them
     body->setContentsMargins(orderCardPadding, 12, orderCardPadding, 12);
     body->setSpacing(6);
     body->addLayout(cardHead(id, order, theme, card));
-    auto* summary = new QLabel(card);
+    auto* summary = new WordWrapLabel(QString(), card);
     summary->setObjectName(QStringLiteral("orderSummary%1").arg(id));
-    summary->setWordWrap(true);
     Look::text(summary, theme, AppTheme::Type::small, &AppTheme::bodyMedium);
     summary->ensurePolished(); // the style's font measures the words
     summary->setText(fittedWords(OrderSelectionDialog::summaryOf(order), summary->fontMetrics(), textWidth));
