@@ -96,21 +96,35 @@ QCoro::Task<ApiBytes> finishReply(QNetworkReply* reply, int timeoutMs, qint64 ma
     });
     if (timeoutMs > 0)
         timer.start(timeoutMs);
-    // Checked as the body arrives: the length announced, then what came (decompressed, as it is
-    // kept), so an oversized answer is never held whole.
+    // Checked as the body arrives: the length announced, then what came. Qt reads the socket on a
+    // thread of its own and would fill its buffer far past the limit before a check here ran, so
+    // its buffer is kept small and emptied into ours as the body comes.
     qint64 overLimit = 0;
+    QByteArray body;
     QMetaObject::Connection progress;
     QMetaObject::Connection arrival;
     if (maxBytes > 0) {
-        const auto check = [reply, maxBytes, &overLimit](qint64 received, qint64 total) {
-            const qint64 seen = std::max({received, total, reply->bytesAvailable()});
-            if (overLimit == 0 && seen > maxBytes) {
+        reply->setReadBufferSize(std::min<qint64>(maxBytes, 256 * 1024));
+        const auto stop = [reply, &overLimit](qint64 seen) {
+            if (overLimit == 0) {
                 overLimit = seen;
                 reply->abort();
             }
         };
-        progress = QObject::connect(reply, &QNetworkReply::downloadProgress, reply, check);
-        arrival = QObject::connect(reply, &QIODevice::readyRead, reply, [check] { check(0, 0); });
+        progress = QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                                    [maxBytes, stop, &body](qint64, qint64 total) {
+                                        if (total > maxBytes)
+                                            stop(total);
+                                        else if (total > body.capacity())
+                                            body.reserve(total);
+                                    });
+        arrival = QObject::connect(reply, &QIODevice::readyRead, reply, [reply, maxBytes, stop, &body, &overLimit] {
+            if (overLimit > 0)
+                return;
+            body += reply->readAll();
+            if (body.size() > maxBytes)
+                stop(body.size());
+        });
     }
     co_await reply;
     timer.stop();
@@ -141,6 +155,6 @@ QCoro::Task<ApiBytes> finishReply(QNetworkReply* reply, int timeoutMs, qint64 ma
         out.headers.insert(key,
                            out.headers.contains(key) ? out.headers.value(key) + QStringLiteral(", ") + text : text);
     }
-    out.body = reply->readAll();
+    out.body = body.isEmpty() ? reply->readAll() : body + reply->readAll();
     co_return out;
 }
