@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "shell/toast_service.h"
 #include "state/catalogue/category_admin.h"
+#include "state/catalogue/item_editor_state.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,6 +65,76 @@ void retype(QWidget* dialog, const QString& field, const QString& value)
     QVERIFY2(edit, qPrintable(field));
     edit->selectAll();
     QTest::keyClicks(edit, value);
+}
+
+// A field of the item editor's body and how a row makes the editor send a new value for it alone:
+// what the stored item holds first, and what is changed in the editor.
+struct FieldEdit {
+    Json stored;
+    std::function<void(ItemEditorState&)> change;
+};
+
+// Every key of the item body, each with an edit that changes only it. Keys whose value follows
+// from another (the units, the recipe's marks) start from a stored item on which they disagree.
+const QList<QPair<QString, FieldEdit>>& fieldEdits()
+{
+    using W = ItemEditorState;
+    static const QList<QPair<QString, FieldEdit>> edits{
+        {"name", {{}, [](W& w) { w.name = QStringLiteral("Hot Latte, renamed"); }}},
+        {"sku", {{}, [](W& w) { w.sku = QStringLiteral("COF-002B"); }}},
+        {"barcode", {{}, [](W& w) { w.barcode = QStringLiteral("8850000000998"); }}},
+        {"price", {{}, [](W& w) { w.priceText = QStringLiteral("2.75"); }}},
+        {"wholesalePrice", {{}, [](W& w) { w.wholesalePriceText = QStringLiteral("1.75"); }}},
+        {"costPrice", {{}, [](W& w) { w.costPriceText = QStringLiteral("0.95"); }}},
+        {"categoryId", {{}, [](W& w) { w.categoryId = 2; }}},
+        {"imageUrl", {{}, [](W& w) { w.imageUrl = QStringLiteral("/images/demo-product-3.png"); }}},
+        {"trackStock",
+         {{{"trackStock", false}, {"stockQuantity", 0}, {"lowStockThreshold", 0}}, [](W& w) { w.trackStock = true; }}},
+        {"stockQuantity", {{}, [](W& w) { w.stockQuantityText = QStringLiteral("7"); }}},
+        {"lowStockThreshold", {{}, [](W& w) { w.lowStockThresholdText = QStringLiteral("5"); }}},
+        {"description", {{}, [](W& w) { w.description = QStringLiteral("Less sugar"); }}},
+        {"isActive", {{}, [](W& w) { w.active = false; }}},
+        {"trackingUnit", {{{"saleUnit", "cup"}}, [](W& w) { w.setDeductionUnit(QStringLiteral("cup")); }}},
+        {"saleUnit", {{{"trackingUnit", "cup"}}, [](W& w) { w.setDeductionUnit(QStringLiteral("cup")); }}},
+        {"purchasingUnit", {{}, [](W& w) { w.setPurchasingUnit(QStringLiteral("box")); }}},
+        {"printerLocation", {{}, [](W& w) { w.printerLocation = QStringLiteral("Kitchen"); }}},
+        // Marked composite by its flag alone: the editor sends the type that goes with it.
+        {"type",
+         {{{"isCompositeItem", true},
+           {"trackStock", false},
+           {"stockQuantity", 0},
+           {"lowStockThreshold", 0},
+           {"costPrice", 0.0}},
+          [](W&) {}}},
+        // Composite by its type alone: the editor sends the flag.
+        {"isCompositeItem",
+         {{{"type", 2}, {"trackStock", false}, {"stockQuantity", 0}, {"lowStockThreshold", 0}, {"costPrice", 0.0}},
+          [](W&) {}}},
+        {"isMultiSize",
+         {{},
+          [](W& w) {
+              w.addVariantRow();
+              w.setVariantName(0, QStringLiteral("Large"));
+              w.setVariantPrice(0, QStringLiteral("2.9"));
+          }}},
+    };
+    return edits;
+}
+
+// The keys on which the body `sent` and the record `stored` differ, each as the record reads it.
+QStringList differingKeys(const Json& sent, const Product& stored)
+{
+    const Json wanted = Product::fromJson(sent).toJson();
+    const Json held = stored.toJson();
+    QStringList keys;
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        const Json& a = wanted[it.key()];
+        const Json& b = held[it.key()];
+        const bool same = a.is_number() && b.is_number() ? qAbs(a.get<double>() - b.get<double>()) < 0.005 : a == b;
+        if (!same)
+            keys << QString::fromStdString(it.key());
+    }
+    return keys;
 }
 
 // What a row saves and where: the dialog's controls, the write's address and the stand-in's list.
@@ -290,6 +362,142 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog || dialog->isDone(), 15000);
         QTRY_VERIFY(toastTexts().contains(::tr(kind.savedKey())));
         QCOMPARE(countNamed(m_backoffice.data(), kind.list(), name), 1);
+        QCOMPARE(writes(kind), 1);
+    }
+
+    // One row per field the item editor sends, with the stored item differing from the body in
+    // that field alone. Cut and never applied, the save is "not stored" and the item keeps its
+    // values, well before the window; applied late, it is "saved" soon after it landed.
+    void itemSaveReadsBackEveryField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("late");
+        for (const auto& [field, edit] : fieldEdits())
+            QTest::newRow(qPrintable(field + QStringLiteral(", cut, never applied"))) << field << false;
+        for (const QString field : {QStringLiteral("costPrice"), QStringLiteral("stockQuantity")})
+            QTest::newRow(qPrintable(field + QStringLiteral(", landed late"))) << field << true;
+    }
+    void itemSaveReadsBackEveryField()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, late);
+        const InterfaceLanguage shown(QLocale::English);
+        m_state->settings().setLanguage(QStringLiteral("en"));
+        // Neither the window nor the pace of the order writes' checks is what settles these.
+        m_state->pendingWrites().setWindow(60000);
+        m_state->pendingWrites().setBrokenOffGrace(300);
+        constexpr int kItem = 2; // a stock-kept latte without sizes
+        const FieldEdit* edit = nullptr;
+        for (const auto& [name, e] : fieldEdits())
+            if (name == field)
+                edit = &e;
+        QVERIFY(edit);
+        ApiService& api = m_state->api();
+        Json stored{{"trackStock", true},
+                    {"stockQuantity", 10},
+                    {"lowStockThreshold", 2},
+                    {"costPrice", 0.8},
+                    {"wholesalePrice", 1.5},
+                    {"description", "Hot milk coffee"},
+                    {"trackingUnit", "pcs"},
+                    {"saleUnit", "pcs"},
+                    {"purchasingUnit", "pcs"},
+                    {"isCompositeItem", false},
+                    {"type", 0}};
+        for (auto it = edit->stored.begin(); it != edit->stored.end(); ++it)
+            stored[it.key()] = it.value();
+        awaitTask(api.updateProduct(kItem, stored));
+        const std::optional<Product> before = awaitTask(api.fetchProductById(kItem));
+        QVERIFY(before);
+
+        ItemEditorContext context{awaitTask(api.fetchAllProducts()),
+                                  awaitTask(api.fetchCategories()),
+                                  awaitTask(api.fetchModifierGroups()),
+                                  {},
+                                  {}};
+        awaitTask(ItemEditorDialog::showItemDialog(m_host, *m_state, std::move(context), before));
+        QPointer<ItemEditorDialog> dialog;
+        QTRY_VERIFY((dialog = qobject_cast<ItemEditorDialog*>(m_stack->topModal())) != nullptr);
+        edit->change(dialog->work());
+
+        const std::string path = "/api/products/" + std::to_string(kItem);
+        QVERIFY(m_backoffice.resetJournal());
+        if (late)
+            QVERIFY(m_backoffice.script({{"method", "PUT"}, {"path", path}, {"delayMs", kLateMs}}));
+        else
+            QVERIFY(m_backoffice.script({{"method", "PUT"}, {"path", path}, {"fault", "reset"}, {"times", -1}}));
+        tap(dialog, QStringLiteral("itemEditorSave"));
+
+        // The row changes what it names and nothing else.
+        Json sent;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const Json& entry : m_backoffice.journal())
+                    if (text(entry["method"]) == "PUT" && text(entry["path"]) == QString::fromStdString(path))
+                        sent = Json::parse(text(entry["body"]).toStdString(), nullptr, false);
+                return sent.is_object();
+            }(),
+            5000);
+        QCOMPARE(differingKeys(sent, *before), QStringList{field});
+
+        if (late) {
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog || dialog->isDone(), 12000);
+            QTRY_VERIFY(toastTexts().contains(::tr(QStringLiteral("item_updated_success"))));
+            const std::optional<Product> after = awaitTask(api.fetchProductById(kItem));
+            QVERIFY(after && differingKeys(sent, *after).isEmpty());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(toastTexts().contains(::tr(QStringLiteral("catalogue_save_not_stored"))), 12000);
+            QVERIFY(dialog && !dialog->isDone());
+            QVERIFY(named<QPushButton>(dialog, QStringLiteral("itemEditorSave"))->isEnabled());
+            QVERIFY(!toastTexts().contains(::tr(QStringLiteral("item_updated_success"))));
+            QCOMPARE(awaitTask(api.fetchProductById(kItem)), before);
+        }
+    }
+
+    // A category save whose exchange broke off is settled within the short grace that order
+    // writes are given, not the window: never applied, it is "not stored"; applied before its
+    // answer broke, "saved".
+    void brokenOffCategorySaveSettlesInSeconds_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("update reset, never applied") << true << QStringLiteral("reset") << false;
+        QTest::newRow("create closed unanswered, never applied") << false << QStringLiteral("drop") << false;
+        QTest::newRow("create applied, its answer broken off") << false << QStringLiteral("bodyBytes") << true;
+    }
+    void brokenOffCategorySaveSettlesInSeconds()
+    {
+        QFETCH(bool, update);
+        QFETCH(QString, fault);
+        QFETCH(bool, applied);
+        const InterfaceLanguage shown(QLocale::English);
+        m_state->settings().setLanguage(QStringLiteral("en"));
+        m_state->pendingWrites().setWindow(60000);
+        const Kind kind{true, update};
+        const QString name = QStringLiteral("Cut: ") + QString::fromLatin1(QTest::currentDataTag());
+        QPointer<ModalDialog> dialog(open(kind));
+        QVERIFY(dialog);
+        retype(dialog, kind.nameField(), name);
+        QVERIFY(m_backoffice.resetJournal());
+        Json script{{"method", kind.method().toStdString()}, {"path", kind.path().toStdString()}, {"times", -1}};
+        if (fault == QLatin1String("bodyBytes"))
+            script["bodyBytes"] = 5;
+        else
+            script["fault"] = fault.toStdString();
+        QVERIFY(m_backoffice.script(script));
+        tap(dialog, kind.saveButton());
+
+        // Well inside the window: only the grace can have settled it.
+        if (applied) {
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog || dialog->isDone(), 20000);
+            QTRY_VERIFY(toastTexts().contains(::tr(kind.savedKey())));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(toastTexts().contains(::tr(QStringLiteral("catalogue_save_not_stored"))), 20000);
+            QVERIFY(dialog && !dialog->isDone());
+            QVERIFY(named<QPushButton>(dialog, kind.saveButton())->isEnabled());
+        }
+        QCOMPARE(countNamed(m_backoffice.data(), kind.list(), name), applied ? 1 : 0);
         QCOMPARE(writes(kind), 1);
     }
 };

@@ -138,6 +138,7 @@ QCoro::Task<SaveOutcome> save(PosState& state, Draft draft, std::optional<int> i
     const QDateTime sentAt = DateHelper::nowUtc();
     SaveOutcome outcome;
     QString failure;
+    QDateTime settledAfter;
     try {
         if (id)
             co_await state.api().updateCategory(*id, request);
@@ -151,10 +152,11 @@ QCoro::Task<SaveOutcome> save(PosState& state, Draft draft, std::optional<int> i
             co_return outcome;
         }
         failure = QString::fromUtf8(error.what());
+        settledAfter = Check::settledAfter(state, sentAt, error);
     }
     qCWarning(lcState).noquote() << QStringLiteral("Category save without an answer: ") + failure;
     Check::ReadBack readBack = [&state, request, id, known] { return findStored(state, request, id, known); };
-    const Check::Finding found = co_await Check::settle(state, sentAt, std::move(readBack), std::move(watcher));
+    const Check::Finding found = co_await Check::settle(state, settledAfter, std::move(readBack), std::move(watcher));
     outcome.saved = found.kind == Check::Finding::Kind::stored;
     if (found.kind == Check::Finding::Kind::notStored)
         outcome.errorText = ::tr(QStringLiteral("catalogue_save_not_stored"));
@@ -169,12 +171,14 @@ QCoro::Task<std::optional<int>> findStored(PosState& state, Json sent, std::opti
         std::sort(ids.begin(), ids.end());
         return ids;
     };
+    // Every value the body sends, whether it made a category or changed one.
+    auto holds = [&wanted, &sorted](const Category& c) {
+        return c.name == wanted.name && c.imageUrl == wanted.imageUrl && c.isActive == wanted.isActive
+            && c.parentCategoryId == wanted.parentCategoryId && sorted(c.branchIds) == sorted(wanted.branchIds);
+    };
     for (const Category& c : stored) {
-        // A new category is known by its name; an update is there when every value sent is.
-        if (!id && !known.contains(c.id) && c.name == wanted.name)
-            co_return c.id;
-        if (id && c.id == *id && c.name == wanted.name && c.imageUrl == wanted.imageUrl && c.isActive == wanted.isActive
-            && c.parentCategoryId == wanted.parentCategoryId && sorted(c.branchIds) == sorted(wanted.branchIds))
+        const bool ours = id ? c.id == *id : !known.contains(c.id);
+        if (ours && holds(c))
             co_return c.id;
     }
     co_return std::nullopt;

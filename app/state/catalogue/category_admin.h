@@ -78,8 +78,8 @@ struct SaveOutcome {
 QCoro::Task<SaveOutcome> save(PosState& state, Draft draft, std::optional<int> id, QList<int> known,
                               CatalogueWriteCheck::Watcher watcher = {});
 // Where the back office holds the save whose body was `sent`: the category `id` once it holds
-// every value sent, or for a create (`id` none) a category of that name that is not among
-// `known`. None when there is no such category; raises when the list cannot be read.
+// every value sent, or for a create (`id` none) a category that is not among `known` and holds
+// every value sent. None when there is no such category; raises when the list cannot be read.
 QCoro::Task<std::optional<int>> findStored(PosState& state, Json sent, std::optional<int> id, QList<int> known);
 QCoro::Task<void> remove(PosState& state, int id);
 } // namespace CategoryAdmin

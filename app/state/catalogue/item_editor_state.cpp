@@ -495,6 +495,7 @@ QCoro::Task<std::optional<int>> ItemEditorState::storeProduct(PosState& state, J
     ApiService& api = state.api();
     const QDateTime sentAt = DateHelper::nowUtc();
     QString failure;
+    QDateTime settledAfter;
     try {
         if (id > 0) {
             co_await api.updateProduct(id, body);
@@ -509,13 +510,14 @@ QCoro::Task<std::optional<int>> ItemEditorState::storeProduct(PosState& state, J
             co_return std::nullopt;
         }
         failure = QString::fromUtf8(error.what());
+        settledAfter = Check::settledAfter(state, sentAt, error);
     }
     qCWarning(lcItemEditor).noquote() << QStringLiteral("Item save without an answer: ") + failure;
     QList<int> known;
     for (const Product& p : m_lists.products)
         known << p.id;
     Check::ReadBack readBack = [&state, body, id, known] { return findStored(state, body, id, known); };
-    const Check::Finding found = co_await Check::settle(state, sentAt, std::move(readBack), std::move(watcher));
+    const Check::Finding found = co_await Check::settle(state, settledAfter, std::move(readBack), std::move(watcher));
     if (found.kind == Check::Finding::Kind::stored) {
         if (id <= 0)
             m_createdId = found.id;
@@ -526,33 +528,52 @@ QCoro::Task<std::optional<int>> ItemEditorState::storeProduct(PosState& state, J
     co_return std::nullopt;
 }
 
+namespace {
+// Whether `stored` holds every value of the body `sent` (read as `wanted`), each as the record
+// reads it, so that 3 and 3.0 are one value and a printer location is the station it names.
+bool holdsEverySent(const Product& stored, const Product& wanted, const ItemEditorState::Json& sent)
+{
+    const ItemEditorState::Json want = wanted.toJson();
+    const ItemEditorState::Json held = stored.toJson();
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "printerLocation") {
+            if (stored.printerStation() != wanted.printerStation())
+                return false;
+            continue;
+        }
+        const auto a = want.find(key);
+        const auto b = held.find(key);
+        // A field the record does not know cannot be seen stored.
+        if (a == want.end() || b == held.end())
+            return false;
+        // The back office may round a price to the cent.
+        if (a->is_number() && b->is_number()) {
+            if (qAbs(a->get<double>() - b->get<double>()) >= 0.005)
+                return false;
+        } else if (*a != *b) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 QCoro::Task<std::optional<int>> ItemEditorState::findStored(PosState& state, Json sent, int id, QList<int> known)
 {
     const Product wanted = Product::fromJson(sent);
-    // A new item is known by what names it; the back office may round a price to the cent.
-    auto names = [&wanted](const Product& p) {
-        return p.name == wanted.name && p.sku == wanted.sku && p.barcode == wanted.barcode
-            && p.categoryId == wanted.categoryId && qAbs(p.price - wanted.price) < 0.005;
-    };
-    // An update is there when every value the form decides is; the stock count, the cost and the
-    // recipe's marks the back office may move on its own.
-    auto holds = [&wanted, &names](const Product& p) {
-        return names(p) && qAbs(p.wholesalePrice - wanted.wholesalePrice) < 0.005 && p.imageUrl == wanted.imageUrl
-            && p.description == wanted.description && p.isActive == wanted.isActive && p.trackStock == wanted.trackStock
-            && p.lowStockThreshold == wanted.lowStockThreshold && p.trackingUnit == wanted.trackingUnit
-            && p.saleUnit == wanted.saleUnit && p.purchasingUnit == wanted.purchasingUnit
-            && p.printerStation() == wanted.printerStation();
-    };
     if (id > 0) {
         const std::optional<Product> stored = co_await state.api().fetchProductById(id);
         // The item is there to be updated: an item that cannot be read says nothing either way.
         if (!stored)
             throw std::runtime_error("the item could not be read back");
-        co_return holds(*stored) ? std::optional<int>(id) : std::nullopt;
+        co_return holdsEverySent(*stored, wanted, sent) ? std::optional<int>(id) : std::nullopt;
     }
+    // A new item is one the list did not hold, with every value sent (its id aside).
+    sent.erase("id");
     const QList<Product> stored = co_await state.api().fetchAllProducts();
     for (const Product& p : stored)
-        if (!known.contains(p.id) && names(p))
+        if (!known.contains(p.id) && p.name == wanted.name && holdsEverySent(p, wanted, sent))
             co_return p.id;
     co_return std::nullopt;
 }

@@ -152,9 +152,9 @@ public:
                                   std::function<QCoro::Task<void>()> reloadList = {},
                                   CatalogueWriteCheck::Watcher watcher = {});
     // Where the back office holds the save whose body was `sent` (a productBody): product `id`
-    // once it holds every value the form decides, or for a create (`id` 0) a product of that
-    // name, code, barcode, category and price that is not among `known`. None when there is no
-    // such product; raises when the back office cannot be read.
+    // once it holds every value sent, or for a create (`id` 0) a product that is not among
+    // `known` and holds every value sent. None when there is no such product; raises when the
+    // back office cannot be read.
     static QCoro::Task<std::optional<int>> findStored(PosState& state, Json sent, int id, QList<int> known);
 
     // Shortest decimal text that reads back as the same number, always with a fraction.
