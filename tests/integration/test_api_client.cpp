@@ -271,8 +271,10 @@ private slots:
         const std::string spacedList = '[' + std::string(40, ' ').append("]");
         QTest::newRow("partial body") << Json{{"status", 200}, {"body", spacedList}, {"bodyBytes", 5}}
                                       << int(NetworkError::Kind::socket);
+        // Trickled for 8 s: seconds past the limit, whatever the load.
+        const std::string longSpacedList = '[' + std::string(160, ' ').append("]");
         QTest::newRow("trickled body") << Json{{"status", 200},
-                                               {"body", spacedList},
+                                               {"body", longSpacedList},
                                                {"trickleBytes", 1},
                                                {"trickleMs", 50}}
                                        << int(NetworkError::Kind::timeout);
@@ -281,7 +283,8 @@ private slots:
     {
         QFETCH(Json, fault);
         QFETCH(int, kind);
-        m_api.setTimeouts({.requestMs = 400});
+        // Well past what a busy machine takes to tell a reset, or to answer once the network behaves.
+        m_api.setTimeouts({.requestMs = 3000});
         Json s = fault;
         s["path"] = "/api/orders";
         // Every time: Qt sends a GET again once when a reused connection closes before the reply.
