@@ -38,12 +38,13 @@ using Json = nlohmann::ordered_json;
 using SaleResult = SaleCompletion::Result;
 using saleRecords::text;
 
-// Short against the stand-in on the loopback, so that the many late writes here cost little each;
-// a late answer still runs well past the limit.
-constexpr int kRequestMs = 400;  // a late answer runs past it
-constexpr int kLateMs = 650;     // a request applied after the till gave up on it
-constexpr int kWindowMs = 1600;  // how long such a request may still land: beyond kLateMs
-constexpr int kInFlightMs = 800; // an invoice answered in time, on its way while the cashier acts
+// Seconds between every delay scripted here and every limit the till keeps, so that two busy
+// cores neither make an ordinary answer miss the limit nor bring a late one in time.
+constexpr int kMarginMs = 3000;
+constexpr int kRequestMs = 2000;                // a late answer runs past it, any other comes well within
+constexpr int kLateMs = kRequestMs + kMarginMs; // a request applied after the till gave up on it
+constexpr int kWindowMs = kLateMs + kMarginMs;  // how long such a request may still land: beyond kLateMs
+constexpr int kInFlightMs = kMarginMs;          // an invoice answered in time, on its way while the cashier acts
 // How long a request whose exchange broke off may still be applied: the stand-in applies a "lost"
 // one before it cuts the answer, so the till need not wait out the seconds a real link may take.
 constexpr int kBrokenOffMs = 300;
@@ -408,7 +409,7 @@ private slots:
         QFETCH(QString, operation);
         QFETCH(QString, fault);
         const bool inFlight = fault == QLatin1String("invoice in flight");
-        openTill(inFlight ? 4 * kInFlightMs : kRequestMs); // in flight: answered within the till's limit
+        openTill(inFlight ? kInFlightMs + kMarginMs : kRequestMs); // in flight: answered within the till's limit
         openOrders();
         prepare(operation);
         Json invoiceFault{{"method", "PUT"}, {"path", cartPath().toStdString()}};
@@ -549,7 +550,7 @@ private slots:
         kit::seed(order()).items = lines;
         awaitTask(order().syncActiveOrder());
         bool paid = false;
-        QTRY_VERIFY_WITH_TIMEOUT(paid || (paid = payOrResend()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(paid || (paid = payOrResend()), kWindowMs + 10000);
 
         if (fault == QLatin1String("late"))
             QVERIFY(m_backoffice.lateBarrier(kLateMs));
@@ -689,7 +690,8 @@ private slots:
         for (int round = 0;; ++round) {
             if (!toldToPayAgain(result) && sales().saleIsHeld()) {
                 bool resolved = false;
-                QTRY_VERIFY_WITH_TIMEOUT(resolved || (resolved = awaitTask(sales().resendHeldSales())), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(resolved || (resolved = awaitTask(sales().resendHeldSales())),
+                                         kWindowMs + 10000);
             }
             if (!toldToPayAgain(result))
                 break;
