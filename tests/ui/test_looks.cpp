@@ -5,7 +5,9 @@
 #include "ui/kit/look.h"
 #include "ui/kit/look_sheet.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -18,6 +20,29 @@ namespace test_looks {
 const Look::Ink textInks[] = {&AppTheme::price,          &AppTheme::promotion,         &AppTheme::danger,
                               &AppTheme::statusBilling,  &AppTheme::memberCardBalance, &AppTheme::displayInk,
                               &AppTheme::displayInkSoft, &AppTheme::displayAccent};
+
+// A pane that counts the Enter keys that reach it, as a dialog accepting by Enter would.
+class EnterCounter : public QWidget {
+public:
+    int enters = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            ++enters;
+        event->accept();
+    }
+};
+
+// A control of its own kind built on a button, as a picker or a row is.
+class OwnControl : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+};
 
 // A widget's look follows its last dressing, whether the application's sheet has a rule for it
 // (dressed by name) or not (a sheet of the widget's own).
@@ -203,6 +228,73 @@ private slots:
         Look::text(&label, theme, AppTheme::Type::body, inks[then]);
         QCOMPARE(label.palette().color(QPalette::WindowText), theme.*inks[then]);
         QCOMPARE(label.styleSheet().isEmpty(), then != 0);
+    }
+
+    // Enter on the button that has the keyboard acts as Space does, on any button of any screen,
+    // with nothing asked of the screen; a choice (a checkable button) leaves Enter to what holds
+    // it unless it asked for Enter, and Enter with Ctrl or held down presses nothing.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("passedOn");
+        const int none = Qt::NoModifier;
+        QTest::newRow("push button, Return") << "push" << int(Qt::Key_Return) << none << false << 1 << 0;
+        QTest::newRow("push button, keypad Enter")
+            << "push" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << 1 << 0;
+        QTest::newRow("tool button") << "tool" << int(Qt::Key_Return) << none << false << 1 << 0;
+        QTest::newRow("ringed button") << "ringed" << int(Qt::Key_Return) << none << false << 1 << 0;
+        QTest::newRow("choice") << "choice" << int(Qt::Key_Return) << none << false << 0 << 1;
+        QTest::newRow("choice chosen by Enter") << "enterChoice" << int(Qt::Key_Return) << none << false << 1 << 0;
+        QTest::newRow("a control of its own kind") << "own" << int(Qt::Key_Return) << none << false << 0 << 1;
+        QTest::newRow("a control of its own kind, pressed by Enter")
+            << "enterOwn" << int(Qt::Key_Return) << none << false << 1 << 0;
+        QTest::newRow("Ctrl+Return") << "push" << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << 0 << 1;
+        QTest::newRow("held Return") << "push" << int(Qt::Key_Return) << none << true << 0 << 0;
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, held);
+        QFETCH(int, clicks);
+        QFETCH(int, passedOn);
+        const AppTheme& theme = AppTheme::light();
+        Look::use(theme);
+        EnterCounter pane;
+        auto* layout = new QHBoxLayout(&pane);
+        QAbstractButton* button = nullptr;
+        if (kind == QLatin1String("tool"))
+            button = new QToolButton(&pane);
+        else if (kind == QLatin1String("own") || kind == QLatin1String("enterOwn"))
+            button = new OwnControl(&pane);
+        else
+            button = new QPushButton(QStringLiteral("OK"), &pane);
+        if (kind == QLatin1String("ringed"))
+            Look::keyRing(button, theme);
+        if (kind == QLatin1String("choice") || kind == QLatin1String("enterChoice")) {
+            button->setCheckable(true);
+            Look::choiceChip(button, theme);
+        }
+        if (kind == QLatin1String("enterChoice") || kind == QLatin1String("enterOwn"))
+            Look::enterPresses(button);
+        button->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(button);
+        int clicked = 0;
+        QObject::connect(button, &QAbstractButton::clicked, &pane, [&clicked] { ++clicked; });
+        pane.show();
+        pane.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pane));
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), held);
+        QApplication::sendEvent(button, &press);
+        QCOMPARE(clicked, clicks);
+        QCOMPARE(pane.enters, passedOn);
     }
 };
 

@@ -20,14 +20,23 @@ using LookSheet::inkName;
 using LookSheet::ruled;
 
 namespace {
-// Enter or Return on a button that has the keyboard presses it, as Space does; a held key does not
-// press it again.
+constexpr char enterChoosesKey[] = "lookEnterChooses";
+
+// Enter or Return on any push or tool button that has the keyboard presses it, as Space does, on
+// every screen and dialog alike; a held key does not press it again. A checkable button is a
+// choice and a control of its own kind (a picker, a row) has its own keys: Enter there goes on to
+// what holds it (a dialog accepts what was chosen), unless the control asked to be pressed by
+// Enter (enterPresses).
 class EnterPresses : public QObject {
 public:
-    static EnterPresses* instance()
+    static void install()
     {
-        static EnterPresses one;
-        return &one;
+        static EnterPresses* one = [] {
+            auto* filter = new EnterPresses(qApp);
+            qApp->installEventFilter(filter);
+            return filter;
+        }();
+        Q_UNUSED(one);
     }
 
 protected:
@@ -36,14 +45,24 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
-        if (!key->isAutoRepeat() && button->isEnabled())
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->hasFocus() || !button->isEnabled())
+            return false;
+        const auto* push = qobject_cast<QPushButton*>(button);
+        const bool marked = button->property(enterChoosesKey).toBool() || (push && push->autoDefault());
+        const bool plain = (push || qobject_cast<QToolButton*>(button)) && !button->isCheckable();
+        if (!plain && !marked)
+            return false;
+        if (!key->isAutoRepeat())
             button->click();
         return true;
     }
+
+private:
+    using QObject::QObject;
 };
 
 // A look's property value naming `inks` in order, as the sheet's selectors write them; empty
@@ -189,6 +208,8 @@ QPalette palette(const AppTheme& t)
 void use(const AppTheme& theme)
 {
     followFocus();
+    if (qApp)
+        EnterPresses::install();
     if (installed == &theme || !qApp)
         return;
     installed = &theme;
@@ -265,10 +286,12 @@ void keyRing(QWidget* button, const AppTheme& theme)
 
 void enterPresses(QWidget* button)
 {
+    if (qApp)
+        EnterPresses::install();
+    button->setProperty(enterChoosesKey, true);
+    // Such a push button keeps the default frame its screen was laid out with.
     if (auto* push = qobject_cast<QPushButton*>(button))
         push->setAutoDefault(true);
-    else if (qobject_cast<QAbstractButton*>(button))
-        button->installEventFilter(EnterPresses::instance());
 }
 
 void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize)

@@ -60,7 +60,9 @@ void rielRoom(QWidget* label, const AppTheme& theme);
 // A button the keyboard reaches: it takes the focus from Tab only, keeps a clear frame where the
 // kit's focus ring (look_ring.h) is drawn, and Enter presses it (enterPresses).
 void keyRing(QWidget* button, const AppTheme& theme);
-// Enter or Return on the button while it has the keyboard presses it, as Space does.
+// Enter or Return on a push or tool button that has the keyboard presses it, as Space does, once
+// the kit is in use (use). A checkable button, or a control of its own kind, leaves Enter to what
+// holds it unless it is marked here: then Enter presses it too.
 void enterPresses(QWidget* button);
 // A drop-down list in a card-coloured box, its open list in rows a finger can hit.
 void dropDown(QWidget* box, const AppTheme& theme, int fontPixelSize);
