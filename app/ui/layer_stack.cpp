@@ -3,6 +3,7 @@
 #include "services/rfid_nfc_service.h"
 #include "shell/signal_wait.h"
 #include "ui/kit/app_theme.h"
+#include "ui/kit/look_ring.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -74,6 +75,19 @@ bool ModalDialog::pressFocusedButton()
         return false;
     button->click();
     return true;
+}
+
+void ModalDialog::takeKeys(Qt::FocusReason reason)
+{
+    if (m_firstFocus && isAncestorOf(m_firstFocus) && m_firstFocus->isEnabled() && m_firstFocus->isVisibleTo(this)) {
+        m_firstFocus->setFocus(reason);
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
+    // A dialog that takes no keys itself hands them to its first control while the keyboard is
+    // in use, so that the ring shows where they go.
+    if (focusPolicy() == Qt::NoFocus && !focusProxy() && Look::keyboardInUse())
+        focusNextPrevChild(true);
 }
 
 void ModalDialog::done(const QVariant& result)
@@ -163,7 +177,7 @@ void LayerStack::keepFocusInFront()
     QWidget* now = QApplication::focusWidget();
     ModalDialog* top = topModal();
     if (top && (!now || isBehindTop(now)))
-        top->setFocus(Qt::OtherFocusReason);
+        top->takeKeys();
     else if (!top && !now && m_page) // e.g. the screen that held it went: the new one takes it
         m_page->setFocus(Qt::OtherFocusReason);
 }
@@ -214,10 +228,7 @@ QCoro::Task<QVariant> LayerStack::openModal(ModalDialog* dialog, bool dismissibl
     restack();
     // As if Tab had brought the keyboard to the dialog's first control: an entry's text is chosen,
     // so what is typed replaces it.
-    if (QWidget* first = dialog->firstFocus(); first && dialog->isAncestorOf(first) && first->isEnabled())
-        first->setFocus(Qt::TabFocusReason);
-    else
-        dialog->setFocus();
+    dialog->takeKeys(Qt::TabFocusReason);
 
     // The wait is on a relay owned by the stack, so a dialog destroyed unanswered still ends it.
     auto* relay = new ModalRelay(this);
@@ -242,7 +253,7 @@ QCoro::Task<QVariant> LayerStack::openModal(ModalDialog* dialog, bool dismissibl
             if (before && before->isVisible() && before->isEnabled() && isInFront(before))
                 before->setFocus(Qt::OtherFocusReason);
             else if (ModalDialog* top = self->topModal())
-                top->setFocus(Qt::OtherFocusReason);
+                top->takeKeys();
         }
     }
     co_return result;

@@ -29,6 +29,11 @@ public:
     // it is; without one (or once it is gone) the dialog holds the keyboard itself.
     void setFirstFocus(QWidget* control) { m_firstFocus = control; }
     QWidget* firstFocus() const { return m_firstFocus; }
+    // Gives the keyboard to the first control, else to the dialog (or, while the keyboard is in
+    // use, to its first stop of Tab when the dialog takes no keys itself): on opening, and when the
+    // control that had it went while the dialog is on top (a row voided, a list refreshed), so the
+    // ring shows again without a Tab.
+    void takeKeys(Qt::FocusReason reason = Qt::OtherFocusReason);
 
 signals:
     void finished(const QVariant& result);

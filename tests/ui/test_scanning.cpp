@@ -29,6 +29,7 @@
 #include "widget_taps.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -663,11 +664,12 @@ private slots:
         type(shown.screen, QStringLiteral("001112223"));
         kit::seed(state.checkout()).isCheckoutActive = false;
 
-        auto* dialog = new FieldDialog;
+        QPointer<FieldDialog> dialog = new FieldDialog;
         shown.stack.openModal(dialog, true);
         type(shown.screen, QStringLiteral("001112223"));
         dialog->done();
         QTRY_COMPARE(shown.stack.modalCount(), 0);
+        QTRY_VERIFY(!dialog); // gone, and its field with the keyboard
         // Had either code been read, its product would have come before this one.
         type(shown.screen, QStringLiteral("8850001112223"));
         QTRY_COMPARE(productNames(state), QStringList{"Rice"});

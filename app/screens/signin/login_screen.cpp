@@ -91,7 +91,8 @@ LoginScreen::LoginScreen(PosState& state, QWidget* parent)
 {
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    // The page takes the typed PIN but is no stop of Tab: the ring would go round the window.
+    setFocusPolicy(Qt::ClickFocus);
 
     m_cardPage = new CenteredCardPage(380);
     m_detector = new SystemSettingsDetector(m_cardPage, state, this);

@@ -86,6 +86,8 @@ SplitOrderDialog::SplitOrderDialog(PosState& state, QWidget* parent)
 
     connect(m_list, &ChosenQuantityList::chosenChanged, this, [this] { updateTotal(); });
     updateTotal();
+    // The keyboard starts where a split starts: adding the first line's dishes.
+    setFirstFocus(m_list->findChild<QPushButton*>(QStringLiteral("linePlus0")));
 }
 
 double SplitOrderDialog::splitTotal() const
