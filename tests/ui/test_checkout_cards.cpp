@@ -134,10 +134,9 @@ private slots:
     }
     void cleanup() { m_suite.env.verifyNothingReopened(); }
 
-    // A cashier without a mouse reaches every tender: Shift+Tab from the pane (Tab in a pane
-    // without cash fields) lands on the chosen tender with a ring, the arrows go round the row,
-    // Enter or Space chooses and hands the keys back to the pane; in the cash pane Tab still
-    // switches between the dollar and riel fields. The back office stores what was chosen.
+    // A cashier without a mouse reaches every tender: Tab round the pane's fields (and the quick
+    // amounts) lands on the chosen tender with a ring, the arrows go round the row, Enter or Space
+    // chooses and hands the keys back to the pane. The back office stores what was chosen.
     void tendersByKeyboardAlone_data()
     {
         QTest::addColumn<bool>("cash");
@@ -155,10 +154,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&till.stack));
         QTRY_COMPARE(QApplication::focusWidget(), dialog);
 
-        // From the cash pane Tab stays among the cash fields; Shift+Tab reaches the tabs.
+        // In the cash pane Tab goes from the dollars to the riel, on through the quick amounts to
+        // the tabs; Shift+Tab from the dollars reaches the tabs at once.
         press(dialog, Qt::Key_Tab);
         QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cashKhr);
         QCOMPARE(QApplication::focusWidget(), dialog);
+        press(dialog, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget()->objectName().startsWith(QLatin1String("quickCash_")));
+        press(dialog, Qt::Key_Tab);
+        QTRY_COMPARE(focusedTender(), QStringLiteral("Cash"));
+        press(dialog, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog);
+        QCOMPARE(dialog->entry().activeField(), CheckoutEntry::Field::cashUsd);
         press(dialog, Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_COMPARE(focusedTender(), QStringLiteral("Cash"));
         auto* cashTab = named<QPushButton>(dialog, QStringLiteral("tender_Cash"));

@@ -15,6 +15,7 @@ public:
     CheckoutCashPane(PosState& state, CheckoutEntry& entry, bool twoColumns, bool narrow);
 
     void refresh(const QString& due);
+    CheckoutQuickCash* quickCash() const { return m_quick; }
 
 private:
     CheckoutField m_usd;

@@ -1,12 +1,14 @@
 #include "screens/checkout/checkout_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "models/currency_code.h"
 #include "models/money_format.h"
 #include "screens/checkout/checkout_card_pane.h"
 #include "screens/checkout/checkout_cash_pane.h"
 #include "screens/checkout/checkout_khqr_pane.h"
 #include "screens/checkout/checkout_membership_pane.h"
 #include "screens/checkout/checkout_other_pane.h"
+#include "screens/checkout/checkout_quick_cash.h"
 #include "screens/checkout/checkout_summary.h"
 #include "screens/checkout/checkout_tender_row.h"
 #include "screens/checkout/payment_progress_dialog.h"
@@ -71,7 +73,9 @@ QCoro::Task<void> CheckoutDialog::open(QWidget* anchor, PosState& state)
 CheckoutDialog::CheckoutDialog(PosState& state, QWidget* parent) : ModalDialog(parent), m_state(state), m_entry(state)
 {
     setObjectName(QStringLiteral("checkoutDialog"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The dialog takes what is typed into its fields but is no stop of Tab: a ring would go
+    // round the whole dialog; the active field shows where the keys go.
+    setFocusPolicy(Qt::ClickFocus);
     const QSize host = hostSize();
     const bool twoColumns = host.width() > host.height();
     const bool narrow = !twoColumns && host.width() - 2 * T::Space::block < oneColumnWidth;
@@ -102,8 +106,10 @@ CheckoutSummary* CheckoutDialog::buildSummary(bool twoColumns)
     m_summary = new CheckoutSummary(m_state, twoColumns);
     connect(m_summary, &CheckoutSummary::proceedPressed, this, &CheckoutDialog::proceed);
     connect(m_summary->tenders(), &CheckoutTenderRow::chosen, this, &CheckoutDialog::chooseTender);
-    connect(m_summary->tenders(), &CheckoutTenderRow::keysLeave, this,
-            [this](Qt::FocusReason reason) { setFocus(reason); });
+    connect(m_summary->tenders(), &CheckoutTenderRow::keysLeave, this, [this](Qt::FocusReason reason) {
+        if (reason == Qt::OtherFocusReason || !moveKeys(reason == Qt::TabFocusReason))
+            setFocus(reason);
+    });
     return m_summary;
 }
 
@@ -120,6 +126,10 @@ QWidget* CheckoutDialog::buildPanes(QWidget* parent, bool twoColumns, bool narro
     m_otherPane = new CheckoutOtherPane(m_state, m_entry);
     layout->addWidget(m_otherPane);
     connect(m_cashPane, &CheckoutCashPane::edited, this, &CheckoutDialog::refresh);
+    connect(m_cashPane->quickCash(), &CheckoutQuickCash::keysLeave, this, [this](Qt::FocusReason reason) {
+        if (reason == Qt::OtherFocusReason || !moveKeys(reason == Qt::TabFocusReason))
+            setFocus(reason);
+    });
     connect(m_cardPane, &CheckoutCardPane::edited, this, &CheckoutDialog::refresh);
     connect(m_otherPane, &CheckoutOtherPane::edited, this, &CheckoutDialog::refresh);
     m_memberPane = new CheckoutMembershipPane(m_state, column);
@@ -277,18 +287,77 @@ QCoro::Task<void> CheckoutDialog::runProceed(QPointer<CheckoutDialog> self, bool
     self->refresh();
 }
 
-bool CheckoutDialog::event(QEvent* event)
+QList<CheckoutDialog::KeyStop> CheckoutDialog::keyStops() const
 {
-    // In the cash pane Tab moves between the cash fields instead of the focus; Shift+Tab, and Tab
-    // in any other pane, go on to the tender tabs.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab && !key->isAutoRepeat() && m_entry.tab()) {
-            refresh();
-            return true;
-        }
+    QList<KeyStop> stops;
+    switch (paneFor(m_state.checkout().paymentMethod())) {
+    case Pane::cash: {
+        // From the field the pane opens on, the base currency's, to the other; then the quick
+        // amounts of the field the keys left, so Backtab from the first reaches its own.
+        const bool usdFirst = m_state.money().baseCurrency == CurrencyCode::usd;
+        stops = {{usdFirst ? Field::cashUsd : Field::cashKhr}, {usdFirst ? Field::cashKhr : Field::cashUsd}};
+        stops.append({Field::none, true});
+        break;
     }
-    return ModalDialog::event(event);
+    case Pane::card: stops = {{Field::cardName}, {Field::cardSuffix}, {Field::approvalCode}}; break;
+    case Pane::other:
+        if (const std::optional<PaymentMethod> tender = m_state.checkout().activePaymentMethod();
+            tender && tender->requireReference)
+            stops.append({Field::reference});
+        break;
+    case Pane::qr:
+    case Pane::member: return {};
+    }
+    stops.append({Field::none, false, true});
+    return stops;
+}
+
+bool CheckoutDialog::moveKeys(bool next)
+{
+    const QList<KeyStop> stops = keyStops();
+    if (stops.isEmpty())
+        return false;
+    // Where the keyboard is: on a tender, on a quick amount, else in the active field.
+    const QWidget* at = focusWidget();
+    KeyStop here{m_entry.activeField()};
+    if (at && m_summary->tenders()->isAncestorOf(at))
+        here = {Field::none, false, true};
+    else if (at && m_cashPane->quickCash()->isAncestorOf(at))
+        here = {Field::none, true};
+    qsizetype index = stops.indexOf(here);
+    if (index < 0) // a field outside the round (none yet): Tab starts it, Backtab ends it
+        index = next ? -1 : 0;
+    const qsizetype count = stops.size();
+    const auto after = [&](qsizetype i) { return (i + (next ? 1 : count - 1)) % count; };
+    index = after(index);
+    // A field without quick amounts (nothing due) has no stop for them.
+    if (stops.at(index).chips && !m_cashPane->quickCash()->hasChips())
+        index = after(index);
+    keysTo(stops.at(index), next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void CheckoutDialog::keysTo(const KeyStop& stop, Qt::FocusReason reason)
+{
+    if (stop.tenders) {
+        m_summary->tenders()->focusTenders();
+        return;
+    }
+    if (stop.chips) {
+        m_cashPane->quickCash()->takeKeys();
+        return;
+    }
+    setFocus(reason);
+    if (m_entry.activeField() != stop.field) {
+        m_entry.selectField(stop.field);
+        refresh();
+    }
+}
+
+bool CheckoutDialog::focusNextPrevChild(bool next)
+{
+    // Tab goes round the chosen pane's fields and the tenders; the fields are the dialog's own.
+    return moveKeys(next) || ModalDialog::focusNextPrevChild(next);
 }
 
 void CheckoutDialog::keyPressEvent(QKeyEvent* event)

@@ -38,7 +38,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool rejectByKey() override;
@@ -53,6 +53,20 @@ private:
     // Redraws on each change to the checkout or the cart, and closes once nothing is left to pay.
     void followSale();
     void chooseTender(const StoredWord<PaymentKind>& key);
+    // One stop of Tab's round through the chosen pane: a field the dialog types into, the quick
+    // amounts of the active cash field, or the tender row.
+    struct KeyStop {
+        CheckoutEntry::Field field = CheckoutEntry::Field::none;
+        bool chips = false;
+        bool tenders = false;
+        bool operator==(const KeyStop&) const = default;
+    };
+    // The round: the pane's fields, the quick amounts (cash), then the tenders. Empty where the
+    // pane's own controls take Tab (the QR and membership panes).
+    QList<KeyStop> keyStops() const;
+    // Tab (`next`) or Backtab from where the keyboard is to the stop after or before it.
+    bool moveKeys(bool next);
+    void keysTo(const KeyStop& stop, Qt::FocusReason reason);
     void refresh();
     // Whether the active field holds what the cashier typed (Esc clears it before it leaves).
     bool fieldHoldsTyping() const;

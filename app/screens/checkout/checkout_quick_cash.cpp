@@ -14,6 +14,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -72,6 +73,8 @@ void CheckoutQuickCash::refresh()
     const auto currency = riel ? Checkout::CashCurrency::khr : Checkout::CashCurrency::usd;
     const double total = m_state.order().total();
     if (m_currency != int(riel) || m_total != total) {
+        const bool keyboardOnChips =
+            std::any_of(m_chips.cbegin(), m_chips.cend(), [](const QPushButton* chip) { return chip->hasFocus(); });
         m_currency = int(riel);
         m_total = total;
         const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
@@ -86,7 +89,9 @@ void CheckoutQuickCash::refresh()
                 inBase ? m_state.money().formatPrice(amount) : m_state.money().formatSecondaryPrice(amount);
             auto* button = new QPushButton(Look::buttonLabel(text), m_box);
             button->setObjectName(QStringLiteral("quickCash_%1").arg(i));
-            button->setFocusPolicy(Qt::NoFocus);
+            // Reached by the keyboard only: a tap leaves the keys with the pane.
+            button->setFocusPolicy(Qt::TabFocus);
+            button->installEventFilter(this);
             button->setCursor(Qt::PointingHandCursor);
             button->setCheckable(true);
             button->setMinimumHeight(T::Size::touch);
@@ -101,8 +106,59 @@ void CheckoutQuickCash::refresh()
             m_chips.append(button);
         }
         horizontalScrollBar()->setValue(0); // new amounts start from the smallest
+        if (keyboardOnChips)
+            QMetaObject::invokeMethod(this, &CheckoutQuickCash::takeKeys, Qt::QueuedConnection);
     }
     const double current = riel ? checkout.cashReceivedKhr() : checkout.cashReceivedUsd();
     for (int i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setChecked(qFuzzyCompare(m_values[i] + 1, current + 1));
+}
+
+void CheckoutQuickCash::takeKeys()
+{
+    if (m_chips.isEmpty())
+        return;
+    const auto marked =
+        std::find_if(m_chips.cbegin(), m_chips.cend(), [](const QPushButton* chip) { return chip->isChecked(); });
+    (marked != m_chips.cend() ? *marked : m_chips.first())->setFocus(Qt::TabFocusReason);
+}
+
+bool CheckoutQuickCash::chipKey(QPushButton* chip, int key)
+{
+    const int at = int(m_chips.indexOf(chip));
+    const int count = int(m_chips.size());
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: m_chips[(at + count - 1) % count]->setFocus(Qt::OtherFocusReason); return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down: m_chips[(at + 1) % count]->setFocus(Qt::OtherFocusReason); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // The amount is in: the keys go back to the field, where the next Enter pays.
+        emit keysLeave(Qt::OtherFocusReason);
+        chip->click();
+        return true;
+    case Qt::Key_Tab: emit keysLeave(Qt::TabFocusReason); return true;
+    case Qt::Key_Backtab: emit keysLeave(Qt::BacktabFocusReason); return true;
+    default: return false;
+    }
+}
+
+bool CheckoutQuickCash::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* chip = qobject_cast<QPushButton*>(watched);
+    if (!chip || !m_chips.contains(chip))
+        return QScrollArea::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn)
+        ensureWidgetVisible(chip, 0, 0);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool backtab =
+            key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if (key->isAutoRepeat() && key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
+            return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        return chipKey(chip, backtab ? int(Qt::Key_Backtab) : key->key());
+    }
+    return false;
 }

@@ -218,8 +218,8 @@ bool CheckoutTenderRow::tenderKey(QPushButton* tab, int key)
         emit keysLeave(Qt::OtherFocusReason);
         tab->click();
         return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: emit keysLeave(Qt::TabFocusReason); return true;
+    case Qt::Key_Tab: emit keysLeave(Qt::TabFocusReason); return true;
+    case Qt::Key_Backtab: emit keysLeave(Qt::BacktabFocusReason); return true;
     default: return false;
     }
 }
@@ -248,7 +248,9 @@ bool CheckoutTenderRow::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->isAutoRepeat() && key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
             return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
-        return tenderKey(tab, key->key());
+        const bool backtab =
+            key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        return tenderKey(tab, backtab ? int(Qt::Key_Backtab) : key->key());
     }
     return false;
 }

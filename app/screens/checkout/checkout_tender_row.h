@@ -30,6 +30,8 @@ public:
 
     // Follows the checkout's tenders and its chosen one.
     void refresh();
+    // The chosen tab takes the focus.
+    void focusTenders();
 
 signals:
     // A tile was chosen, by a tap or the keys.
@@ -44,8 +46,6 @@ private:
     void placeTenders();
     // A tile's icon and name in the tender's colour, or white on the chosen one.
     static void dressTender(QPushButton* button, const AppTheme& theme);
-    // The chosen tab takes the focus.
-    void focusTenders();
     bool tenderKey(QPushButton* tab, int key);
 
     PosState& m_state;
