@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,12 +62,42 @@ void clearRow(QHBoxLayout* row)
     }
 }
 
+// A chip that takes the keyboard (by Tab, or made anew under it) scrolls whole into its row's view
+// once the row has its new width: measured before, a chip made wider by its choice stood half out.
+class ChipInView : public QObject {
+public:
+    static ChipInView* instance()
+    {
+        static ChipInView one;
+        return &one;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        QPointer<QWidget> chip = static_cast<QWidget*>(watched);
+        QTimer::singleShot(0, chip, [chip] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (QWidget* up = chip ? chip->parentWidget() : nullptr; up; up = up->parentWidget()) {
+                if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                    scroll->ensureWidgetVisible(chip); // the whole chip and its ring
+                    return;
+                }
+            }
+        });
+        return false;
+    }
+};
+
 // A chip the keyboard reaches by Tab and chooses with Enter or Space.
 void keyChip(QPushButton* chip, const AppTheme& theme)
 {
     chip->setFocusPolicy(Qt::TabFocus);
     Look::choiceChip(chip, theme);
     Look::enterPresses(chip);
+    chip->installEventFilter(ChipInView::instance());
 }
 
 // The chips of a row are made anew when one is chosen: the chip the keyboard was on keeps it in
@@ -84,13 +115,7 @@ public:
         QWidget* again = m_name.isEmpty() ? nullptr : m_box->findChild<QWidget*>(m_name);
         if (!again)
             return;
-        again->setFocus(Qt::TabFocusReason);
-        for (QWidget* up = m_box->parentWidget(); up; up = up->parentWidget()) {
-            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
-                scroll->ensureWidgetVisible(again); // the whole chip and its ring in view
-                break;
-            }
-        }
+        again->setFocus(Qt::TabFocusReason); // and into view (ChipInView)
     }
     KeptFocus(const KeptFocus&) = delete;
     KeptFocus& operator=(const KeptFocus&) = delete;
