@@ -646,11 +646,15 @@ private slots:
         tap(form, QStringLiteral("closeShiftConfirm"));
         QTRY_VERIFY(screen.top<CartChoiceDialog>());
         tap(screen.top<CartChoiceDialog>(), QStringLiteral("km"));
-        QLabel* notice = nullptr;
-        QTRY_VERIFY((notice = screen.stack.findChild<QLabel*>(QStringLiteral("snackBar"))));
+        // Said in the form's own room above its buttons: a bar over the window's foot would
+        // cover the buttons it speaks of.
+        auto* error = named<ErrorBox>(form, QStringLiteral("closeShiftError"));
         const QString sentence = AppLocalizations(QLocale(language)).translate(QStringLiteral("failed_close_shift"));
-        QCOMPARE(notice->text(), ShownText::withDetail(sentence, QStringLiteral("Shift is busy")));
-        QVERIFY(!notice->text().contains(QLatin1String("HTTP")));
+        QTRY_COMPARE(error->message(), ShownText::withDetail(sentence, QStringLiteral("Shift is busy")));
+        QVERIFY(!error->message().contains(QLatin1String("HTTP")));
+        QVERIFY(!screen.stack.findChild<QLabel*>(QStringLiteral("snackBar")));
+        QWidget* confirm = named(form, QStringLiteral("closeShiftConfirm"));
+        QVERIFY(error->mapTo(form, QPoint(0, error->height())).y() <= confirm->mapTo(form, QPoint()).y());
         QTRY_COMPARE(screen.stack.topModal(), form);
         QCOMPARE(screen.input("countedUsdInput")->text(), QStringLiteral("3"));
         QVERIFY(screen.state.shifts().activeShift.has_value());

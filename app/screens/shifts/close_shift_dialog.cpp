@@ -316,6 +316,8 @@ std::optional<CloseShiftDialog::Counted> CloseShiftDialog::readCounted()
 
 QString CloseShiftDialog::notes() const { return m_notes->text(); }
 
+void CloseShiftDialog::showFailure(const QString& text) { m_error->setMessage(text); }
+
 // ---------------------------------------------------------------------------------------------
 
 QString UnclearedOrdersDialog::orderLine(const Json& order)

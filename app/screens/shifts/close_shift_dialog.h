@@ -41,6 +41,8 @@ public:
     // zero or more.
     std::optional<Counted> readCounted();
     QString notes() const;
+    // Why the close failed, in the form's own room above its buttons, where no bar covers them.
+    void showFailure(const QString& text);
 
     // An amount as typed: a number of zero or more, else none. "-0" reads as 0.
     static std::optional<double> readAmount(const QString& text);

@@ -68,10 +68,14 @@ QCoro::Task<void> runClosing(QPointer<CloseShiftDialog> form, PosState& state)
     }
     if (failure.isEmpty() || !stack)
         co_return;
-    // The form stays with what was typed; a new attempt closes (and prints) once.
+    // The form stays with what was typed; a new attempt closes (and prints) once. It says why
+    // above its buttons: a bar along the window's foot would cover them.
     if (progress)
         progress->done();
-    SnackBar::show(stack, failure, AppTheme::forMode(dark).danger, kErrorMs);
+    if (form)
+        form->showFailure(failure);
+    else
+        SnackBar::show(stack, failure, AppTheme::forMode(dark).danger, kErrorMs);
 }
 
 QCoro::Task<void> openFromDrawer(QWidget* anchor, PosState& state) { co_await CloseShiftFlow::show(anchor, state); }
