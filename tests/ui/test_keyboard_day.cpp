@@ -18,6 +18,8 @@
 #include "shell/app_fonts.h"
 #include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
+#include "state/catalogue/catalogue.h"
+#include "state/checkout/checkout.h"
 #include "state/pos_state.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
@@ -34,8 +36,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QtTest>
+#include <algorithm>
 
 namespace test_keyboard_day {
 
@@ -114,6 +120,18 @@ void waitForFocus(const QString& name)
 {
     QVERIFY2(QTest::qWaitFor([&] { return focusIs(name); }, 10000),
              qPrintable(QStringLiteral("%1 never took the keyboard; it is on %2").arg(name, focusName())));
+}
+
+// Whether the control that has the keyboard shows it: the kit's ring over it, or its own.
+bool ringShown()
+{
+    QWidget* at = QApplication::focusWidget();
+    if (!at || !(at->focusPolicy() & Qt::TabFocus))
+        return false;
+    if (at->property("lookOwnRing").toBool())
+        return true;
+    const QList<QWidget*> rings = at->findChildren<QWidget*>(QStringLiteral("focusRing"), Qt::FindDirectChildrenOnly);
+    return std::any_of(rings.cbegin(), rings.cend(), [](const QWidget* ring) { return ring->isVisible(); });
 }
 
 // How far (the sum of the three channels) a pixel of a control changes when it wears the ring: the
@@ -361,6 +379,91 @@ class TestKeyboardDay : public QObject {
         STEP(key(Qt::Key_Return));
     }
 
+    // The keys are on the dialog on top, on a control that shows it: by the ring, or an entry by
+    // its own frame.
+    bool keysShownOnTop()
+    {
+        QWidget* at = QApplication::focusWidget();
+        if (!at || !top() || !top()->isAncestorOf(at))
+            return false;
+        return ringShown() || qobject_cast<QLineEdit*>(at) || qobject_cast<QAbstractSpinBox*>(at)
+            || qobject_cast<QComboBox*>(at) || qobject_cast<QTextEdit*>(at) || qobject_cast<QPlainTextEdit*>(at);
+    }
+
+    bool onTenders()
+    {
+        QWidget* at = QApplication::focusWidget();
+        return at && at->objectName().startsWith(QLatin1String("tender_"));
+    }
+    bool onQuickCash()
+    {
+        QWidget* at = QApplication::focusWidget();
+        return at && at->objectName().startsWith(QLatin1String("quickCash_"));
+    }
+    CheckoutEntry::Field activeField() { return qobject_cast<CheckoutDialog*>(top())->entry().activeField(); }
+
+    // In an open checkout on cash, Tab goes round the dollars, the riel, the quick amounts and
+    // the tenders, each showing where the keys are; Backtab goes back, from the dollars to their
+    // own quick amounts. A quick amount by Enter is taken, and the keyboard is back in the
+    // field, where Enter pays.
+    void cashRoundByKeys()
+    {
+        using Field = CheckoutEntry::Field;
+        QTRY_VERIFY(focusIs(QStringLiteral("checkoutDialog")));
+        QCOMPARE(activeField(), Field::cashUsd);
+        STEP(key(Qt::Key_Tab));
+        QVERIFY2(focusIs(QStringLiteral("checkoutDialog")), qPrintable(focusName()));
+        QCOMPARE(activeField(), Field::cashKhr);
+        STEP(key(Qt::Key_Tab));
+        QVERIFY2(onQuickCash() && ringShown(), qPrintable(focusName()));
+        picture(QStringLiteral("keys_quick_cash_riel"));
+        STEP(key(Qt::Key_Tab));
+        QVERIFY2(onTenders() && ringShown(), qPrintable(focusName()));
+        picture(QStringLiteral("keys_tenders"));
+        STEP(key(Qt::Key_Tab));
+        QVERIFY2(focusIs(QStringLiteral("checkoutDialog")), qPrintable(focusName()));
+        QCOMPARE(activeField(), Field::cashUsd);
+        STEP(key(Qt::Key_Backtab));
+        QVERIFY2(onTenders(), qPrintable(focusName()));
+        STEP(key(Qt::Key_Backtab));
+        QVERIFY2(onQuickCash(), qPrintable(focusName()));
+        QCOMPARE(activeField(), Field::cashUsd);
+        STEP(key(Qt::Key_Right));
+        QVERIFY2(onQuickCash() && ringShown(), qPrintable(focusName()));
+        picture(QStringLiteral("keys_quick_cash"));
+        STEP(key(Qt::Key_Return));
+        QVERIFY2(focusIs(QStringLiteral("checkoutDialog")), qPrintable(focusName()));
+        QVERIFY(m_state->checkout().cashReceivedUsd() > 0);
+        QVERIFY(m_state->checkout().canProceed());
+    }
+
+    // Checkout by keys with the tender named `tender`: Tab to the tender row, the arrows to the
+    // tender, Enter chooses it; `reference` is typed where the tender asks one; Enter pays.
+    void payByKeysWith(const QString& tender, const QString& reference = QString())
+    {
+        STEP(settle());
+        STEP(pressByKeys(QStringLiteral("checkout")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CheckoutDialog*>(top()), 10000);
+        QTRY_VERIFY(focusIs(QStringLiteral("checkoutDialog")));
+        for (int i = 0; i < 8 && !onTenders(); ++i)
+            STEP(key(Qt::Key_Tab));
+        QVERIFY2(onTenders() && ringShown(), qPrintable(focusName()));
+        const QString wanted = QStringLiteral("tender_") + tender;
+        for (int i = 0; i < 8 && !focusIs(wanted); ++i)
+            STEP(key(Qt::Key_Right));
+        QVERIFY2(focusIs(wanted) && ringShown(), qPrintable(focusName()));
+        picture(QStringLiteral("keys_tender_") + tender.left(4));
+        STEP(key(Qt::Key_Return));
+        QTRY_COMPARE(m_state->checkout().paymentMethod().text(), tender);
+        QVERIFY2(focusIs(QStringLiteral("checkoutDialog")), qPrintable(focusName()));
+        if (!reference.isEmpty()) {
+            QVERIFY(!m_state->checkout().canProceed());
+            STEP(type(reference));
+        }
+        QTRY_VERIFY(m_state->checkout().canProceed());
+        STEP(key(Qt::Key_Return));
+    }
+
     // The success dialog's order number; Enter closes it.
     QString finishSale()
     {
@@ -467,6 +570,8 @@ class TestKeyboardDay : public QObject {
             QVERIFY2(QTest::qWaitFor([&] { return top() && !topIs("drawerMenu"); }, 15000),
                      qPrintable(row + QStringLiteral(" opened nothing")));
             picture(QStringLiteral("keys_opened_") + row);
+            // Opened by a key, it shows at once where the keys are.
+            QTRY_VERIFY2(keysShownOnTop(), qPrintable(row + QStringLiteral(": ") + focusName()));
             for (int i = 0; i < 3 && app().layers()->modalCount() > 0; ++i) {
                 const int open = app().layers()->modalCount();
                 STEP(key(Qt::Key_Escape));
@@ -551,11 +656,20 @@ private slots:
         }
         QVERIFY2(focusIs(QStringLiteral("clientCodeInput")), qPrintable(focusName()));
         STEP(type(QStringLiteral("demo")));
+        // Continue by Enter on its ring, as Space would.
+        STEP(tabTo(QStringLiteral("continueButton")));
+        QVERIFY(ringShown());
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(setup->isBranchStep(), 15000);
         QTRY_VERIFY(QApplication::focusWidget() && setup->isAncestorOf(QApplication::focusWidget()));
         STEP(key(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen*>(app().layers()->page()), 15000);
+        // The PIN page takes the digits, yet Tab never rings the whole window.
+        QWidget* pinPage = app().layers()->page();
+        for (int i = 0; i < 4; ++i) {
+            STEP(key(Qt::Key_Tab));
+            QVERIFY2(QApplication::focusWidget() != pinPage || !ringShown(), qPrintable(focusName()));
+        }
         STEP(type(QStringLiteral("1234")));
         QTRY_VERIFY_WITH_TIMEOUT(screen(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(screen()->route() != PosScreen::Route::loading, 15000);
@@ -630,13 +744,17 @@ private slots:
         STEP(ringsAtEveryStop(QStringLiteral("the notifications"), Round::justOpened));
         STEP(key(Qt::Key_Escape));
         QTRY_COMPARE(app().layers()->modalCount(), 0);
+        QTRY_VERIFY2(focusIs(QStringLiteral("notificationsButton")) && ringShown(), qPrintable(focusName()));
         STEP(sendToKitchen());
         STEP(pressByKeys(QStringLiteral("checkout")));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CheckoutDialog*>(top()), 10000);
         STEP(key(Qt::Key_Escape));
         QTRY_COMPARE(app().layers()->modalCount(), 0);
         QCOMPARE(m_state->order().items().size(), 2); // leaving the checkout keeps the sale
-        STEP(payCashByKeys());
+        STEP(pressByKeys(QStringLiteral("checkout")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CheckoutDialog*>(top()), 10000);
+        STEP(cashRoundByKeys());
+        STEP(key(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(top()), 20000);
         QTRY_VERIFY(focusIs(QStringLiteral("paidDone")));
         picture(QStringLiteral("keys_paid_done"));
@@ -749,6 +867,61 @@ private slots:
         QCOMPARE(recordText(orderWithNumber(table)["status"]), QStringLiteral("Invoice"));
         QCOMPARE(openOrdersOn(2), QList<int>{otherOrder}); // the other party's order stays open
 
+        // A party at table 3 splits its bill by keys (+ and Split Bill by Enter) and pays each part
+        // with another tender: a card, and a bank transfer whose reference is typed.
+        PaymentMethod transfer;
+        transfer.id = 9;
+        transfer.name = QStringLiteral("Bank Transfer");
+        transfer.code = QStringLiteral("BT");
+        transfer.requireReference = true;
+        m_state->catalogue().paymentMethods.append(transfer);
+        m_state->settings().enableCardPaymentMethod = true; // the store takes cards
+        STEP(chooseServiceType(QStringLiteral("Takeaway")));
+        STEP(chooseServiceType(QStringLiteral("Dine-in")));
+        STEP(chooseTable(3));
+        QTRY_VERIFY(m_state->tables().selectedTable && m_state->tables().selectedTable->id == 3);
+        STEP(addProduct(4, 18));
+        STEP(addProduct(4, 17));
+        QTRY_COMPARE(m_state->order().items().size(), 2);
+        STEP(sendToKitchen());
+        QTRY_VERIFY_WITH_TIMEOUT(openOrdersOn(3).size() == 1, 15000);
+        STEP(pressByKeys(QStringLiteral("splitOrder")));
+        QTRY_VERIFY(topIs("splitOrderDialog"));
+        QVERIFY2(ringShown(), qPrintable(focusName()));
+        picture(QStringLiteral("keys_split_open"));
+        STEP(ringsAtEveryStop(QStringLiteral("the split"), Round::justOpened));
+        STEP(tabTo(QStringLiteral("linePlus0")));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY(named<QLabel>(top(), QStringLiteral("splitTotal"))->text() != QStringLiteral("$0.00"));
+        STEP(tabTo(QStringLiteral("splitConfirm")));
+        picture(QStringLiteral("keys_split_confirm"));
+        STEP(key(Qt::Key_Return));
+        QTRY_VERIFY_WITH_TIMEOUT(openOrdersOn(3).size() == 2, 15000);
+        const QList<int> parts = openOrdersOn(3);
+        // The split offers its two parts: Enter takes the one the keyboard is on. The part left
+        // alone on the table opens as the table is chosen.
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("orderSelectionDialog"), 15000);
+        QTRY_VERIFY2(ringShown(), qPrintable(focusName()));
+        STEP(key(Qt::Key_Return));
+        QTRY_COMPARE(app().layers()->modalCount(), 0);
+        for (const QString& tender : {QStringLiteral("Card"), QStringLiteral("Bank Transfer")}) {
+            if (tender != QLatin1String("Card")) {
+                STEP(chooseServiceType(QStringLiteral("Takeaway")));
+                STEP(chooseServiceType(QStringLiteral("Dine-in")));
+                STEP(chooseTable(3));
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(
+                m_state->order().activeOrderId() && parts.contains(*m_state->order().activeOrderId()), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_state->order().items().isEmpty(), 15000);
+            STEP(settle());
+            STEP(payByKeysWith(tender, tender == QLatin1String("Card") ? QString() : QStringLiteral("7731")));
+            const QString part = finishSale();
+            QVERIFY2(!part.startsWith(QLatin1Char('(')), qPrintable(part));
+            QCOMPARE(recordText(orderWithNumber(part)["status"]), QStringLiteral("Invoice"));
+            QCOMPARE(recordText(orderWithNumber(part)["paymentMethod"]), tender);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(openOrdersOn(3).isEmpty(), 15000);
+
         // A takeaway voided from the cart: sent, then the cart's void, confirmed with Enter.
         STEP(chooseServiceType(QStringLiteral("Takeaway")));
         STEP(addProduct(4, 17));
@@ -783,6 +956,8 @@ private slots:
         STEP(key(Qt::Key_Return));
         QTRY_COMPARE_WITH_TIMEOUT(recordText(orderWithId(takeawayId)["status"]), QStringLiteral("Voided"), 15000);
         QTRY_VERIFY(top() == sheet);
+        // The keyboard shows where it is at once, without a Tab.
+        QTRY_VERIFY2(sheet->isAncestorOf(QApplication::focusWidget()) && ringShown(), qPrintable(focusName()));
         // The table's receipt by Enter on its card, reprinted by Enter; Esc closes it.
         const QString tableCard = QStringLiteral("historyOrder%1").arg(tableOrder);
         QTRY_VERIFY_WITH_TIMEOUT(named(sheet, tableCard), 15000);
