@@ -5,7 +5,9 @@
 
 namespace {
 constexpr qint64 MB = AnswerLimits::megabyte;
-constexpr std::size_t elementLimit = std::size_t(AnswerLimits::recordBytes);
+// The largest element of a list is an order (see orderBytes): one such order must not make the
+// whole list unreadable.
+constexpr std::size_t elementLimit = std::size_t(AnswerLimits::orderBytes);
 
 struct Row {
     const char* path; // "{}" stands for any one segment
@@ -40,10 +42,10 @@ constexpr std::array kLists{
 
 // The records worth naming; any other is "a record".
 constexpr std::array kRecords{
-    Row{"/orders/{}", AnswerLimits::recordBytes, "order"},
-    Row{"/orders/service-type/{}/pending", AnswerLimits::recordBytes, "open order"},
-    Row{"/orders/table/{}/pending", AnswerLimits::recordBytes, "open order"},
-    Row{"/orders/by-passcode/{}", AnswerLimits::recordBytes, "order"},
+    Row{"/orders/{}", AnswerLimits::orderBytes, "order"},
+    Row{"/orders/service-type/{}/pending", AnswerLimits::orderBytes, "open order"},
+    Row{"/orders/table/{}/pending", AnswerLimits::orderBytes, "open order"},
+    Row{"/orders/by-passcode/{}", AnswerLimits::orderBytes, "order"},
     Row{"/shifts/active/{}", AnswerLimits::recordBytes, "open shift"},
     Row{"/settings", AnswerLimits::recordBytes, "back-office settings"},
 };
@@ -69,8 +71,11 @@ AnswerLimit AnswerLimits::picture() { return {pictureBytes, 0, "picture"}; }
 AnswerLimit AnswerLimits::of(QByteArrayView verb, const QString& path)
 {
     // A write is answered with the record it wrote, whatever list its path names.
-    if (verb != "GET")
+    if (verb != "GET") {
+        if (path.startsWith(QLatin1String("/orders"), Qt::CaseInsensitive))
+            return {orderBytes, elementLimit, "order"};
         return record();
+    }
     const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const Row& row : kLists)
         if (matches(row.path, segments))

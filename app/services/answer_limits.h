@@ -24,6 +24,9 @@ public:
     static constexpr qint64 megabyte = 1024 * kilobyte;
     // One record, and any answer whose path names none larger (a write's answer too).
     static constexpr qint64 recordBytes = 1 * megabyte;
+    // An order, read or answered to a write: another till (or a hostile back office) can hold
+    // one of 10,000 lines, which the till must still read to refuse it by its lines, not fail on.
+    static constexpr qint64 orderBytes = 4 * megabyte;
     // A picture or logo read by address.
     static constexpr qint64 pictureBytes = 8 * megabyte;
 

@@ -134,7 +134,7 @@ private slots:
         QTest::newRow("floor named with 50 MB") << 0 << QStringLiteral("startup_part_floors");
         QTest::newRow("pending order of 62 MB") << 1 << QStringLiteral("startup_part_open_order");
         QTest::newRow("12,000 closed shifts") << 2 << QString();
-        QTest::newRow("menu with a product of 2 MB") << 3 << QStringLiteral("startup_part_menu");
+        QTest::newRow("menu with a product of 6 MB") << 3 << QStringLiteral("startup_part_menu");
     }
     void answerIsReadOrRefusedByItsLimit()
     {
@@ -147,7 +147,7 @@ private slots:
         api.setTimeouts(limits);
         const QString cashier = QStringLiteral("LIMIT-") + QString::number(++m_rowCashier);
         const Oversized answers[] = {floorNamed(50 * MB), pendingOrderOf(62 * MB / 70), closedShifts(12000, cashier),
-                                     menuWithAProductNamed(2 * MB)};
+                                     menuWithAProductNamed(6 * MB)};
         QVERIFY(scriptSlowly(answers[kind]));
 
         qsizetype read = -1;
