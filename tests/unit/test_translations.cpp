@@ -213,6 +213,10 @@ const char* const furtherKeys =
     "startup_part_note_presets startup_part_payment_methods startup_part_settings startup_part_modifiers "
     "startup_part_sizes startup_part_floors startup_part_active_shift startup_part_closed_shifts "
     "startup_part_promotions startup_part_open_order "
+    // What an answer too large held
+    "answer_too_large answer_part_orders answer_part_order answer_part_customers answer_part_membership_cards "
+    "answer_part_card_transactions answer_part_employees answer_part_stock_items answer_part_notifications "
+    "answer_part_record answer_part_picture "
     "secret_key_set_aside sale_outbox_set_aside sale_outbox_item_kept supervisor_lockout_set_aside "
     "preferences_not_saved "
     "order_paid_elsewhere order_voided_elsewhere "
