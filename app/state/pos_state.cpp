@@ -71,7 +71,6 @@ PosState::PosState(const Options& options, QObject* parent)
     m_order->nameTenderWith([this] { return m_checkout->paymentMethod().text(); });
     m_order->letHeldSaleGoWith([this] { return m_saleCompletion->beginCancelHeldSale(); });
     connect(m_order, &ActiveOrder::orderActionEnded, m_saleCompletion, &SaleCompletion::endCancelHeldSale);
-    connect(m_tables, &Tables::orderUpdateHeard, m_order, &ActiveOrder::hearOrderNews);
     m_settingsLoad->reportSetAsideFiles();
     if (options.startLoading)
         m_startupLoad->loadInitialData(); // not awaited: the first frame shows the spinner meanwhile

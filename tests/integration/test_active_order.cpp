@@ -95,11 +95,13 @@ private slots:
         waitForPushes(state);
 
         QVERIFY(state.order().activeOrderId().has_value());
+        // The update reads the order right before it goes.
         const QStringList expected{QStringLiteral("POST /api/orders"),
+                                   QStringLiteral("GET /api/orders/%1").arg(*state.order().activeOrderId()),
                                    QStringLiteral("PUT /api/orders/%1").arg(*state.order().activeOrderId())};
         QCOMPARE(orderRequests(), expected);
         QCOMPARE(bodyOf(0)["items"][0]["quantity"].get<double>(), 1.0);
-        QCOMPARE(bodyOf(1)["items"][0]["quantity"].get<double>(), 10.0);
+        QCOMPARE(bodyOf(2)["items"][0]["quantity"].get<double>(), 10.0);
         QCOMPARE(state.order().syncRequestCount(), 0);
         QVERIFY(!state.order().syncRequestedAgain());
         QVERIFY(state.order().activeOrderStatus() == OrderStatus::pending);

@@ -27,6 +27,8 @@ constexpr int kRequestMs = 700;
 // Far longer than any row may take: a row that waited for it fails on QTRY's limit.
 constexpr int kWindowMs = 120000;
 constexpr int kWellWithinMs = 20000;
+// A request limit that a deliberately slow read never comes near.
+constexpr int kSlowReadLimitMs = 10000;
 
 using saleRecords::text;
 
@@ -41,12 +43,12 @@ class TestDoubtsSettled : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PosState> m_state;
 
-    void openTill()
+    void openTill(int requestMs = kRequestMs)
     {
         m_state = saleRecords::makeTill(m_backoffice,
                                         {.dataDir = m_dir->path(),
                                          .cashier = QStringLiteral("E001"),
-                                         .requestMs = kRequestMs,
+                                         .requestMs = requestMs,
                                          .takeawayNoTax = true});
         m_state->pendingWrites().setWindow(kWindowMs);
         m_state->saleCompletion().setHeldSaleRetryInterval(3600000);
@@ -148,7 +150,8 @@ private slots:
     void twoReadersOfOneDoubtHearOneOutcome()
     {
         QFETCH(QString, fault);
-        openTill();
+        // The slow read below stays far inside the request limit, however busy the machine.
+        openTill(kSlowReadLimitMs);
         QVERIFY(saleRecords::pushCart(*m_state, latte()));
         const int orderId = *order().activeOrderId();
         Json script =
@@ -172,6 +175,55 @@ private slots:
         QVERIFY2(!order().activeOrderId(), qPrintable(toastTexts().join(QLatin1Char('|'))));
         QCOMPARE(toastTexts(), QStringList());
         QCOMPARE(countWithStatus("Voided"), 1);
+    }
+
+    // The cart's write broke off just before the cashier pressed Proceed, and reading it back is
+    // slow: the door settles it while the sale waits. Nothing of the cart goes after the
+    // invoice (an update would reopen it, a create would be a second order): the sale owns the
+    // order from the press on.
+    void aPushInDoubtNeverFollowsTheInvoice_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("fault");
+        for (const char* write : {"cart create", "cart update"}) {
+            for (const char* fault : {"reset", "lost"})
+                QTest::addRow("%s, %s", write, fault) << QString::fromLatin1(write) << QString::fromLatin1(fault);
+        }
+    }
+    void aPushInDoubtNeverFollowsTheInvoice()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, fault);
+        openTill(kSlowReadLimitMs);
+        const bool create = write == QLatin1String("cart create");
+        if (!create)
+            QVERIFY(saleRecords::pushCart(*m_state, latte()));
+        const QString path =
+            create ? QStringLiteral("/api/orders") : QStringLiteral("/api/orders/%1").arg(*order().activeOrderId());
+        QVERIFY(m_backoffice.script(
+            saleRecords::faultScript(create ? QStringLiteral("POST") : QStringLiteral("PUT"), path, fault)));
+        QVERIFY(m_backoffice.resetJournal());
+        saleRecords::pushCart(*m_state, latte(2));
+        QTRY_VERIFY_WITH_TIMEOUT(!order().isWritingOrder(), kWellWithinMs);
+        // The read-back (the list for a create, the order for an update) answers slowly.
+        QVERIFY(
+            m_backoffice.script({{"method", "GET"}, {"path", path.toStdString()}, {"times", 1}, {"delayMs", 1500}}));
+
+        QVERIFY(payed());
+        QVERIFY(m_backoffice.lateBarrier(0));
+        const QStringList requests = saleRecords::arrivals(m_backoffice.settledJournal());
+        const QList<Json> paid = saleRecords::invoices(m_backoffice);
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(orders().size(), std::size_t(1));
+        QCOMPARE(paid.first()["orderItems"][0]["quantity"].get<double>(), 2.0);
+        const QString invoicePath = QStringLiteral("/api/orders/%1").arg(paid.first()["id"].get<int>());
+        const qsizetype invoiceAt = requests.lastIndexOf(QStringLiteral("PUT ") + invoicePath);
+        QVERIFY2(invoiceAt >= 0, qPrintable(requests.join(", ")));
+        for (qsizetype i = invoiceAt + 1; i < requests.size(); ++i) {
+            QVERIFY2(!requests[i].startsWith(QStringLiteral("PUT "))
+                         && !requests[i].startsWith(QStringLiteral("POST ")),
+                     qPrintable(requests.join(", ")));
+        }
     }
 
     // A till killed while its takeaway cart's create was on its way: the restarted till sells a

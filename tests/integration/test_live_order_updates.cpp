@@ -182,8 +182,10 @@ private slots:
         QStringList seen = settled;
         seen.removeAll(QStringLiteral("GET /api/floors"));
         seen.removeAll(QStringLiteral("GET /api/orders"));
-        if (pushing) // the push itself, the one write here
+        if (pushing) { // the push itself, the one write here, and the read right before it
+            QCOMPARE(seen.takeFirst(), QStringLiteral("GET /api/orders/%1").arg(activeOrder));
             QCOMPARE(seen.takeFirst(), QStringLiteral("PUT /api/orders/%1").arg(activeOrder));
+        }
         QCOMPARE(seen, reloads);
         QCOMPARE(settled.count(QStringLiteral("GET /api/floors")), floorReads);
     }

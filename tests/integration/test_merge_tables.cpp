@@ -174,6 +174,7 @@ private slots:
         const QStringList before{QStringLiteral("GET /api/orders/table/3/pending"),
                                  QStringLiteral("GET /api/orders/table/1/pending"),
                                  QStringLiteral("GET /api/orders/table/2/pending"),
+                                 QStringLiteral("GET /api/orders/%1").arg(target), // read right before it is written
                                  put,
                                  QStringLiteral("POST /api/orders/%1/void").arg(source1),
                                  QStringLiteral("POST /api/orders/%1/void").arg(source2)};

@@ -337,7 +337,8 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
         awaitTask(m_state->order().syncActiveOrder());
         const QString path = QStringLiteral("/api/orders/%1").arg(pass["id"].get<int>());
-        QCOMPARE(orderRequests(), QStringList{QStringLiteral("PUT ") + path});
+        // The order is read right before it is written.
+        QCOMPARE(orderRequests(), (QStringList{QStringLiteral("GET ") + path, QStringLiteral("PUT ") + path}));
         const Json sent = firstBody(QStringLiteral("PUT"), path);
         QCOMPARE(text(sent["discountType"]), QStringLiteral("Amount"));
         QStringList lineTypes;

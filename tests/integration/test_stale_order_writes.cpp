@@ -122,8 +122,9 @@ private slots:
     }
 
     // Why till B did not know: its hub link is down, it came back after A's change, time has
-    // passed since B's last answer (a tap inside the hub's delivery time of A's change), or the
-    // hub told B of a change that B has not read yet.
+    // passed since B's last answer (a tap inside the hub's delivery time of A's change), the
+    // hub told B of a change that B has not read yet, or nothing: B's own answer came a moment
+    // ago, over a link that stayed up, and the hub's word of A's change is still on its way.
     void tapOnAnOrderEndedElsewhereIsRefused_data()
     {
         QTest::addColumn<QString>("missed");
@@ -134,6 +135,8 @@ private slots:
             QTest::addRow("%s, paid", missed) << QString::fromLatin1(missed) << false << false;
             QTest::addRow("%s, voided", missed) << QString::fromLatin1(missed) << true << false;
         }
+        QTest::addRow("nothing missed, paid") << QStringLiteral("nothing missed") << false << false;
+        QTest::addRow("nothing missed, paid, Print Bill") << QStringLiteral("nothing missed") << false << true;
         QTest::addRow("link down, paid, Print Bill") << QStringLiteral("link down") << false << true;
         QTest::addRow("time since the last answer, voided, Print Bill")
             << QStringLiteral("time since the last answer") << true << true;
@@ -198,25 +201,6 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QVERIFY2(told(voided ? "order_voided_elsewhere" : "order_paid_elsewhere"),
                  qPrintable(toastTexts().join(QLatin1Char('\n'))));
-    }
-
-    // Taps that follow the till's own answer at once, over a link that stayed up, go without a
-    // read: the cost of a burst stays one write each.
-    void burstAfterTheOwnAnswerReadsNothing()
-    {
-        const int id = bothTillsAtTheOrder();
-        QVERIFY(id != 0);
-        QVERIFY(m_backoffice.resetJournal());
-        ActiveOrder& cart = m_tillB->order();
-        for (int tap = 0; tap < 3; ++tap) {
-            cart.addToCart(tea(), DiscountType::percentage, {}, 0);
-            QTRY_VERIFY(!cart.isWritingOrder());
-        }
-        const QStringList requests = requestsSinceReset();
-        const QString orderPath = QStringLiteral("/api/orders/%1").arg(id);
-        QVERIFY2(!requests.contains(QStringLiteral("GET ") + orderPath), qPrintable(requests.join(", ")));
-        QCOMPARE(requests.count(QStringLiteral("PUT ") + orderPath), 3);
-        QCOMPARE(orderAtBackOffice(id)["orderItems"].size(), size_t(2));
     }
 
     // An order read by its pass once it was paid: a tap on it never goes out, which would reopen

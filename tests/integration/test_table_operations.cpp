@@ -4,8 +4,10 @@
 #include "sale_records.h"
 #include "services/api_service.h"
 #include "state/active_order/active_order.h"
+#include "state/checkout/checkout.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
+#include "state/sale_completion/sale_completion.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
 #include "task_wait.h"
@@ -32,6 +34,10 @@ using saleRecords::text;
 constexpr int kRequestMs = 700;              // a late answer runs past it
 constexpr int kLateMs = saleRecords::lateMs; // a request applied after the till gave up on it
 constexpr int kWindowMs = 1600;              // how long such a request may still land
+// A request held at the back office until well after the till restarted, and a window that
+// outlasts it by seconds.
+constexpr int kLandsLaterMs = 3000;
+constexpr int kLongWindowMs = 10000;
 
 using twoTables::cartLines;
 using twoTables::isOpen;
@@ -267,8 +273,13 @@ class TestTableOperations : public QObject {
     // The real terminal process runs the operation on the case's folder and is killed (SIGKILL)
     // once `moment` came: "between" its first write landed and the next went, or "in flight"
     // while its first write is at the back office, to be applied late. A till restarts on the folder.
-    void killTerminal(const QString& operation, const QString& moment, const std::function<void()>& whileDown = {})
+    // `inFlight` names the write held at the back office (the first when empty); with `landsLater`
+    // it lands after the till restarted, not before.
+    void killTerminal(const QString& operation, const QString& moment, const std::function<void()>& whileDown = {},
+                      QString inFlight = {}, bool landsLater = false)
     {
+        if (inFlight.isEmpty())
+            inFlight = firstWrite(operation);
         const QString program = qEnvironmentVariable("KIRRALO_POSCTL");
         QVERIFY2(!program.isEmpty(), "KIRRALO_POSCTL is not set");
         m_state.reset(); // one terminal on the folder at a time
@@ -282,11 +293,10 @@ class TestTableOperations : public QObject {
         if (between)
             arguments << QStringLiteral("--hold-after") << QStringLiteral("0");
         else
-            QVERIFY(m_backoffice.script(
-                Json{{"method", firstWrite(operation).section(QLatin1Char(' '), 0, 0).toStdString()},
-                     {"path", firstWrite(operation).section(QLatin1Char(' '), 1).toStdString()},
-                     {"delayMs", kLateMs},
-                     {"times", 1}}));
+            QVERIFY(m_backoffice.script(Json{{"method", inFlight.section(QLatin1Char(' '), 0, 0).toStdString()},
+                                             {"path", inFlight.section(QLatin1Char(' '), 1).toStdString()},
+                                             {"delayMs", landsLater ? kLandsLaterMs : kLateMs},
+                                             {"times", 1}}));
         QProcess till;
         till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         till.start(program, arguments);
@@ -299,15 +309,17 @@ class TestTableOperations : public QObject {
             QVERIFY2(till.state() == QProcess::Running,
                      qPrintable(saleRecords::arrivals(m_backoffice.journal()).join(QLatin1Char('\n'))));
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(saleRecords::arrivals(m_backoffice.journal()).contains(firstWrite(operation)),
-                                     20000);
+            QTRY_VERIFY_WITH_TIMEOUT(saleRecords::arrivals(m_backoffice.journal()).contains(inFlight), 20000);
         }
         till.kill(); // SIGKILL: nothing of the terminal runs after it
         QVERIFY(till.waitForFinished());
-        QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        if (!landsLater)
+            QVERIFY(m_backoffice.lateBarrier(kLateMs));
         if (whileDown)
             whileDown();
         openTill();
+        if (landsLater)
+            pending().setWindow(kLongWindowMs);
         // As the start-up does once the back office is known: what was cut short is read back.
         pending().settled(); // not awaited: it retries on its own timer
     }
@@ -396,6 +408,62 @@ private slots:
         // Nothing is written again once it is finished: a later pass finds nothing owed.
         QVERIFY(awaitTask(pending().settled()));
         QCOMPARE(openByTable(), expectedAfter(operation));
+    }
+
+    // The till is killed while the operation's last write is at the back office, to be applied a
+    // moment after the till restarted; the cashier takes payment for that order at once. A request
+    // cut by a kill may still land, as one that timed out: the order waits for it (it is never sent
+    // again while it may), so it lands before the invoice and never reopens it.
+    void aWriteCutByAKillNeverLandsAfterThePayment_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("payAt"); // the table whose order the last write changes
+        QTest::newRow("move whole to a free table") << "move whole to a free table" << 3;
+        QTest::newRow("move lines") << "move lines" << 1;
+        QTest::newRow("split") << "split" << 1;
+    }
+    void aWriteCutByAKillNeverLandsAfterThePayment()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, payAt);
+        openTill();
+        openOrders();
+        if (QTest::currentTestFailed())
+            return;
+        const int paidId = m_cartOrder;
+        killTerminal(operation, QStringLiteral("in flight"), {}, lastWrite(operation), true);
+        if (QTest::currentTestFailed())
+            return;
+        // The cashier goes to the table as soon as the till is back and takes the money.
+        // (A split leaves two orders at the table: the cashier picks the one the write changes.)
+        const auto openPaidOrder = [&] {
+            awaitTask(tables().refreshTables());
+            awaitTask(tables().selectTable(tableById(payAt), paidId));
+            return order().activeOrderId() == paidId;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(openPaidOrder(), kLongWindowMs * 2);
+        SaleCompletion::Result result;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                saleRecords::chooseTender(m_state->checkout(), QStringLiteral("Cash"));
+                result = awaitTask(m_state->saleCompletion().finalizePayment());
+                return result.completed;
+            },
+            kLongWindowMs * 3));
+        QVERIFY(m_backoffice.lateBarrier(kLandsLaterMs));
+
+        const Json paid = storedOrder(paidId);
+        QCOMPARE(text(paid["status"]), QStringLiteral("Invoice"));
+        QVERIFY(numberOr(paid, "paidAmount") > 0);
+        // Every line rung up is on exactly one open or paid order.
+        QMap<int, double> lines;
+        for (const Json& stored : orders()) {
+            if (!isOpen(stored) && text(stored["status"]) != QLatin1String("Invoice"))
+                continue;
+            for (const Json& row : stored.value("orderItems", Json::array()))
+                lines[int(numberOr(row, "productId"))] += numberOr(row, "quantity");
+        }
+        QCOMPARE(lines, (QMap<int, double>{{1, 2}, {4, 1}, {17, 1}}));
     }
 
     // The till is killed between an operation's writes, and while it is down another till takes

@@ -15,12 +15,6 @@ public:
           activeOrderStatus(order.m_activeOrderStatus), passCode(order.m_passCode),
           waitingNumber(order.m_waitingNumber), heldSaleKey(order.m_heldSaleKey), m_order(order)
     { }
-    // Planted as read back just now: the cart's next update needs no read first.
-    ~ActiveOrderSeed()
-    {
-        m_order.m_confirmedOrderId = m_order.m_activeOrderId;
-        m_order.confirmNow();
-    }
 
     QList<CartItem>& items;
     QList<ActiveOrder::Json>& pendingCancellations;

@@ -335,9 +335,6 @@ public:
     QCoro::Task<bool> mayChangeWithCart(QList<int> orderIds, PendingWrites::Purpose purpose);
     // The same without telling: the key of the sentence that says why not, or empty when it may.
     QCoro::Task<QString> whyNotWithCart(QList<int> orderIds, PendingWrites::Purpose purpose);
-    // Given by the store: the hub told of a change to order `orderId`, whoever made it. Until the
-    // cart's order is confirmed again, its next update reads it first.
-    void hearOrderNews(int orderId);
 
     // ---- Reading an order back into the cart (active_order_load.cpp) -----------------------
     QCoro::Task<void> reloadCurrentOrder();
@@ -435,14 +432,9 @@ private:
     // A write read back as landed: when it is the cart's, the cart takes what it made.
     void adoptLandedWrite(const OrderWrite& write, const Json& order);
     // The back office answered with the cart's order as it stands there (a push's answer, a load,
-    // a landed write): an update right after it needs no read first.
+    // a landed write): the shape a landed write is weighed against.
     void confirmOrder(const Json& order);
-    void confirmNow(); // the moment and the hub link of a confirmation of m_confirmedOrderId
-    // An update goes without a read only over the order as this terminal last confirmed it.
-    bool confirmationStands() const;
-    // The push's answer came: the hub's words heard meanwhile are weighed against its echo.
-    void weighNewsAtAnswer();
-    // Reads the cart's order before an update where the confirmation does not stand.
+    // Reads the cart's order after a write of it did not land, so a paid or voided one is left.
     QCoro::Task<PassEnd> readBeforeUpdate();
     // A paid or voided order found where the cart writes is never written over: unless the cart's
     // own sale did it, the cart leaves it, empty, and the cashier is told. True when it ended.
@@ -455,8 +447,11 @@ private:
     // an outcome still unknown is told to the cashier, and the cart stays.
     QCoro::Task<bool> sendOrderAction(OrderWrite::Kind kind, int orderId);
     // A later push reads an unknown write back: after `afterMs`, or the door's settle interval.
-    void scheduleWriteCheck(std::optional<int> afterMs = std::nullopt);
-    QTimer* m_writeCheck = nullptr;
+    // The cart's write whose answer was lost is read back by the door, which tells when it is
+    // settled (writeSettled); the cart pushes what waited behind it then, never on a timer of its own.
+    void awaitCartWriteSettled();
+    void hearWriteSettled(int landed);
+    bool m_cartWriteAwaited = false;
     // The end of a voided or deleted order on this terminal: empty cart, no order, no table.
     QCoro::Task<void> forgetActiveOrder();
     // Id, status and cart lines of an order read back; raises on a value of the wrong kind,
@@ -516,17 +511,6 @@ private:
     mutable std::vector<DocumentLine> m_documentLines;
     mutable int m_documentDecimals = -1;
     Json m_confirmedShape; // the order as the back office last answered it (OrderJson::shapeOf)
-    // Which order that answer was, when it came and over which hub link (none: the process has
-    // none; empty: it was down); a doubt (an answer lost, the hub's word of a change since) needs
-    // a read first.
-    std::optional<int> m_confirmedOrderId;
-    QDateTime m_confirmedAt;
-    std::optional<QString> m_confirmedLink;
-    bool m_confirmationDoubted = false;
-    // The hub's word of the cart's own write is no news: heard while the write ran, or owed since
-    // its answer came (until the moment given, after which a word is another terminal's).
-    int m_newsWhileWriting = 0;
-    QDateTime m_echoOwedUntil;
 
     bool m_isLoadingOrder = false;
     quint64 m_cartTurn = 0;

@@ -31,19 +31,10 @@ QCoro::Task<bool> ActiveOrder::saveForBill()
         ToastService::error(QString::fromUtf8(refused.what()));
         co_return false;
     }
-    // The order may have changed elsewhere since the back office last confirmed it here: a paid
-    // or voided one is left (and said), never reopened as billing.
-    if (m_activeOrderId && !confirmationStands()) {
-        const std::optional<int> orderId = m_activeOrderId;
-        const PassEnd found = co_await readBeforeUpdate();
-        if (!self || found == PassEnd::gone)
-            co_return false;
-        // Left, it ended elsewhere and the cashier was told. Not readable (the back office out
-        // of reach): nothing is written over it, and the bill prints with what the cart knows, as
-        // when the save itself fails.
-        if (found == PassEnd::stop)
-            co_return m_activeOrderId == orderId;
-    }
+    // The door reads the order before the bill's save goes: a paid or voided one is left (and
+    // said), never reopened as billing. Not readable (the back office out of reach): nothing is
+    // written over it, and the bill prints with what the cart knows, as when the save fails.
+    const std::optional<int> orderBefore = m_activeOrderId;
     try {
         // A create carries the cart's own reference: lost, it is found again as the cart's order.
         const OrderWrite write = nextCartWrite();
@@ -72,6 +63,9 @@ QCoro::Task<bool> ActiveOrder::saveForBill()
             co_return false;
         qCDebug(lcState).noquote() << QStringLiteral("Error syncing dine-in/order-pass order for bill: ")
                 + QString::fromUtf8(error.what());
+        // Found paid or voided elsewhere, the cart has left it: no bill for an order that ended.
+        if (orderBefore && m_activeOrderId != orderBefore)
+            co_return false;
     }
     co_return true;
 }

@@ -38,6 +38,17 @@ bool sameModifierNames(const QList<CartItemModifier>& lineModifiers, const QList
 ActiveOrder::ActiveOrder(PosState& state) : QObject(&state), m_state(state)
 {
     connect(&state.pendingWrites(), &PendingWrites::orderWriteLanded, this, &ActiveOrder::adoptLandedWrite);
+    connect(&state.pendingWrites(), &PendingWrites::writeSettled, this,
+            [this](const QString&, int landed) { hearWriteSettled(landed); });
+    // The door withheld a write that would have reopened the cart's order: the cart leaves it.
+    connect(&state.pendingWrites(), &PendingWrites::writeWithheld, this, [this](int orderId, OrderStatus closedAs) {
+        if (orderId != m_activeOrderId)
+            return;
+        Json closed = Json::object();
+        closed["id"] = orderId;
+        closed["status"] = toText(closedAs).toStdString();
+        leaveEndedOrder(closed);
+    });
     connect(&state.session(), &Session::signedOut, this, &ActiveOrder::clearCart);
 }
 

@@ -245,17 +245,14 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::clearToPush()
                     co_return PassEnd::gone;
             }
             if (cartWrite())
-                scheduleWriteCheck(); // the cart's changes wait here until it is told
+                awaitCartWriteSettled(); // the cart's changes wait here until it is told
             co_return PassEnd::stop;
         }
     }
     // A voided or paid order is never written again: a push would reopen it (a paid one read by
-    // its pass, say, with nothing paid).
+    // its pass, say, with nothing paid). The door reads the order before the update goes.
     if (m_activeOrderStatus == OrderStatus::voided || m_activeOrderStatus == OrderStatus::invoice)
         co_return PassEnd::stop;
-    // The order may have changed elsewhere since the back office last confirmed it here.
-    if (m_activeOrderId && !confirmationStands())
-        co_return co_await readBeforeUpdate();
     co_return PassEnd::next;
 }
 
@@ -286,11 +283,11 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
     }
     const OrderWrite write = nextCartWrite();
     Json document = buildOrderDocument();
+    m_cartWriteAwaited = false; // this push carries whatever waited
     try {
         const Json answer = co_await m_state.pendingWrites().send(write, std::move(document));
         if (!self)
             co_return PassEnd::gone;
-        weighNewsAtAnswer();
         // An answer for a table or service type the cashier has left belongs to that order, not this cart.
         if (selectedTableId() == write.tableId && m_serviceType == write.serviceType)
             adoptPushAnswer(answer, !write.orderId);
@@ -305,11 +302,7 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
             // The back office may have applied it: nothing more goes until it is read back, and
             // what it then holds is read before the next update. An exchange that broke off is
             // told by the read-back a moment later; one that timed out, only by its window.
-            m_confirmationDoubted = true;
-            if (mayLandLater(error))
-                scheduleWriteCheck();
-            else
-                scheduleWriteCheck(m_state.pendingWrites().brokenOffGrace() + 100);
+            awaitCartWriteSettled();
         }
     }
     co_return PassEnd::stop;

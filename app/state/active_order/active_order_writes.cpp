@@ -2,18 +2,16 @@
 #include "models/order_status.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
-#include "services/hub_connection.h"
 #include "services/shown_text.h"
-#include "services/signalr_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "shell/signal_wait.h"
 #include "shell/toast_service.h"
 #include "state/active_order/active_order.h"
 #include "state/order_json.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
 
@@ -27,25 +25,6 @@ using Json = nlohmann::ordered_json;
 using Kind = ActiveOrder::OrderWrite::Kind;
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
-// How long the back office's answer stands for the order without a read. The hub hands another
-// terminal's change on well within a second, and the live updates read it within their one
-// second spacing; a confirmation younger than that, over a link that stayed up and told of no
-// change since, leaves only a change made elsewhere in those same few seconds unseen. A burst of
-// taps stays within it (one read at its start); a link that died without a word is caught by it.
-constexpr qint64 kConfirmationHoldsMs = 3000;
-// How long the echo of the cart's own write is waited for once its answer came.
-constexpr qint64 kEchoOwedMs = 2000;
-
-// The process's hub link as a write sees it: the connection while it is up, empty while it is down
-// or reconnecting, none when the process never started one (a support tool, a store of a test).
-std::optional<QString> liveLink()
-{
-    const HubConnection* link = SignalRService::instance()->connection();
-    if (!link)
-        return std::nullopt;
-    return link->state() == HubConnection::State::Connected ? link->connectionId() : QString();
-}
 
 // Paid or voided: an order nothing may be written over.
 std::optional<OrderStatus> endedStatusOf(const Json& order)
@@ -69,30 +48,26 @@ QString ActiveOrder::takeOrderReference()
     return m_orderReference;
 }
 
-void ActiveOrder::scheduleWriteCheck(std::optional<int> afterMs)
+void ActiveOrder::awaitCartWriteSettled() { m_cartWriteAwaited = true; }
+
+void ActiveOrder::hearWriteSettled(int landed)
 {
-    if (!m_writeCheck) {
-        m_writeCheck = new QTimer(this);
-        m_writeCheck->setSingleShot(true);
-        m_writeCheck->setTimerType(Qt::PreciseTimer);
-        connect(m_writeCheck, &QTimer::timeout, this, [this] {
-            // A cart being paid, or whose sale is held, is not pushed: its sale owns the order. Nor
-            // is one whose order a table operation is writing: pushed over the split's or move's
-            // update, the cart's old lines would come back beside the ones it took away.
-            const std::optional<OrderWrite> write = cartWrite();
-            const bool pushed = write && write->ofCart && (write->kind == Kind::create || write->kind == Kind::update);
-            if (pushed && !m_isCompletingSale && !isSaleHeld())
-                startOrderPush();
-        });
-    }
-    m_writeCheck->start(afterMs.value_or(m_state.pendingWrites().settleInterval()));
+    // The door has told what the cart's write in doubt did: the changes that waited behind it go
+    // now. A cart being paid, or whose sale is held, is not pushed: its sale owns the order. Nor
+    // is one whose order a table operation is writing: pushed over the split's or move's update,
+    // the cart's old lines would come back beside the ones it took away.
+    if (landed < 0 || !m_cartWriteAwaited || m_isSyncingOrder || cartWrite())
+        return;
+    m_cartWriteAwaited = false;
+    if (!m_isCompletingSale && !isSaleHeld())
+        startOrderPush();
 }
 
 QCoro::Task<bool> ActiveOrder::settleOrderWrites()
 {
     QPointer<ActiveOrder> self(this);
     while (m_isSyncingOrder) {
-        co_await qCoro(this, &ActiveOrder::orderPushFinished);
+        co_await SignalWait(this, &ActiveOrder::orderPushFinished);
         if (!self)
             co_return false;
     }
@@ -166,60 +141,7 @@ void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
     notify();
 }
 
-void ActiveOrder::confirmOrder(const Json& order)
-{
-    m_confirmedShape = OrderJson::shapeOf(order);
-    m_confirmedOrderId = OrderJson::wholeOf(order, "id");
-    confirmNow();
-}
-
-void ActiveOrder::confirmNow()
-{
-    m_confirmedAt = DateHelper::nowUtc();
-    m_confirmedLink = liveLink();
-    m_confirmationDoubted = false;
-}
-
-bool ActiveOrder::confirmationStands() const
-{
-    if (m_confirmationDoubted || !m_confirmedAt.isValid() || m_confirmedOrderId != m_activeOrderId)
-        return false;
-    // A clock set back counts as old: the read costs less than a guess.
-    const qint64 age = m_confirmedAt.msecsTo(DateHelper::nowUtc());
-    if (age < 0 || age > kConfirmationHoldsMs)
-        return false;
-    // A link down, or up again since, may have missed the word of a change made meanwhile.
-    const std::optional<QString> link = liveLink();
-    return link == m_confirmedLink && (!link || !link->isEmpty());
-}
-
-void ActiveOrder::hearOrderNews(int orderId)
-{
-    if (orderId != m_activeOrderId)
-        return;
-    // The cart's own sale ends the order itself; a word heard while its push runs is weighed
-    // when the answer comes.
-    if (m_isCompletingSale)
-        return;
-    if (m_isSyncingOrder) {
-        ++m_newsWhileWriting;
-        return;
-    }
-    if (m_echoOwedUntil.isValid() && DateHelper::nowUtc() <= m_echoOwedUntil) {
-        m_echoOwedUntil = QDateTime();
-        return;
-    }
-    m_confirmationDoubted = true;
-}
-
-void ActiveOrder::weighNewsAtAnswer()
-{
-    // The hub tells each write once: one word heard while it ran was its echo, more were news.
-    if (m_newsWhileWriting > 1)
-        m_confirmationDoubted = true;
-    m_echoOwedUntil = m_newsWhileWriting == 0 ? DateHelper::nowUtc().addMSecs(kEchoOwedMs) : QDateTime();
-    m_newsWhileWriting = 0;
-}
+void ActiveOrder::confirmOrder(const Json& order) { m_confirmedShape = OrderJson::shapeOf(order); }
 
 QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::readBeforeUpdate()
 {

@@ -4,11 +4,11 @@
 #include "services/api_service.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "shell/signal_wait.h"
 #include "state/order_json.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <qcorotimer.h>
 
@@ -104,7 +104,11 @@ QCoro::Task<PendingWrites::StepReadBack> PendingWrites::readBackStep(OrderOperat
             const std::optional<QString> status = OrderJson::textOf(*current, "status");
             found.landed = status && isText(*status, OrderStatus::voided);
             found.closed = !found.landed && closedElsewhere(*current);
-        } else if (OrderJson::textOf(*current, "transactionNumber") == step.reference) {
+        } else if (OrderJson::textOf(*current, "transactionNumber") == step.reference
+                   || (closedElsewhere(*current) && step.body.is_object()
+                       && OrderJson::shapeOf(*current) == OrderJson::shapeOf(step.body))) {
+            // Paid there since, by another till whose invoice carries its own reference: the
+            // order holds exactly what this write made of it, so the write landed before it.
             found.landed = true;
             found.order = *current;
         } else {
@@ -160,8 +164,11 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
                 co_return StepEnd::unknown;
             if (found.closed)
                 co_return StepEnd::closed;
-            // A create sent again could be made twice should the first still arrive.
-            if (operation->steps[index].kind == WriteKind::create) {
+            // A write that may still arrive holds its order: a create sent again could be made
+            // twice, an update sent again could be overtaken by the first one landing after a
+            // payment. A request cut by a kill counts as one that timed out. Only a void is
+            // harmless to repeat: landing late, it finds its order voided.
+            if (operation->steps[index].kind != WriteKind::voidOrder) {
                 OrderWrite sent;
                 sent.reference = operation->steps[index].reference;
                 sent.sentAt = operation->steps[index].sentAt.value_or(QDateTime());
@@ -190,6 +197,11 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
         } catch (const std::exception& error) {
             if (!self)
                 co_return StepEnd::unknown;
+            // Withheld by the door: its order was found paid or voided just now. The first write
+            // is refused as such: nothing of the operation was made.
+            if (index > 0 && operation->steps[index].orderId && operation->steps[index].kind != WriteKind::create
+                && closedStatus(*operation->steps[index].orderId))
+                co_return StepEnd::closed;
             if (nothingApplied(error)) {
                 *refusal = std::current_exception();
                 co_return StepEnd::refused;
@@ -305,7 +317,7 @@ QCoro::Task<bool> PendingWrites::finishOperations(std::optional<int> tableId, bo
         if (!concerned(operation))
             continue;
         while (m_driving.contains(operation.id)) {
-            co_await qCoro(this, &PendingWrites::operationEnded);
+            co_await SignalWait(this, &PendingWrites::operationEnded);
             if (!self)
                 co_return false;
         }

@@ -7,13 +7,13 @@
 #include "services/order_write_client.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
+#include "shell/signal_wait.h"
 #include "shell/toast_service.h"
 #include "state/order_json.h"
 #include "state/pos_state.h"
 #include "state/preference_store/preference_store.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
@@ -152,6 +152,35 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
         throw ApiError(::tr(owner));
     if (write.reference.isEmpty())
         write.reference = newReference();
+    const std::unique_ptr<LaneClaim> lane = co_await claimLane(laneOf(write));
+    if (!self)
+        throw std::runtime_error("the terminal closed before the order's write went");
+    // One lane per order: what an earlier write of it may still have done is known first.
+    if (const QString why = co_await clearLane(write); !why.isEmpty()) {
+        if (!self)
+            throw std::runtime_error("the terminal closed before the order's write went");
+        throw ApiError(::tr(why));
+    }
+    if (!self)
+        throw std::runtime_error("the terminal closed before the order's write went");
+    // Never backwards: an update or a clear would take a paid or voided order back to open. The
+    // order is read first, whatever this till last heard of it: another till may have paid it a
+    // moment ago, and the read costs the cashier nothing (no tap waits for a push).
+    if (write.orderId && (write.kind == Kind::update || write.kind == Kind::clear)) {
+        if (outbox().findOrder(*write.orderId) && write.ofCart && write.kind == Kind::update)
+            throw ApiError(::tr(QStringLiteral("sale_held_notice"))); // its held sale writes it
+        const std::optional<OrderStatus> closed = co_await closedBeforeWrite(*write.orderId);
+        if (!self)
+            throw std::runtime_error("the terminal closed before the order's write went");
+        if (closed) {
+            qCWarning(lcState).noquote() << QStringLiteral("A write of order %1 was withheld: it is %2")
+                                                .arg(*write.orderId)
+                                                .arg(toText(*closed));
+            emit writeWithheld(*write.orderId, *closed);
+            throw ApiError(::tr(*closed == OrderStatus::voided ? QStringLiteral("order_voided_elsewhere")
+                                                               : QStringLiteral("order_paid_elsewhere")));
+        }
+    }
     const QString reference = write.reference;
     write.sentAt = DateHelper::nowUtc();
     write.sentThisRun = true;
@@ -222,6 +251,15 @@ QCoro::Task<PendingWrites::Json> PendingWrites::sendHeldSaleStep(QString heldSal
     // No write leaves without a record: a held sale's step is recorded by its sale's entry.
     if (!outbox().find(heldSaleKey))
         throw std::logic_error("a held sale's step sent without the sale held");
+    QPointer<PendingWrites> self(this);
+    // Behind a write of the order still on its way: the invoice never races a push.
+    OrderWrite step;
+    step.kind = kind;
+    step.orderId = orderId;
+    step.ofCart = false;
+    const std::unique_ptr<LaneClaim> lane = co_await claimLane(laneOf(step));
+    if (!self)
+        throw std::runtime_error("the terminal closed before the sale's write went");
     co_return co_await sendSaleStep(kind, orderId, std::move(body));
 }
 
@@ -238,6 +276,12 @@ QCoro::Task<PendingWrites::Json> PendingWrites::sendSaleStep(OrderWrite::Kind ki
     case Kind::clear: co_await writes.clearOrderItems(*orderId); break;
     case Kind::remove: co_await writes.deleteOrder(*orderId); break;
     }
+    if (self) {
+        OrderWrite sent;
+        sent.kind = kind;
+        sent.orderId = orderId;
+        learnAnswer(sent, answer);
+    }
     // Which order a write touched is told here, so nobody reads it back out of the request.
     std::optional<int> written = orderId;
     if (kind == Kind::create)
@@ -245,6 +289,117 @@ QCoro::Task<PendingWrites::Json> PendingWrites::sendSaleStep(OrderWrite::Kind ki
     if (self && written)
         emit orderWriteAnswered(*written);
     co_return answer;
+}
+
+std::optional<OrderStatus> PendingWrites::closedStatus(int orderId) const
+{
+    const auto found = m_closed.constFind(orderId);
+    if (found == m_closed.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void PendingWrites::learnOrder(const Json& order)
+{
+    const std::optional<int> id = OrderJson::wholeOf(order, "id");
+    const auto status = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
+    if (id && status && (*status == OrderStatus::invoice || *status == OrderStatus::voided))
+        m_closed.insert(*id, *status->value());
+}
+
+void PendingWrites::learnAnswer(const OrderWrite& write, const Json& answer)
+{
+    switch (write.kind) {
+    case Kind::create:
+    case Kind::update: learnOrder(answer); break;
+    case Kind::voidOrder:
+        if (write.orderId)
+            m_closed.insert(*write.orderId, OrderStatus::voided);
+        break;
+    case Kind::clear:
+    case Kind::remove: break;
+    }
+}
+
+QCoro::Task<std::optional<OrderStatus>> PendingWrites::closedBeforeWrite(int orderId)
+{
+    QPointer<PendingWrites> self(this);
+    if (const std::optional<OrderStatus> known = closedStatus(orderId))
+        co_return known;
+    std::optional<Json> current;
+    try {
+        current = co_await m_state.api().fetchOrderById(orderId);
+    } catch (const NetworkError& error) {
+        // Nothing was written: the write is refused as one that never left.
+        throw NetworkError(
+            error.kind(), QStringLiteral("the order was not read before its write: ") + QString::fromUtf8(error.what()),
+            true);
+    }
+    if (!self || !current)
+        co_return std::nullopt; // an order no longer there refuses the write by itself
+    if (!OrderJson::isOrder(*current, orderId))
+        throw ApiError(::tr(QStringLiteral("order_write_unknown")));
+    learnOrder(*current);
+    co_return closedStatus(orderId);
+}
+
+PendingWrites::LaneClaim::~LaneClaim()
+{
+    if (m_door && !m_lane.isEmpty()) {
+        m_door->m_lanes.remove(m_lane);
+        emit m_door->laneFreed(m_lane);
+    }
+}
+
+QString PendingWrites::laneOf(const OrderWrite& write)
+{
+    if (write.orderId)
+        return QStringLiteral("order %1").arg(*write.orderId);
+    if (write.ofCart && write.kind == Kind::create)
+        return QStringLiteral("create at %1 %2").arg(write.tableId.value_or(-1)).arg(toText(write.serviceType));
+    return {}; // an operation's create: its operation is its lane
+}
+
+QCoro::Task<std::unique_ptr<PendingWrites::LaneClaim>> PendingWrites::claimLane(QString lane)
+{
+    QPointer<PendingWrites> self(this);
+    while (!lane.isEmpty() && m_lanes.contains(lane)) {
+        co_await SignalWait(this, &PendingWrites::laneFreed);
+        if (!self)
+            co_return std::unique_ptr<LaneClaim>();
+    }
+    if (!lane.isEmpty())
+        m_lanes.insert(lane);
+    co_return std::make_unique<LaneClaim>(this, lane);
+}
+
+QCoro::Task<QString> PendingWrites::clearLane(OrderWrite write)
+{
+    QPointer<PendingWrites> self(this);
+    const auto earlier = [this, &write]() -> std::optional<OrderWrite> {
+        for (const OrderWrite& held : outbox().orderWrites()) {
+            if (held.reference == write.reference)
+                continue;
+            const bool sameOrder = write.orderId && held.orderId == write.orderId;
+            const bool samePlace = !write.orderId && write.ofCart && write.kind == Kind::create && held.ofCart
+                && held.kind == Kind::create && held.tableId == write.tableId && held.serviceType == write.serviceType
+                && held.sentThisRun;
+            if (sameOrder || samePlace)
+                return held;
+        }
+        return std::nullopt;
+    };
+    // One at a time: a write still on its way is waited for, one whose answer was lost is read
+    // back, and one that may still land holds the order until it can no longer.
+    while (const std::optional<OrderWrite> before = earlier()) {
+        const std::optional<bool> landed = co_await settleOrderWrite(before->reference);
+        if (!self || !landed)
+            co_return QStringLiteral("order_write_unknown");
+        // A create that landed made the order this one would make a second time.
+        if (*landed && !write.orderId)
+            co_return QStringLiteral("order_write_landed_look");
+    }
+    co_return QString();
 }
 
 void PendingWrites::dropOrderWrite(const QString& reference)
@@ -300,9 +455,10 @@ QCoro::Task<std::optional<bool>> PendingWrites::settleOrderWrite(QString referen
     // could only say it did not land, and a void the timer's pass sent again and saw land would
     // be told to the cashier as refused.
     while (m_readingBack.contains(reference)) {
-        const auto [settled, landed] = co_await qCoro(this, &PendingWrites::writeSettled);
-        if (!self)
+        const auto heard = co_await SignalWait(this, &PendingWrites::writeSettled);
+        if (!self || !heard)
             co_return std::nullopt;
+        const auto& [settled, landed] = *heard;
         if (settled == reference)
             co_return landed < 0 ? std::nullopt : std::optional<bool>(landed > 0);
     }
@@ -320,7 +476,7 @@ QCoro::Task<std::optional<bool>> PendingWrites::readBackWrite(QString reference)
     QPointer<PendingWrites> self(this);
     // A write still on its way is told by its own answer first; only a lost one is read back.
     while (m_inFlight.contains(reference)) {
-        co_await qCoro(this, &PendingWrites::writeEnded);
+        co_await SignalWait(this, &PendingWrites::writeEnded);
         if (!self)
             co_return std::nullopt;
     }
@@ -351,7 +507,7 @@ QCoro::Task<std::optional<bool>> PendingWrites::readBackWrite(QString reference)
                     found.landed = Json::object();
             } else if (!OrderJson::isOrder(*found.current, write.orderId)) {
                 throw std::runtime_error("the read-back is not the order");
-            } else if (showsWrite(write, *found.current)) {
+            } else if (learnOrder(*found.current); showsWrite(write, *found.current)) {
                 found.landed = *found.current;
             }
         }
@@ -427,7 +583,7 @@ QCoro::Task<bool> PendingWrites::settled()
     if (m_settling) {
         // A second caller waits for the pass that runs: returning at once would let it count
         // orders that a write of that pass may still change.
-        co_await qCoro(this, &PendingWrites::settlePassEnded);
+        co_await SignalWait(this, &PendingWrites::settlePassEnded);
         co_return self&& outbox().orderWrites().isEmpty();
     }
     m_settling = true;
@@ -457,8 +613,18 @@ void PendingWrites::scheduleSettle()
         m_settleTimer->setTimerType(Qt::PreciseTimer);
         connect(m_settleTimer, &QTimer::timeout, this, [this] { settled(); });
     }
-    if (!m_settleTimer->isActive())
-        m_settleTimer->start(settleInterval());
+    // A write whose exchange broke off is read back the moment it can no longer land, not at the
+    // next round: the order it holds waits for nothing else.
+    // (An operation's write is read back by its operation.)
+    qint64 wait = settleInterval();
+    const QDateTime now = DateHelper::nowUtc();
+    for (const OrderWrite& write : outbox().orderWrites()) {
+        const auto by = m_landsBy.constFind(write.reference);
+        if (write.ofCart && by != m_landsBy.constEnd() && *by > now)
+            wait = std::min(wait, now.msecsTo(*by) + 50);
+    }
+    if (!m_settleTimer->isActive() || m_settleTimer->remainingTime() > wait)
+        m_settleTimer->start(int(wait));
 }
 
 QCoro::Task<bool> PendingWrites::mayChange(QList<int> orderIds, Purpose purpose)
@@ -503,6 +669,21 @@ QCoro::Task<QString> PendingWrites::whyNot(QList<int> orderIds, Purpose purpose)
         }
     }
     co_return QString();
+}
+
+QCoro::Task<bool> PendingWrites::mayReadTables(QList<int> tableIds)
+{
+    QPointer<PendingWrites> self(this);
+    for (int tableId : tableIds) {
+        const bool finished = co_await finishOperations(tableId);
+        if (!self)
+            co_return false;
+        if (!finished) {
+            ToastService::error(::tr(QStringLiteral("order_operation_unfinished")));
+            co_return false;
+        }
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> PendingWrites::settleCreatesAt(std::optional<int> tableId)

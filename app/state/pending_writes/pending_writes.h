@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/order_status.h"
 #include "models/service_type.h"
 #include "state/pending_writes/order_operation.h"
 #include "state/pending_writes/sale_outbox.h"
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -106,6 +108,13 @@ public:
     QCoro::Task<Json> sendHeldSaleStep(QString heldSaleKey, OrderWrite::Kind kind, std::optional<int> orderId,
                                        Json body);
 
+    // ---- What the door knows of each order ---------------------------------------------------
+    // Paid or voided, as an answer or a read here last told: no write takes it back to open or
+    // billing. Once closed, an order stays closed here; no read of an older moment reopens it.
+    std::optional<OrderStatus> closedStatus(int orderId) const;
+    // Takes the status an order read elsewhere shows, so that a later write is judged by it.
+    void learnOrder(const Json& order);
+
     // ---- Writes that may still land ----------------------------------------------------------
     // The unsettled write of order `orderId`, or, without an id, a create made at that place.
     std::optional<OrderWrite> orderWriteFor(std::optional<int> orderId, std::optional<int> tableId,
@@ -126,6 +135,11 @@ public:
     QCoro::Task<bool> mayChange(QList<int> orderIds, Purpose purpose);
     // The same without telling: the key of the sentence that says why not, or empty when it may.
     QCoro::Task<QString> whyNot(QList<int> orderIds, Purpose purpose);
+    // Whether an operation may read the orders at these tables now: every operation cut short
+    // there is finished first, for finished after the read it would change what the new one is
+    // written from (a merge repeated over a merge cut short would double its lines). False with
+    // the cashier told why.
+    QCoro::Task<bool> mayReadTables(QList<int> tableIds);
     // An operation's create at `tableId` whose answer was lost (a split's part, a move's lines) is
     // read back before another operation acts there: done again, it doubles. True when none is
     // left unknown.
@@ -162,12 +176,16 @@ signals:
     void orderWriteLanded(SaleOutbox::OrderWrite write, nlohmann::ordered_json order);
     // A write sent through the door has had its answer, or lost it.
     void writeEnded(QString reference);
+    // A write that would have taken order `orderId` back from paid or voided was never sent.
+    void writeWithheld(int orderId, OrderStatus closedAs);
     // The back office answered a write of order `orderId` (a create: the order it made) as done.
     void orderWriteAnswered(int orderId);
     // A pass over every write left has ended.
     void settlePassEnded();
     // A read-back of write `reference` has ended: `landed` 1 or 0, or -1 when still unknown.
     void writeSettled(QString reference, int landed);
+    // The write that held lane `lane` has had its answer, or lost it.
+    void laneFreed(QString lane);
 
 private:
     // The request itself; every caller has recorded the write first.
@@ -189,6 +207,31 @@ private:
     QCoro::Task<OperationEnd> driveOperation(OrderOperation operation, bool later, OrderOperation* ended = nullptr);
     void keepOperation(const OrderOperation& operation);
 
+    // One write in flight per order (per place for a cart's create): held from before the read
+    // that judges the write until its answer, so no other write of that order slips between.
+    class LaneClaim {
+    public:
+        LaneClaim(PendingWrites* door, QString lane) : m_door(door), m_lane(std::move(lane)) { }
+        LaneClaim(const LaneClaim&) = delete;
+        LaneClaim& operator=(const LaneClaim&) = delete;
+        ~LaneClaim();
+
+    private:
+        QPointer<PendingWrites> m_door;
+        QString m_lane;
+    };
+    static QString laneOf(const OrderWrite& write);
+    // Waits until `lane` is free and claims it (empty: a write of no lane, claimed at once).
+    QCoro::Task<std::unique_ptr<LaneClaim>> claimLane(QString lane);
+    // The order's lane: every earlier write of the same order (or, for a create, of the same
+    // place) is settled before this one goes. Empty when it may go; else the key of the sentence
+    // that says why not.
+    QCoro::Task<QString> clearLane(OrderWrite write);
+    // Whether `orderId` is closed, read at the back office first unless it is known closed.
+    // Raises, with nothing sent, when it cannot be read.
+    QCoro::Task<std::optional<OrderStatus>> closedBeforeWrite(int orderId);
+    void learnAnswer(const OrderWrite& write, const Json& answer);
+
     SaleOutbox& outbox();
     // Waits until the file holds a write's record (true), or could not (false, logged).
     static QCoro::Task<bool> holdOrderWrite(QFuture<bool> written, QString reference);
@@ -208,5 +251,7 @@ private:
     // land; how often a void or delete was sent again.
     QHash<QString, QDateTime> m_landsBy;
     QHash<QString, int> m_repeats;
-    QSet<QString> m_driving; // operations whose writes are being sent or read back now
+    QSet<QString> m_driving;          // operations whose writes are being sent or read back now
+    QHash<int, OrderStatus> m_closed; // orders known paid or voided
+    QSet<QString> m_lanes;            // lanes a write holds now
 };

@@ -381,12 +381,14 @@ QCoro::Task<std::optional<SaleCompletion::Json>> SaleCompletion::paidSaleReceipt
 QCoro::Task<SaleCompletion::Result> SaleCompletion::finalizePayment()
 {
     QPointer<SaleCompletion> self(this);
+    ActiveOrder& order = m_state.order();
+    // Until the sale has ended, the cart is what it pays for: from the press on, no push of the
+    // cart goes (one going after the invoice would reopen it), while its writes in doubt are
+    // read back below.
+    const ActiveOrder::SaleInProgress completing(order);
     if (std::optional<Result> notNow = co_await waitUntilPayable())
         co_return *notNow;
-    ActiveOrder& order = m_state.order();
     Result result;
-    // Until the sale has ended, the cart is what it pays for.
-    const ActiveOrder::SaleInProgress completing(order);
     Checkout& checkout = m_state.checkout();
     const StoredWord<PaymentKind> tender = checkout.paymentMethod();
     const bool byMembershipCard = tender == PaymentKind::membershipCard;

@@ -221,6 +221,12 @@ QCoro::Task<bool> readMergeOrders(PosState& state, const QPointer<Tables>& self,
         : co_await state.pendingWrites().mayChange(noOtherOrders, PendingWrites::Purpose::merge);
     if (!mayMerge)
         co_return false;
+    QList<int> tables{target.id};
+    for (const TableModel& source : sources)
+        tables.append(source.id);
+    const bool mayRead = co_await state.pendingWrites().mayReadTables(tables);
+    if (!mayRead || !self)
+        co_return false;
     if (!co_await readTargetOrder(state, self, target.id, reads))
         co_return false;
     if (!co_await readSourceOrders(state, self, sources, target.id, reads))

@@ -297,6 +297,10 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
     const bool mayMove = co_await m_state.order().mayChangeWithCart(noOtherOrders, PendingWrites::Purpose::move);
     if (!self || !mayMove)
         co_return false;
+    const QList<int> targetTable{target.id};
+    const bool mayRead = co_await m_state.pendingWrites().mayReadTables(targetTable);
+    if (!self || !mayRead)
+        co_return false;
 
     const std::optional<Json> targetOrder = co_await m_state.api().fetchPendingOrderByTable(target.id);
     if (!self)
