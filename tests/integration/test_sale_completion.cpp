@@ -489,6 +489,9 @@ private slots:
         setCardBalance(25.0);
         pushCart({kit::addedLine(1, QStringLiteral("Latte"), 5.0, 1)});
         payByCard(QStringLiteral("MB-0001"));
+        // The card is charged after the invoice is saved; refused, nothing was paid, and the
+        // sale puts its own invoice back to unpaid on purpose.
+        m_backoffice.allowReopen();
         QVERIFY(m_backoffice.script(Json{{"method", "POST"},
                                          {"path", "/api/membership-cards/pay"},
                                          {"status", 400},

@@ -209,8 +209,8 @@ bool BackofficeFixture::resetReopened()
 
 namespace {
 // Whether the guard fails a case or only warns: KIRRALO_REOPEN_GUARD=1 or 0, else the default.
-// It warns by default until the tills' own writes no longer take paid orders back.
-constexpr bool kReopenGuardFailsByDefault = false;
+// A case that takes an order back on purpose says so (allowReopen).
+constexpr bool kReopenGuardFailsByDefault = true;
 
 bool reopenGuardFails()
 {

@@ -314,6 +314,9 @@ private slots:
         payFromTheStandIn(till, 25.0);
         if (QTest::currentTestFailed())
             return;
+        // The card is charged after the invoice is saved; refused, nothing was paid, and the
+        // sale puts its own invoice back to unpaid on purpose.
+        m_backoffice.allowReopen();
         QVERIFY(m_backoffice.script(Json{{"method", "POST"},
                                          {"path", "/api/membership-cards/pay"},
                                          {"status", 400},
