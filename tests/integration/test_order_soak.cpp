@@ -627,14 +627,21 @@ private slots:
                            .arg(index + 1)
                            .arg(names[int(action)])
                            .arg(table);
-            switch (action) {
-            case Action::ring: ringUp(index, table); break;
-            case Action::bill: printBill(index, table); break;
-            case Action::pay: pay(index, table); break;
-            case Action::split: split(index, table); break;
-            case Action::move: move(index, table); break;
-            case Action::merge: merge(index, table); break;
-            case Action::kill: killRound(index, table); break;
+            try {
+                switch (action) {
+                case Action::ring: ringUp(index, table); break;
+                case Action::bill: printBill(index, table); break;
+                case Action::pay: pay(index, table); break;
+                case Action::split: split(index, table); break;
+                case Action::move: move(index, table); break;
+                case Action::merge: merge(index, table); break;
+                case Action::kill: killRound(index, table); break;
+                }
+            } catch (const std::exception& error) {
+                QFAIL(qPrintable(QStringLiteral("seed %1, round %2 raised: %3\n%4")
+                                     .arg(seed)
+                                     .arg(m_round)
+                                     .arg(QString::fromUtf8(error.what()), m_story.join(QLatin1Char('\n')))));
             }
             if (QTest::currentTestFailed())
                 return;
@@ -689,7 +696,7 @@ private slots:
                         ids.insert(int(numberOr(stored, "id")));
             QStringList where;
             for (const int id : ids)
-                where << QStringLiteral("#%1 %2").arg(id).arg(text(byId.value(id).value("status", Json())));
+                where << QStringLiteral("#%1 %2").arg(id).arg(text(byId.value(id, Json::object()).value("status", Json())));
             faults << QStringLiteral("line %1 (till %2, round %3) %4 on [%5]; its writes:\n%6")
                           .arg(line.key())
                           .arg(line->till + 1)
