@@ -99,6 +99,13 @@ bool BackofficeFixture::resetGateway()
     return paidWhen == 204 && forgotten == 204;
 }
 
+bool BackofficeFixture::releaseDelayed()
+{
+    int status = 0;
+    call("POST", QStringLiteral("/__control/release-delayed"), {}, &status);
+    return status == 204;
+}
+
 bool BackofficeFixture::resetJournal()
 {
     int status = 0;

@@ -71,6 +71,9 @@ public:
     // be answered (and applied) up to `delayMs` late has been applied, as the stand-in tells:
     // no longer than that. False when one was still waiting well after `delayMs`.
     bool lateBarrier(int delayMs);
+    // Applies and answers every request still waiting out its scripted "delayMs", now: a test
+    // that watches what a slow answer shows ends the wait once it has seen it, on no clock.
+    bool releaseDelayed();
     // The stand-in's whole data document.
     Json data();
     // The writes that took an order back from paid or voided (to an open status, or to other

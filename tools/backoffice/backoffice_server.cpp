@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -179,7 +180,6 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
     const QPointer<QTcpSocket> socket = responder.socket();
     auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
     auto reply = [this, request, kept, socket, script = *script, arrival] {
-        m_delayed.remove(arrival); // applied below, whether its answer still has a taker or not
         HttpResponse response;
         if (script.status) {
             response.status = *script.status;
@@ -195,8 +195,15 @@ void BackofficeServer::handle(const QHttpServerRequest& qrequest, QHttpServerRes
         reply();
         return;
     }
-    m_delayed.insert(arrival);
-    QTimer::singleShot(script->delayMs, this, reply);
+    // Applied below, whether its answer still has a taker or not; a test may release it sooner.
+    m_delayed.insert(arrival, reply);
+    QTimer::singleShot(script->delayMs, this, [this, arrival] { releaseDelayed(arrival); });
+}
+
+void BackofficeServer::releaseDelayed(qint64 arrival)
+{
+    if (const std::function<void()> reply = m_delayed.take(arrival))
+        reply();
 }
 
 void BackofficeServer::deliver(std::shared_ptr<QHttpServerResponder> responder, const QPointer<QTcpSocket>& socket,
@@ -346,7 +353,7 @@ HttpResponse BackofficeServer::control(const HttpRequest& request)
     if (request.method == QLatin1String("GET") && action == QLatin1String("delayed")) {
         // How many requests have arrived, and which of them are scripted late and not applied yet.
         Json numbers = Json::array();
-        for (const qint64 number : m_delayed)
+        for (const qint64 number : m_delayed.keys())
             numbers.push_back(number);
         return HttpResponse::json(Json{{"arrived", m_arrivals}, {"pending", numbers}});
     }
@@ -358,6 +365,15 @@ HttpResponse BackofficeServer::control(const HttpRequest& request)
     }
     if (action == QLatin1String("reopened") && request.segments.value(2) == QLatin1String("reset")) {
         m_reopened.clear();
+        return HttpResponse::empty(204);
+    }
+    // Every delayed request is answered now, in order of arrival, as if its delay had run out:
+    // a test answers a slow request once it has seen what the wait shows.
+    if (action == QLatin1String("release-delayed")) {
+        QList<qint64> numbers = m_delayed.keys();
+        std::sort(numbers.begin(), numbers.end());
+        for (const qint64 number : numbers)
+            releaseDelayed(number);
         return HttpResponse::empty(204);
     }
     if (action == QLatin1String("clear-scripts")) {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <functional>
 #include <memory>
 
 class QHttpServerRequest;
@@ -65,6 +66,9 @@ private:
     HttpResponse control(const HttpRequest& request);
     std::optional<Script> takeScript(const HttpRequest& request);
     static std::optional<Script> readScript(const Json& body, QString* error);
+    // Applies and answers the delayed request numbered `arrival`, once: when its delay runs out or
+    // a test releases it, whichever comes first.
+    void releaseDelayed(qint64 arrival);
     void deliver(std::shared_ptr<QHttpServerResponder> responder, const QPointer<QTcpSocket>& socket,
                  const Script& script, const HttpResponse& response);
 
@@ -114,9 +118,10 @@ private:
     Journal m_journal;
     ReopenLog m_reopened;
     QList<Script> m_scripts;
-    qint64 m_arrivals = 0;  // requests received outside the controls, numbered from 1
-    qint64 m_applying = 0;  // the number of the request whose route runs now
-    QSet<qint64> m_delayed; // the numbers of those scripted late and not applied yet
+    qint64 m_arrivals = 0; // requests received outside the controls, numbered from 1
+    qint64 m_applying = 0; // the number of the request whose route runs now
+    // The numbers of those scripted late and not applied yet, each with what applies and answers it.
+    QHash<qint64, std::function<void()>> m_delayed;
     Gateway m_gateway;
     quint16 m_port = 0; // where this server listens, for the addresses it hands out
     QHash<QString, GatewayTransaction> m_gatewayTransactions;
