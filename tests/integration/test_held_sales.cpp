@@ -51,7 +51,7 @@ class TestHeldSales : public QObject {
         m_state = saleRecords::makeTill(m_backoffice,
                                         {.dataDir = m_env.storeDir(),
                                          .cashier = QStringLiteral("E001"),
-                                         .requestMs = 700, // a trickled answer runs past it
+                                         .requestMs = saleRecords::faultLimitMs, // a trickled answer runs past it
                                          .cashierPrinterPort = m_env.printer().port(),
                                          .takeawayNoTax = true});
         m_state->pendingWrites().setWindow(0);
@@ -470,7 +470,7 @@ private slots:
     {
         QTest::addColumn<int>("lateMs"); // 0: the invoice is refused outright
         QTest::newRow("invoice refused") << 0;
-        QTest::newRow("invoice answered too late") << 2000;
+        QTest::newRow("invoice answered too late") << saleRecords::lateMs;
     }
     void historyVoidWhileHeld()
     {

@@ -32,6 +32,9 @@ using Json = nlohmann::ordered_json;
 using saleRecords::text;
 
 constexpr int kTable = 1;
+// A slow invoice: seconds for till 2's line to land before it, seconds under the till's limit.
+constexpr int kSlowMs = saleRecords::marginMs;
+constexpr int kSlowLimitMs = kSlowMs + saleRecords::marginMs;
 
 CartItem latte() { return kit::addedLine(1, QStringLiteral("Latte"), 2.5, 1, 1); }
 Product water() { return kit::product(20, QStringLiteral("Water"), 1.0); }
@@ -114,9 +117,9 @@ private slots:
         QTest::addColumn<int>("requestMs");
         QTest::addColumn<bool>("waterAdded");
 
-        QTest::newRow("late invoice over a water") << saleRecords::lateMs << 700 << true;
-        QTest::newRow("slow invoice over a water") << 800 << 3000 << true;
-        QTest::newRow("late invoice, nothing added") << saleRecords::lateMs << 700 << false;
+        QTest::newRow("late invoice over a water") << saleRecords::lateMs << saleRecords::faultLimitMs << true;
+        QTest::newRow("slow invoice over a water") << kSlowMs << kSlowLimitMs << true;
+        QTest::newRow("late invoice, nothing added") << saleRecords::lateMs << saleRecords::faultLimitMs << false;
     }
     void droppedLinesAreToldOnBothTills()
     {
@@ -153,7 +156,8 @@ private slots:
         QVERIFY2(result.saved || result.held, qPrintable(result.message()));
         if (!result.saved) {
             bool resolved = false;
-            QTRY_VERIFY(resolved || (resolved = awaitTask(m_till1->saleCompletion().resendHeldSales())));
+            QTRY_VERIFY_WITH_TIMEOUT(resolved || (resolved = awaitTask(m_till1->saleCompletion().resendHeldSales())),
+                                     delayMs + 10000);
         }
         QVERIFY(m_backoffice.lateBarrier(delayMs));
         // Till 2 has read the order paid elsewhere, and said so at once.

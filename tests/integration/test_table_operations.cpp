@@ -31,9 +31,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 using saleRecords::text;
 
-constexpr int kRequestMs = 700;              // a late answer runs past it
-constexpr int kLateMs = saleRecords::lateMs; // a request applied after the till gave up on it
-constexpr int kWindowMs = 1600;              // how long such a request may still land
+constexpr int kRequestMs = saleRecords::faultLimitMs;      // a late answer runs past it
+constexpr int kLateMs = saleRecords::lateMs;               // a request applied after the till gave up on it
+constexpr int kWindowMs = kLateMs + saleRecords::marginMs; // how long such a request may still land
 // A request held at the back office until well after the till restarted, and a window that
 // outlasts it by seconds.
 constexpr int kLandsLaterMs = 3000;

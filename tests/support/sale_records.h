@@ -41,11 +41,17 @@ void chooseTender(Checkout& checkout, const QString& tender);
 // The cart holds `lines` and its order is pushed; false when the back office holds no order.
 bool pushCart(PosState& state, const QList<CartItem>& lines);
 
-// How much later a "late" request is applied.
-constexpr int lateMs = 1000;
+// Seconds between every delay a fault plays and every limit a till keeps, so that two busy cores
+// neither make an ordinary answer miss the limit nor bring a late one in time.
+constexpr int marginMs = 2000;
+// The request limit of a till that meets faults: a late or trickled answer runs past it, every
+// other answer (set-up included) comes well within it.
+constexpr int faultLimitMs = 2000;
+// How much later a "late" request is applied: after a till with faultLimitMs gave up on it.
+constexpr int lateMs = faultLimitMs + marginMs;
 // The stand-in's script that makes the next `method` request to `path` meet `fault`: "500",
-// "reset" (before it is applied), "trickle" (applied, the answer past a 700 ms limit), "lost"
-// (applied, the answer cut off) or "late" (applied 1 s later, after the terminal gave up).
+// "reset" (before it is applied), "trickle" (applied, the answer past faultLimitMs), "lost"
+// (applied, the answer cut off) or "late" (applied lateMs later, after the terminal gave up).
 Json faultScript(const QString& method, const QString& path, const QString& fault);
 // A journal's text field; empty when it is not a text.
 QString text(const Json& value);

@@ -40,6 +40,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kCard = QStringLiteral("MB-0001");
+// How long a movement without an answer may still land: a late one lands seconds inside it, and
+// a ledger without it proves nothing before.
+constexpr int kWindowMs = saleRecords::lateMs + saleRecords::marginMs;
 
 using saleRecords::seededCard;
 
@@ -62,14 +65,14 @@ class TestCardMovements : public QObject {
 
     void makeStore()
     {
-        m_state = saleRecords::makeTill(m_backoffice,
-                                        {.dataDir = m_env.storeDir(),
-                                         .cashier = QStringLiteral("dara"),
-                                         .requestMs = 700, // a trickled or late answer runs past it
-                                         .cashierPrinterPort = m_env.printer().port(),
-                                         .shownInEnglish = true});
-        // A late request lands within 1 s here: a ledger without it proves nothing before 2.5 s.
-        m_state->pendingWrites().setWindow(2500);
+        m_state =
+            saleRecords::makeTill(m_backoffice,
+                                  {.dataDir = m_env.storeDir(),
+                                   .cashier = QStringLiteral("dara"),
+                                   .requestMs = saleRecords::faultLimitMs, // a trickled or late answer runs past it
+                                   .cashierPrinterPort = m_env.printer().port(),
+                                   .shownInEnglish = true});
+        m_state->pendingWrites().setWindow(kWindowMs);
         m_state->membership().setMovementRetryInterval(200);
     }
 
@@ -187,11 +190,11 @@ private slots:
         const QString success = ::tr(topUp ? QStringLiteral("topup_success") : QStringLiteral("withdrawal_success"))
             + QStringLiteral(" ($5.00)");
         if (made) {
-            QTRY_VERIFY_WITH_TIMEOUT(!form, 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(!form, kWindowMs + 10000);
             QVERIFY(awaitTask(std::move(task)));
             QVERIFY(toastTexts().contains(success));
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(form && confirmOf(form)->isEnabled(), 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(form && confirmOf(form)->isEnabled(), kWindowMs + 10000);
             QVERIFY(!named<QWidget>(form, QStringLiteral("membershipFormWaiting"))->isVisible());
             QVERIFY(!toastTexts().contains(success));
             QVERIFY(!toastTexts().isEmpty());
@@ -240,7 +243,7 @@ private slots:
         confirmOf(form)->click();
         QTRY_VERIFY(named<QWidget>(form, QStringLiteral("membershipFormWaiting"))->isVisible());
         saveScreenshot(m_stack.get(), QStringLiteral("card-movement-waiting-") + row.tag);
-        QTRY_VERIFY_WITH_TIMEOUT(!form, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form, kWindowMs + 10000);
         QVERIFY(awaitTask(std::move(task)));
     }
 
@@ -248,11 +251,9 @@ private slots:
     // read back, never sent again, and a second movement on the card waits for it.
     void heldMovementSurvivesARestart()
     {
-        // Lands after 2 s, well inside a 4 s window, and long after the restart.
-        m_state->pendingWrites().setWindow(4000);
-        Json late = faultScript(QStringLiteral("/api/membership-cards/topup"), QStringLiteral("late"));
-        late["delayMs"] = 2000;
-        QVERIFY(m_backoffice.script(late));
+        // Lands seconds after the till gave up, seconds inside the window, long after the restart.
+        QVERIFY(
+            m_backoffice.script(faultScript(QStringLiteral("/api/membership-cards/topup"), QStringLiteral("late"))));
         CardMovement movement;
         movement.cardNumber = kCard;
         movement.amount = 5;
@@ -266,14 +267,13 @@ private slots:
         QVERIFY(held);
         m_state.reset();
         makeStore();
-        m_state->pendingWrites().setWindow(4000);
         QVERIFY(m_state->membership().movementHeld(kCard));
         // Another top-up on the card while the first is open is not sent.
         CardMovement second = movement;
         second.amount = 7;
         QVERIFY_THROWS_EXCEPTION(Membership::MovementHeld, awaitTask(m_state->membership().topUp(second)));
         QSignalSpy settled(&m_state->membership(), &Membership::movementSettled);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state->membership().movementHeld(kCard), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->membership().movementHeld(kCard), kWindowMs + 10000);
         QVERIFY(settled.count() >= 1);
         QCOMPARE(settled.last().at(1).toBool(), true);
         QCOMPARE(settled.last().at(2).toDouble(), 30.0);
