@@ -40,9 +40,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 using SaleResult = SaleCompletion::Result;
 
-constexpr int kRequestMs = 700;              // a trickled or late answer runs past it
-constexpr int kLateMs = saleRecords::lateMs; // a request that lands after the terminal gave up on it
-constexpr int kWindowMs = 1600;              // how long a request sent without an answer may still land
+constexpr int kRequestMs = saleRecords::faultLimitMs; // a trickled or late answer runs past it
+constexpr int kLateMs = saleRecords::lateMs;          // a request that lands after the terminal gave up on it
+// How long a request sent without an answer may still land: seconds past the latest delay here.
+constexpr int kWindowMs = kLateMs + 2 * saleRecords::marginMs;
 
 using saleRecords::text;
 
@@ -77,7 +78,7 @@ struct Till {
 
 // Repeats the cashier's `step` until it answers true (the back office has told what landed), for
 // up to `timeoutMs`; false when it never did.
-bool retryUntil(const std::function<bool()>& step, int timeoutMs = 10000)
+bool retryUntil(const std::function<bool()>& step, int timeoutMs = kWindowMs + 10000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -246,7 +247,7 @@ private slots:
                 QCOMPARE(requests(QStringLiteral("POST"), QRegularExpression(QStringLiteral("^/api/orders$"))), 1);
         }
         // Whatever was late has landed by now, and wrote over nothing.
-        QTest::qWait(fault == QLatin1String("late") ? 200 : 0);
+        QVERIFY(m_backoffice.lateBarrier(fault == QLatin1String("late") ? kLateMs : 0));
         QCOMPARE(orders().size(), size_t(1));
         checkInvariants();
         if (write == QLatin1String("create") || write == QLatin1String("update"))
@@ -398,7 +399,8 @@ private slots:
         pushLatte(till);
         const std::string path = QStringLiteral("/api/orders/%1").arg(*till.order().activeOrderId()).toStdString();
         // Later than the other rows' late requests: the checks below run before it lands.
-        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"delayMs", kLateMs + 300}, {"times", 1}}));
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "PUT"}, {"path", path}, {"delayMs", kLateMs + saleRecords::marginMs}, {"times", 1}}));
         QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"status", 500}, {"times", 1}}));
         const SaleResult held = till.pay(tender);
         QVERIFY(held.held && !held.completed);
