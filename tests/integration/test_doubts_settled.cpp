@@ -23,7 +23,7 @@ namespace test_doubts_settled {
 namespace {
 using Json = nlohmann::ordered_json;
 
-constexpr int kRequestMs = 700;
+constexpr int kRequestMs = saleRecords::faultLimitMs;
 // Far longer than any row may take: a row that waited for it fails on QTRY's limit.
 constexpr int kWindowMs = 120000;
 constexpr int kWellWithinMs = 20000;
@@ -156,14 +156,14 @@ private slots:
         const int orderId = *order().activeOrderId();
         Json script =
             saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders/%1/void").arg(orderId), fault);
-        script["delayMs"] = 300; // long enough for the pass to join while the void is on its way
+        script["delayMs"] = saleRecords::marginMs; // long enough for the pass to join while the void is on its way
         QVERIFY(m_backoffice.script(script));
         // The first read-back (the press's, as it came first) answers slowly: the pass's read,
         // behind it, settles the write before it.
         QVERIFY(m_backoffice.script({{"method", "GET"},
                                      {"path", QStringLiteral("/api/orders/%1").arg(orderId).toStdString()},
                                      {"times", 1},
-                                     {"delayMs", 600}}));
+                                     {"delayMs", saleRecords::marginMs}}));
         clearToasts();
 
         QCoro::Task<void> press = order().voidOrder();
