@@ -47,10 +47,10 @@ using twoTables::numberOr;
 
 constexpr int kTables = 3;
 constexpr int kTills = 3;
-constexpr int kRequestMs = 700;              // a late answer runs past it
-constexpr int kLateMs = saleRecords::lateMs; // how much later a late or in-flight write is applied
-constexpr int kWindowMs = 4000;              // well past kLateMs, however loaded the machine
-constexpr int kSettleMs = 180000;            // what settling everything may take, at most
+constexpr int kRequestMs = saleRecords::faultLimitMs;      // a late answer runs past it
+constexpr int kLateMs = saleRecords::lateMs;               // how much later a late or in-flight write is applied
+constexpr int kWindowMs = kLateMs + saleRecords::marginMs; // well past kLateMs, however loaded the machine
+constexpr int kSettleMs = 180000;                          // what settling everything may take, at most
 // The back office prices a line from its menu: a menu long enough for a new product each round.
 constexpr int kMenuProducts = 420;
 constexpr int kShortRounds = 30;
