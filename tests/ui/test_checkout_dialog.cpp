@@ -225,7 +225,8 @@ private slots:
         m_suite.sellThrough(till.state);
         till.state.api().setTimeouts({.requestMs = 3000});
         QVERIFY(m_backoffice.resetJournal());
-        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 1800}}));
+        // Held until the line has been seen, then answered seconds inside the limit.
+        QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 600000}}));
         CheckoutDialog* dialog = till.open();
         QTest::keyClick(dialog, Qt::Key_Enter);
         QPointer<PaymentProgressDialog> progress = qobject_cast<PaymentProgressDialog*>(till.stack.topModal());
@@ -239,6 +240,7 @@ private slots:
         QVERIFY(progress->rect().contains(QRect(slow->mapTo(progress, QPoint()), slow->size())));
         QVERIFY(slow->height() >= slow->fontMetrics().height());
         QTRY_VERIFY_WITH_TIMEOUT(!slow || slow->isHidden(), 15000);
+        QVERIFY(m_backoffice.releaseDelayed());
         QVERIFY(till.closeSuccessDialog());
         const QStringList orderWrites = saleRecords::arrivals(m_backoffice.settledJournal())
                                             .filter(QRegularExpression(QStringLiteral("^POST /api/orders$")));
@@ -254,8 +256,10 @@ private slots:
         QVERIFY(startStandIn());
         Till till;
         m_suite.sellThrough(till.state);
-        till.state.api().setTimeouts({.requestMs = 3000}); // said after 900 ms of a request
-        SaleOutboxWriter::slowWritesForTesting(600);
+        // Said after 3 s of a request: the back office's own answers come seconds within that.
+        constexpr int limitMs = 10000;
+        till.state.api().setTimeouts({.requestMs = limitMs});
+        SaleOutboxWriter::slowWritesForTesting(SlowWaitLine::afterShareOf(limitMs));
         const auto restore = qScopeGuard([] { SaleOutboxWriter::slowWritesForTesting(0); });
         CheckoutDialog* dialog = till.open();
         QTest::keyClick(dialog, Qt::Key_Enter);
@@ -265,7 +269,8 @@ private slots:
         QElapsedTimer waited;
         waited.start();
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()), 30000);
-        QVERIFY2(waited.elapsed() > 900, "the disk was not slow enough to show the fault");
+        QVERIFY2(waited.elapsed() > SlowWaitLine::afterShareOf(limitMs),
+                 "the disk was not slow enough to show the fault");
         QCOMPARE(said.count(), 0);
         QCOMPARE(invoices().size(), 1);
     }

@@ -64,7 +64,12 @@ using Json = nlohmann::ordered_json;
 using Till = CheckoutTill;
 
 constexpr int kLimitMs = 3000; // the line is due after 900 ms
-constexpr int kDelayMs = 1800; // the answer after twice that
+// A slow answer comes only when the test releases it, once it has seen the line: no delay of
+// its own can overtake the line on a loaded machine, and it is released seconds inside the limit.
+constexpr int kHeldMs = 600000;
+// A page drawn anew says the wait within half the share; a count begun again would take the whole
+// share, seconds more.
+constexpr int kRedrawLimitMs = 10000;
 
 // The card reader ignores codes for a moment after it starts listening: the test steps past it.
 qint64 g_clockOffsetMs = 0;
@@ -387,7 +392,7 @@ private slots:
         till.state.api().setTimeouts({.requestMs = kLimitMs});
         till.state.settings().setLanguage(language);
         QVERIFY(m_backoffice.script(
-            Json{{"method", method.toStdString()}, {"path", path.toStdString()}, {"delayMs", kDelayMs}}));
+            Json{{"method", method.toStdString()}, {"path", path.toStdString()}, {"delayMs", kHeldMs}}));
 
         QPointer<QWidget> holder = startWait(wait, till);
         QVERIFY(holder);
@@ -404,6 +409,7 @@ private slots:
         QVERIFY(holder->rect().contains(QRect(line->mapTo(holder, QPoint()), line->size())));
         saveScreenshot(&till.stack, QStringLiteral("slow_wait_%1_%2_%3").arg(wait, language).arg(window.width()));
 
+        QVERIFY(m_backoffice.releaseDelayed());
         QTRY_VERIFY_WITH_TIMEOUT(answered(wait, till, holder), 15000);
         // A pane keeps its line hidden; a dialog that ends takes its line along.
         QTRY_VERIFY_WITH_TIMEOUT(!line || !line->isVisible(), 5000);
@@ -434,14 +440,14 @@ private slots:
         QVERIFY(m_env.prepare());
         Till till(QStringLiteral("USD"), 5000.00, QSize(1024, 768));
         m_backoffice.aim(till.state.api());
-        till.state.api().setTimeouts({.requestMs = kLimitMs});
-        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", path.toStdString()}, {"delayMs", 2 * kDelayMs}}));
+        till.state.api().setTimeouts({.requestMs = kRedrawLimitMs});
+        QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", path.toStdString()}, {"delayMs", kHeldMs}}));
 
         QPointer<QWidget> holder = startWait(wait, till);
         QVERIFY(holder);
         QPointer<SlowWaitLine> first = lineOf(holder);
         QVERIFY(first);
-        QTRY_VERIFY_WITH_TIMEOUT(first && first->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(first && first->isVisible(), kRedrawLimitMs);
         if (redraw == QLatin1String("language"))
             till.state.settings().setLanguage(QStringLiteral("km"));
         else
@@ -450,13 +456,13 @@ private slots:
         QPointer<SlowWaitLine> line = lineOf(holder);
         QVERIFY(line);
         QVERIFY(!answered(wait, till, holder));
-        // A tenth of the share: far less than a count begun again.
-        QTRY_VERIFY_WITH_TIMEOUT(line && line->isVisible(), SlowWaitLine::afterShareOf(kLimitMs) / 10);
+        QTRY_VERIFY_WITH_TIMEOUT(line && line->isVisible(), SlowWaitLine::afterShareOf(kRedrawLimitMs) / 2);
+        QVERIFY(m_backoffice.releaseDelayed());
         QTRY_VERIFY_WITH_TIMEOUT(answered(wait, till, holder), 15000);
     }
 
     // A failed exchange as each screen says it, in the screen's language: the transport's own
-    // words ("TimeoutError: no complete reply within 500 ms") go to the log only, and a refusal
+    // words ("TimeoutError: no complete reply within 2000 ms") go to the log only, and a refusal
     // keeps the back office's reason. The manager's lists and forms show a refusal as the client
     // raised it ("Exception: …", its reason and status), as their fixed texts are.
     void failureIsSaidInTheScreensLanguage_data()
@@ -507,13 +513,13 @@ private slots:
         Till till(QStringLiteral("USD"), 5000.00, QSize(1024, 768));
         ToastLayer notices(&till.stack);
         m_backoffice.aim(till.state.api());
-        constexpr int limitMs = 500;
+        constexpr int limitMs = 2000; // every answer not made late comes well within it
         till.state.api().setTimeouts({.requestMs = limitMs});
         till.state.settings().setLanguage(language);
         const QString reason = QStringLiteral("The database is offline");
         Json script{{"method", method.toStdString()}, {"path", path.toStdString()}, {"times", -1}};
         if (fault == QLatin1String("late"))
-            script["delayMs"] = 3 * limitMs;
+            script["delayMs"] = 2 * limitMs;
         else if (fault == QLatin1String("reset"))
             script["fault"] = "reset";
         else
@@ -563,6 +569,7 @@ private slots:
             for (const char* raw : {"Exception", "HTTP"})
                 QVERIFY2(!shown.contains(QLatin1String(raw)), qPrintable(shown));
         QVERIFY(m_backoffice.clearScripts());
+        QVERIFY(m_backoffice.releaseDelayed()); // a late write lands now, not in the next row
     }
 };
 
