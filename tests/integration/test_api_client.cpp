@@ -666,7 +666,7 @@ private slots:
                                                     << "not json" << 200 << 0 << 1 << 2 << "index 0" << 0;
         QTest::newRow("time-outs: two attempts, then the error")
             << "DEMO"
-            << "" << 0 << 3000 << 2 << 2 << "TimeoutError: no complete reply within 200 ms" << 2;
+            << "" << 0 << 5000 << 2 << 2 << "TimeoutError: no complete reply within 2000 ms" << 2;
         QTest::newRow("a page twice is not a record")
             << "DEMO"
             << "<html></html>" << 200 << 0 << 2 << 2 << "The back office sent a reply the terminal cannot read" << 0;
@@ -688,7 +688,8 @@ private slots:
             {{QStringLiteral("environment"), QStringLiteral("prod")},
              {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")}});
         m_api.setBranchId(QStringLiteral("2"));
-        m_api.setTimeouts({.requestMs = 200, .lookupRetryMs = 200});
+        // Every answer not delayed comes well within the limit; a delayed one seconds after it.
+        m_api.setTimeouts({.requestMs = 2000, .lookupRetryMs = 200});
         const std::string path = "/directory/api/subscriptions/client/" + code.toStdString();
         if (times) {
             Json s{{"path", path}, {"times", times}, {"delayMs", delayMs}};

@@ -66,12 +66,14 @@ private slots:
         state.notify();
         ToastLayer layer(&shown.stack);
         const QString unbroken = QStringLiteral("ម៉ាស៊ីនបោះពុម្ពផ្ទះបាយមិនទាន់បានកំណត់សម្រាប់ស្ថានីយនេះនៅឡើយទេសូមពិនិត្យការកំណត់");
+        // Shown far longer than the case takes on a loaded machine: none leaves while it is measured.
+        constexpr int shownMs = 60000;
         if (longFirst)
-            ToastService::warning(unbroken);
-        ToastService::success(QStringLiteral("Saved"));
+            ToastService::show(unbroken, ToastType::warning, shownMs);
+        ToastService::success(QStringLiteral("Saved"), shownMs);
         if (!longFirst)
-            ToastService::warning(unbroken);
-        ToastService::info(QStringLiteral("Sent to Kitchen!"));
+            ToastService::show(unbroken, ToastType::warning, shownMs);
+        ToastService::show(QStringLiteral("Sent to Kitchen!"), ToastType::info, shownMs);
         QList<ToastWidget*> widgets;
         for (const Toast& toast : ToastService::instance()->activeToasts())
             widgets << layer.widgetFor(toast.id);

@@ -46,6 +46,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kCashier = QStringLiteral("E001");
+// The request limit of the slow back-office case: every read it does not slow comes well within
+// it, and every slowed read answers seconds after it.
+constexpr int kShortLimitMs = 2000;
+constexpr int kSlowReadMs = kShortLimitMs + 2000;
 
 void addLanguageRows()
 {
@@ -243,9 +247,10 @@ private slots:
              {std::string("/api/categories"), std::string("/api/products/menu"), std::string("/api/notepresets"),
               std::string("/api/paymentmethods"), std::string("/api/settings"), std::string("/api/modifiers"),
               std::string("/api/floors"), shiftPath, std::string("/api/shifts"), std::string("/api/promotions")})
-            QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", path}, {"delayMs", 1500}, {"times", -1}}));
+            QVERIFY(
+                m_backoffice.script(Json{{"method", "GET"}, {"path", path}, {"delayMs", kSlowReadMs}, {"times", -1}}));
         PosState* state = signedInState(language);
-        state->api().setTimeouts({.requestMs = 500});
+        state->api().setTimeouts({.requestMs = kShortLimitMs});
         MyApp app(state);
         app.resize(1024, 768);
         app.show();
