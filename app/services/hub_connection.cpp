@@ -10,7 +10,6 @@
 #include <QWebSocket>
 #include <qcoronetworkreply.h>
 #include <qcorotimer.h>
-#include <qcorowebsocket.h>
 
 #include <optional>
 
@@ -215,10 +214,28 @@ QWebSocket* HubConnection::replaceSocket()
 QCoro::Task<void> HubConnection::openAndHandshake(QWebSocket* socket, const QUrl& url, int attempt)
 {
     QPointer<HubConnection> self(this);
-    const bool opened = co_await qCoro(socket).open(url, std::chrono::milliseconds(m_handshakeTimeoutMs));
+    // The first of "connected" and an error decides, on the next turn of the loop, or the time-out
+    // does. SignalWait, not QCoro's open(): that wait is compiled into QCoro's library, where the
+    // sanitizers do not look, and its time-out frees its timer inside the timer's own signal.
+    std::optional<bool> outcome;
+    QTimer decided;
+    decided.setSingleShot(true);
+    const auto decide = [&outcome, &decided](bool connected) {
+        if (!outcome)
+            outcome = connected;
+        decided.start(0);
+    };
+    connect(socket, &QWebSocket::connected, &decided, [decide] { decide(true); });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &decided, [decide] { decide(false); });
+    connect(socket, &QObject::destroyed, &decided, [decide] { decide(false); });
+    SignalWait wait(&decided, &QTimer::timeout, std::chrono::milliseconds(m_handshakeTimeoutMs));
+    socket->open(url);
+    co_await std::move(wait);
     if (!self)
         throw HubError(QStringLiteral("connection disposed"), false);
-    if (!opened) {
+    // The socket's signals are done with this wait (its frame ends later, with the handshake).
+    disconnect(socket, nullptr, &decided, nullptr);
+    if (!outcome.value_or(false)) {
         const QString error = socket->errorString();
         socket->abort();
         throw HubError(QStringLiteral("WebSocketException: ") + error, true);

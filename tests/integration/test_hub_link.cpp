@@ -8,12 +8,75 @@
 #include <QNetworkReply>
 #include <QWebSocket>
 
+#include <QCryptographicHash>
 #include <QHttpServer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace test_hub_link {
+
+// A hub by hand: it answers the negotiation at once, the socket's upgrade only when the test says,
+// and never the handshake.
+class LateHub : public QObject {
+public:
+    LateHub()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/hubs/orderHub").arg(m_server.serverPort()); }
+    bool upgradeAsked() const { return m_upgrade; }
+    void answerUpgrade()
+    {
+        const QByteArray accept =
+            QCryptographicHash::hash(m_key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1)
+                .toBase64();
+        m_upgrade->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Accept: "
+                         + accept + "\r\n\r\n");
+        m_upgrade->flush();
+    }
+
+private:
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& request = m_requests[socket];
+        request += socket->readAll();
+        if (m_upgrade == socket || !request.contains("\r\n\r\n"))
+            return;
+        if (request.startsWith("POST")) {
+            const QByteArray body = R"({"negotiateVersion":1,"connectionId":"a","connectionToken":"b"})";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                          "Content-Length: "
+                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+            return;
+        }
+        for (const QByteArray& line : request.split('\n'))
+            if (line.toLower().startsWith("sec-websocket-key:"))
+                m_key = line.mid(line.indexOf(':') + 1).trimmed();
+        m_upgrade = socket;
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_requests;
+    QPointer<QTcpSocket> m_upgrade;
+    QByteArray m_key;
+};
+
+// Every queued call posted so far is delivered: a zero timer queued after them fires last.
+void drain()
+{
+    bool passed = false;
+    QTimer::singleShot(0, [&passed] { passed = true; });
+    QTRY_VERIFY(passed);
+    QCoreApplication::sendPostedEvents();
+}
 
 // The order hub link against the stand-in back office's hub, on a loopback port.
 class TestHubLink : public QObject {
@@ -102,6 +165,53 @@ private slots:
         QVERIFY(!ended); // not while the connection is being torn down
         QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
         QCOMPARE(failure, QStringLiteral("connection disposed"));
+    }
+
+    // The socket opens after its wait timed out: once the attempt failed, or in the same turn of
+    // the loop as the time-out. The attempt ends once, as a network failure (of the open or of the
+    // unanswered handshake), and nothing reaches the wait after it ended, nor after the connection
+    // is gone.
+    void socketOpenedAfterItsTimeout_data()
+    {
+        QTest::addColumn<bool>("sameTurn");
+        QTest::newRow("answered once the attempt failed") << false;
+        QTest::newRow("answered as the time-out passes") << true;
+    }
+    void socketOpenedAfterItsTimeout()
+    {
+        QFETCH(bool, sameTurn);
+        LateHub hub;
+        auto* connection = new HubConnection(hub.url(), {});
+        connection->setHandshakeTimeout(300);
+        int ended = 0;
+        bool network = false;
+        const auto watch = [](QCoro::Task<void> task, int& ended, bool& network) -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+            } catch (const HubError& e) {
+                network = e.isNetwork();
+            }
+            ++ended;
+        };
+        watch(connection->start(), ended, network);
+        QTRY_VERIFY_WITH_TIMEOUT(hub.upgradeAsked(), 5000);
+        if (sameTurn) {
+            hub.answerUpgrade();
+            // The answer lies in the socket while the loop is held past the time-out, so both
+            // reach the waiting attempt in one turn.
+            QThread::msleep(600);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
+            hub.answerUpgrade();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
+        drain();
+        QCOMPARE(ended, 1);
+        QVERIFY(network);
+        QCOMPARE(connection->state(), HubConnection::State::Disconnected);
+        delete connection;
+        drain();
+        QCOMPARE(ended, 1);
     }
 
     // What a receiver gets of each message's shape; a receiver whose context object went before
