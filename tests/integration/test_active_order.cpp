@@ -10,6 +10,7 @@
 #include "state/sale_completion/sale_completion.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 
@@ -153,10 +154,10 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         state.order().presetServiceType(ServiceType::dineIn);
-        state.tables().selectedTable = table(1, QStringLiteral("T1"));
+        kit::seed(state.tables()).selectedTable = table(1, QStringLiteral("T1"));
         QVERIFY(m_backoffice.script(Json{{"method", "POST"}, {"path", "/api/orders"}, {"delayMs", 400}}));
         state.order().addToCart(latte(), DiscountType::percentage, {}, 0);
-        state.tables().selectedTable = table(2, QStringLiteral("T2"));
+        kit::seed(state.tables()).selectedTable = table(2, QStringLiteral("T2"));
         waitForPushes(state);
         QVERIFY(!state.order().activeOrderId());
         QCOMPARE(bodyOf(0)["tableId"].get<int>(), 1);
@@ -174,7 +175,7 @@ private slots:
 
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
-        state.tables().orderWaitingNumbers.insert(id, QStringLiteral("007"));
+        kit::seed(state.tables()).orderWaitingNumbers.insert(id, QStringLiteral("007"));
         kit::seed(state.order()).waitingNumber = QStringLiteral("099");
         awaitTask(state.tables().selectTable(table(3, QStringLiteral("T3"))));
 
@@ -264,7 +265,7 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         awaitTask(state.tables().refreshTables());
-        state.tables().selectedTable = state.tables().floors[0].tables[2];
+        kit::seed(state.tables()).selectedTable = state.tables().floors[0].tables[2];
         QVERIFY(m_backoffice.script(Json{{"path", "/api/floors"}, {"status", 500}}));
         awaitTask(state.tables().refreshTables(silent));
         QCOMPARE(state.tables().floors.size(), 2);
@@ -355,7 +356,7 @@ private slots:
         kit::seed(state.order()).activeOrderId = created["id"].get<int>() + 100;
         kit::seed(state.order()).activeOrderStatus = OrderStatus::billing;
         kit::seed(state.order()).passCode = QStringLiteral("P-1");
-        state.tables().selectedTable = table(2, QStringLiteral("T2"));
+        kit::seed(state.tables()).selectedTable = table(2, QStringLiteral("T2"));
 
         const ServiceType kind = *fromText<ServiceType>(type);
         awaitTask(state.order().setServiceType(kind));
@@ -403,7 +404,7 @@ private slots:
         m_backoffice.aim(state.api());
         state.order().presetServiceType(*fromText<ServiceType>(type));
         if (tableId)
-            state.tables().selectedTable = table(tableId, QStringLiteral("T%1").arg(tableId));
+            kit::seed(state.tables()).selectedTable = table(tableId, QStringLiteral("T%1").arg(tableId));
         kit::seed(state.order()).items = {line(latte(), 1)};
         kit::seed(state.order()).activeOrderId = id;
         kit::seed(state.order()).activeOrderStatus = OrderStatus::pending;

@@ -20,6 +20,7 @@
 #include "state/store_profile/store_profile.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
@@ -453,7 +454,7 @@ private slots:
             till.profile().active.baseCurrency = CurrencyCode::usd;
             till.profile().active.exchangeRate = 4000;
             till.order().presetServiceType(ServiceType::dineIn);
-            till.tables().selectedTable = tableThree;
+            kit::seed(till.tables()).selectedTable = tableThree;
             till.settings().enableTax = false;
         };
         // Till 2: this fixture's store, its cashier opens the order on table 3. Cashiers of this

@@ -7,6 +7,7 @@
 #include "state/active_order/active_order.h"
 #include "state/pos_state.h"
 #include "state/tables/tables.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 
@@ -163,7 +164,7 @@ private slots:
             TableModel t;
             t.id = table;
             t.name = QStringLiteral("T%1").arg(table);
-            state.tables().selectedTable = t;
+            kit::seed(state.tables()).selectedTable = t;
         }
         if (activeOrder)
             kit::seed(state.order()).activeOrderId = activeOrder;

@@ -7,6 +7,7 @@
 #include "state/session/session.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 
@@ -499,7 +500,7 @@ private slots:
     void anOrderNeverPushedKeepsWhatStaysOnAnOrderOfItsOwn()
     {
         awaitTask(m_state->tables().refreshTables());
-        m_state->tables().selectedTable = tableById(2);
+        kit::seed(m_state->tables()).selectedTable = tableById(2);
         kit::seed(m_state->order()).items = {cartLine(1, QStringLiteral("Iced Latte"), 2.5, 2, 2)};
         QVERIFY(m_backoffice.resetJournal());
         QList<CartItem> split;

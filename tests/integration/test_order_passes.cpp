@@ -11,6 +11,7 @@
 #include "state/store_profile/store_profile.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
@@ -76,7 +77,7 @@ class TestOrderPasses : public QObject {
     void fillCartOfAnotherOrder()
     {
         m_state->order().presetServiceType(ServiceType::dineIn);
-        m_state->tables().selectedTable = table(3, QStringLiteral("T3"));
+        kit::seed(m_state->tables()).selectedTable = table(3, QStringLiteral("T3"));
         kit::seed(m_state->order()).activeOrderId = 4242;
         kit::seed(m_state->order()).activeOrderStatus = OrderStatus::billing;
         kit::seed(m_state->order()).passCode.reset();
@@ -97,7 +98,7 @@ private slots:
         m_state->profile().active.storeAddress = QStringLiteral("12 Riverside");
         m_state->profile().active.storePhone = QStringLiteral("012 345 678");
         m_state->profile().active.receiptFooter = QStringLiteral("Thank you");
-        m_state->tables().dineInWebOrderBaseUrl = QStringLiteral(" https://order.example.test/dine-in \n");
+        kit::seed(m_state->tables()).dineInWebOrderBaseUrl = QStringLiteral(" https://order.example.test/dine-in \n");
         m_state->settings().printerLocationConfigs = {
             kit::networkPrinter(QStringLiteral("Cashier Printer"), m_cashier.port())};
     }
@@ -245,7 +246,7 @@ private slots:
         QFETCH(QString, body);
         fillCartOfAnotherOrder();
         kit::seed(m_state->order()).passCode = QStringLiteral("OLD123"); // must not be printed again
-        m_state->tables().activeOrderPassOrders = {Json{{"id", 1}, {"passCode", "OLD123"}}};
+        kit::seed(m_state->tables()).activeOrderPassOrders = {Json{{"id", 1}, {"passCode", "OLD123"}}};
         QVERIFY(m_backoffice.script(
             Json{{"method", "POST"}, {"path", "/api/orders"}, {"status", status}, {"body", body.toStdString()}}));
         const int jobs = m_cashier.jobCount();

@@ -16,6 +16,7 @@
 #include "state/session/session.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 
@@ -67,7 +68,7 @@ struct Till {
     void atTableThree()
     {
         order().presetServiceType(ServiceType::dineIn);
-        state->tables().selectedTable = tableThree();
+        kit::seed(state->tables()).selectedTable = tableThree();
     }
     SaleResult pay(const QString& tender)
     {

@@ -5,6 +5,7 @@
 #include "state/pos_state.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 
@@ -38,8 +39,8 @@ class TestPrintBillAfterSend : public QObject {
         awaitTask(m_state->tables().refreshTables());
         QVERIFY(!m_state->tables().floors.isEmpty());
         m_state->order().presetServiceType(ServiceType::dineIn);
-        m_state->tables().selectedFloor = m_state->tables().floors.first();
-        m_state->tables().selectedTable = m_state->tables().floors.first().tables.at(2);
+        kit::seed(m_state->tables()).selectedFloor = m_state->tables().floors.first();
+        kit::seed(m_state->tables()).selectedTable = m_state->tables().floors.first().tables.at(2);
     }
 
 private slots:

@@ -19,6 +19,7 @@
 #include "state/shifts/shifts.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "ui/layer_stack.h"
 
 #include <QCoreApplication>
@@ -86,8 +87,8 @@ inline FloorModel seatAtTable(PosState& state, const QString& floorName)
     TableModel table;
     table.id = 5;
     table.name = QStringLiteral("T1");
-    state.tables().selectedFloor = floor;
-    state.tables().selectedTable = table;
+    kit::seed(state.tables()).selectedFloor = floor;
+    kit::seed(state.tables()).selectedTable = table;
     kit::seed(state.order()).activeOrderId = 12;
     return floor;
 }

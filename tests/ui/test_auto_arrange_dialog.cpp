@@ -6,6 +6,7 @@
 #include "state/table_layout_store/table_layout_store.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "test_registry.h"
 #include "ui/kit/app_theme.h"
 
@@ -64,7 +65,7 @@ class TestAutoArrangeDialog : public QObject {
         QVERIFY(m_dir->isValid());
         m_state = std::make_unique<PosState>(PosState::Options::quiet(m_dir->path()));
         m_state->tableLayouts().tablesPerRow = tablesPerRow;
-        m_state->tables().floors = {floorOf(1, 5)};
+        kit::seed(m_state->tables()).floors = {floorOf(1, 5)};
         for (int id = 1; id <= 5; ++id) {
             TableLayoutInfo layout;
             layout.tableId = id;

@@ -9,6 +9,7 @@
 #include "screens/sale/sale_tab_bar.h"
 #include "state/checkout/checkout.h"
 #include "state/pending_writes/pending_writes.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "toast_watch.h"
@@ -41,8 +42,8 @@ void seatAtTable(PosState& state, const QString& floorName)
     TableModel table;
     table.id = 4;
     table.name = QStringLiteral("T4");
-    state.tables().selectedFloor = floor;
-    state.tables().selectedTable = table;
+    kit::seed(state.tables()).selectedFloor = floor;
+    kit::seed(state.tables()).selectedTable = table;
 }
 
 // A supervisor is asked and says no: the approval dialog is on top and is cancelled.

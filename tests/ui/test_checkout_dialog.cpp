@@ -39,6 +39,7 @@
 #include "state/store_profile/store_profile.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
@@ -326,7 +327,7 @@ private slots:
         const auto first =
             saleRecords::makeTill(m_backoffice, {.dataDir = firstDir.path(), .cashier = QStringLiteral("E001")});
         first->order().presetServiceType(ServiceType::dineIn);
-        first->tables().selectedTable = tableThree;
+        kit::seed(first->tables()).selectedTable = tableThree;
         QVERIFY(saleRecords::pushCart(*first, {kit::addedLine(1, QStringLiteral("Iced Latte"), 2.5, 1)}));
         const int orderId = *first->order().activeOrderId();
         QTRY_VERIFY_WITH_TIMEOUT(till.state.order().activeOrderId() == orderId && !till.state.order().isLoadingOrder(),

@@ -14,6 +14,7 @@
 #include "state/table_layout_store/table_layout_store.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
@@ -51,11 +52,12 @@ void fillFloors(PosState& state)
     FloorModel roof;
     roof.id = 2;
     roof.name = QStringLiteral("Rooftop");
-    state.tables().floors = {ground, roof};
-    state.tables().selectedFloor = ground;
-    state.tables().tableOrders[2] = {Json{{"id", 51}, {"status", "Pending"}}};
-    state.tables().tableOrders[3] = {Json{{"id", 52}, {"status", "Billing"}}};
-    state.tables().tableOrders[4] = {Json{{"id", 53}, {"status", "Pending"}}, Json{{"id", 54}, {"status", "Editing"}}};
+    TablesSeed plan = kit::seed(state.tables());
+    plan.floors = {ground, roof};
+    plan.selectedFloor = ground;
+    plan.tableOrders[2] = {Json{{"id", 51}, {"status", "Pending"}}};
+    plan.tableOrders[3] = {Json{{"id", 52}, {"status", "Billing"}}};
+    plan.tableOrders[4] = {Json{{"id", 53}, {"status", "Pending"}}, Json{{"id", 54}, {"status", "Editing"}}};
     const double places[][2] = {{0, 0}, {50, 0}, {100, 0}, {0, 100}};
     for (int i = 0; i < 4; ++i) {
         TableLayoutInfo layout;
@@ -198,9 +200,9 @@ private slots:
         PosState state;
         state.order().presetServiceType(ServiceType::dineIn);
         QVERIFY(FloorPlanPanel::isShownFor(state));
-        state.tables().selectedTable = table(1, QStringLiteral("T1"), {});
+        kit::seed(state.tables()).selectedTable = table(1, QStringLiteral("T1"), {});
         QVERIFY(!FloorPlanPanel::isShownFor(state));
-        state.tables().isChangingTable = true;
+        kit::seed(state.tables()).isChangingTable = true;
         QVERIFY(FloorPlanPanel::isShownFor(state));
         state.order().presetServiceType(ServiceType::takeaway);
         QVERIFY(!FloorPlanPanel::isShownFor(state));
@@ -395,20 +397,20 @@ private slots:
         QFETCH(int, pressed);
         Screen screen(QSize(1200, 800));
         screen.state.order().presetServiceType(ServiceType::dineIn);
-        screen.state.tables().selectedTable = table(1, QStringLiteral("T1"), QStringLiteral("Available"));
-        screen.state.tables().isChangingTable = true;
+        kit::seed(screen.state.tables()).selectedTable = table(1, QStringLiteral("T1"), QStringLiteral("Available"));
+        kit::seed(screen.state.tables()).isChangingTable = true;
         screen.state.notify();
         screen.stack.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&screen.stack));
         screen.panel->findChild<QWidget*>(at)->setFocus(Qt::TabFocusReason);
-        screen.state.tables().isMergingTables = true;
+        kit::seed(screen.state.tables()).isMergingTables = true;
         screen.state.notify();
         if (pressed == Qt::Key_Escape) {
             QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Escape);
             QVERIFY(!screen.state.tables().isMergingTables);
             QVERIFY(screen.state.tables().isChangingTable);
         } else {
-            screen.state.tables().isMergingTables = false;
+            kit::seed(screen.state.tables()).isMergingTables = false;
             screen.state.notify();
         }
         QTest::keyClick(screen.stack.windowHandle(), Qt::Key(pressed));
@@ -433,7 +435,7 @@ private slots:
     void tapsInMergeMode()
     {
         Screen screen(QSize(1200, 800));
-        screen.state.tables().isMergingTables = true;
+        kit::seed(screen.state.tables()).isMergingTables = true;
         FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")),
                                      screen.panel);
         QVERIFY(screen.state.tables().mergeSourceTables.isEmpty()); // a free table cannot be merged
@@ -442,7 +444,7 @@ private slots:
         QCOMPARE(screen.state.tables().mergeSourceTables.size(), 1);
         screen.state.notify();
         screen.save(QStringLiteral("floor-plan-merge"));
-        screen.state.tables().isSelectingMergeTarget = true;
+        kit::seed(screen.state.tables()).isSelectingMergeTarget = true;
         FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")),
                                      screen.panel);
         QCOMPARE(screen.state.tables().mergeTargetTable->id, 1);
@@ -493,8 +495,8 @@ private slots:
         FloorModel many = screen.state.tables().floors.first();
         for (int id = 10; id < 30; ++id)
             many.tables.append(table(id, QStringLiteral("T%1").arg(id), QStringLiteral("Available")));
-        screen.state.tables().floors[0] = many;
-        screen.state.tables().selectedFloor = many;
+        kit::seed(screen.state.tables()).floors[0] = many;
+        kit::seed(screen.state.tables()).selectedFloor = many;
         screen.state.notify();
         auto* scroll = screen.panel->findChild<QScrollArea*>(QStringLiteral("floorPlanList"));
         QVERIFY(scroll);
@@ -507,8 +509,8 @@ private slots:
         dragBy(card, QPoint(card->width() / 2, card->height() / 2), QPoint(0, -250), [&](int step) {
             if (refreshMidDrag && step == 8) {
                 // What a live refresh does: new statuses for the same tables.
-                screen.state.tables().selectedFloor->tables[0].status = TableStatus::occupied;
-                screen.state.tables().selectedFloor->tables[12].status = TableStatus::billing;
+                kit::seed(screen.state.tables()).selectedFloor->tables[0].status = TableStatus::occupied;
+                kit::seed(screen.state.tables()).selectedFloor->tables[12].status = TableStatus::billing;
                 screen.state.notify();
             }
             if (step == 15)
@@ -540,12 +542,12 @@ private slots:
         const InterfaceLanguage khmer(QLocale::Khmer);
         Screen screen(QSize(1000, 700));
         auto* retry = screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanRetry"));
-        screen.state.tables().isLoadingTables = true;
+        kit::seed(screen.state.tables()).isLoadingTables = true;
         screen.state.notify();
         QVERIFY(!retry->isVisible());
         screen.save(QStringLiteral("floor-plan-loading"));
-        screen.state.tables().isLoadingTables = false;
-        screen.state.tables().tablesError = error;
+        kit::seed(screen.state.tables()).isLoadingTables = false;
+        kit::seed(screen.state.tables()).tablesError = error;
         screen.state.notify();
         QVERIFY(retry->isVisible());
         QCOMPARE(screen.panel->findChild<QLabel*>(QStringLiteral("floorPlanCoverText"))->text(), shown);
@@ -665,10 +667,10 @@ private slots:
         state.order().presetServiceType(ServiceType::dineIn);
         PosScreen sale(state);
         QVERIFY(sale.isTableRefreshRunning());
-        state.tables().selectedTable = table(1, QStringLiteral("T1"), {});
+        kit::seed(state.tables()).selectedTable = table(1, QStringLiteral("T1"), {});
         state.notify();
         QVERIFY(!sale.isTableRefreshRunning());
-        state.tables().isChangingTable = true;
+        kit::seed(state.tables()).isChangingTable = true;
         state.notify();
         QVERIFY(sale.isTableRefreshRunning());
     }

@@ -14,6 +14,7 @@
 #include "state/store_profile/store_profile.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "ui/kit/app_theme.h"
@@ -85,8 +86,8 @@ private slots:
         const Json document{{"cashierId", "c1"}, {"paymentMethod", "Cash"}, {"serviceType", "Dine-in"},
                             {"tableId", 1},      {"status", "Pending"},     {"items", items}};
         const int id = awaitTask(m_backoffice.orderWrites().createOrder(document))["id"].get<int>();
-        m_state->tables().floors.clear();
-        m_state->tables().selectedFloor.reset();
+        kit::seed(m_state->tables()).floors.clear();
+        kit::seed(m_state->tables()).selectedFloor.reset();
         awaitTask(m_state->tables().refreshTables());
         awaitTask(m_state->tables().selectTable(m_state->tables().floors[0].tables[0]));
         return id;
@@ -118,9 +119,10 @@ private slots:
         FloorModel empty;
         empty.id = 3;
         empty.name = QStringLiteral("Terrace");
-        m_state->tables().floors = {ground, roof, empty};
-        m_state->tables().selectedFloor = ground;
-        m_state->tables().selectedTable = ground.tables[0];
+        TablesSeed plan = kit::seed(m_state->tables());
+        plan.floors = {ground, roof, empty};
+        plan.selectedFloor = ground;
+        plan.selectedTable = ground.tables[0];
         kit::seed(m_state->order()).activeOrderId = 12;
 
         CartItem latte = line(1, QStringLiteral("Iced Latte"), 2.0, 3, 3);
@@ -455,7 +457,7 @@ private slots:
         QVERIFY(dialog);
         tap(dialog, "moveTable4");
         QVERIFY(!dialog->warningShown());
-        m_state->tables().floors[0].tables[3].status = TableStatus::occupied;
+        kit::seed(m_state->tables()).floors[0].tables[3].status = TableStatus::occupied;
         m_state->notify();
         QVERIFY(dialog->warningShown());
         QCOMPARE(named<QPushButton>(dialog, "moveTable4")->text(), QStringLiteral("T4 (Occupied)"));

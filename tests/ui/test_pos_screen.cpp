@@ -20,6 +20,7 @@
 #include "shell/connectivity_service.h"
 #include "shell/toast_service.h"
 #include "state/notification_center/notification_center.h"
+#include "tables_seed.h"
 #include "test_registry.h"
 #include "test_support.h"
 #include "toast_watch.h"
@@ -233,7 +234,7 @@ private slots:
             TableModel chosen;
             chosen.id = 3;
             chosen.name = QStringLiteral("T3");
-            state.tables().selectedTable = chosen;
+            kit::seed(state.tables()).selectedTable = chosen;
         }
         if (attendance)
             state.settings().businessType = BusinessType::attendanceTracker;

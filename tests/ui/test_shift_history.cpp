@@ -15,6 +15,7 @@
 #include "state/store_profile/store_profile.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
@@ -327,7 +328,7 @@ private slots:
         Json voided = order;
         voided["status"] = "VOIDED";
         voided.erase("waitingNumber");
-        ui.state.tables().orderWaitingNumbers.insert(501, QStringLiteral("A-12"));
+        kit::seed(ui.state.tables()).orderWaitingNumbers.insert(501, QStringLiteral("A-12"));
         PastOrderReceipt::show(ui.page, ui.state, voided, false);
         view = ui.top();
         QVERIFY(named(view, "receiptVoidedTag"));

@@ -33,6 +33,7 @@
 #include "state/store_profile/store_profile.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "test_registry.h"
 #include "test_support.h"
 #include "ui/kit/app_theme.h"
@@ -347,10 +348,11 @@ private slots:
                                        {kit::table(1, QStringLiteral("T1")),
                                         kit::table(2, QStringLiteral("T2"), QStringLiteral("Occupied")),
                                         kit::table(3, QStringLiteral("T3"), QStringLiteral("Billing"))});
-        state.tables().floors = {ground};
-        state.tables().selectedFloor = ground;
-        state.tables().tableOrders[2] = {Json{{"id", 51}, {"status", "Pending"}}};
-        state.tables().tableOrders[3] = {Json{{"id", 52}, {"status", "Billing"}}};
+        TablesSeed plan = kit::seed(state.tables());
+        plan.floors = {ground};
+        plan.selectedFloor = ground;
+        plan.tableOrders[2] = {Json{{"id", 51}, {"status", "Pending"}}};
+        plan.tableOrders[3] = {Json{{"id", 52}, {"status", "Billing"}}};
         state.notifications().notifications = {
             Json{{"title", "ការបញ្ជាទិញថ្មី"}, {"message", "T2"}, {"time", "2026-03-10T08:05:00Z"}}};
         QStringList stray;

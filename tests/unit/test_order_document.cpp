@@ -7,6 +7,7 @@
 #include "state/pos_state.h"
 #include "state/session/session.h"
 #include "state/tables/tables.h"
+#include "tables_seed.h"
 #include "test_registry.h"
 
 #include <QtTest>
@@ -48,9 +49,9 @@ private slots:
         PosState state;
         state.order().presetServiceType(*fromText<ServiceType>(type));
         if (withFloor)
-            state.tables().selectedFloor = floor(QStringLiteral("Ground"));
+            kit::seed(state.tables()).selectedFloor = floor(QStringLiteral("Ground"));
         if (withTable)
-            state.tables().selectedTable = table(4, QStringLiteral("T4"));
+            kit::seed(state.tables()).selectedTable = table(4, QStringLiteral("T4"));
         QCOMPARE(state.order().serviceTypeLabel(), label);
     }
 
@@ -59,8 +60,8 @@ private slots:
     {
         PosState state;
         state.order().presetServiceType(ServiceType::dineIn);
-        state.tables().selectedFloor = floor(QStringLiteral("Ground"));
-        state.tables().selectedTable = table(4, QStringLiteral("T4"));
+        kit::seed(state.tables()).selectedFloor = floor(QStringLiteral("Ground"));
+        kit::seed(state.tables()).selectedTable = table(4, QStringLiteral("T4"));
         state.session().cashierId = QStringLiteral("EMP-7");
         CustomerModel customer;
         customer.id = 12;
@@ -137,7 +138,7 @@ private slots:
     {
         PosState state;
         state.order().presetServiceType(ServiceType::orderPass);
-        state.tables().selectedTable = table(4, QStringLiteral("T4"));
+        kit::seed(state.tables()).selectedTable = table(4, QStringLiteral("T4"));
         kit::seed(state.order()).activeOrderStatus = OrderStatus::billing;
         kit::seed(state.order()).discountType = DiscountType::fixedAmount;
         kit::seed(state.order()).fixedDiscountAmount = 1.25;

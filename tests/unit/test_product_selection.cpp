@@ -12,6 +12,7 @@
 #include "state/pos_state.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "test_registry.h"
 
 #include <QtTest>
@@ -70,7 +71,7 @@ private slots:
             TableModel table;
             table.id = 4;
             table.name = QStringLiteral("T4");
-            state.tables().selectedTable = table;
+            kit::seed(state.tables()).selectedTable = table;
         }
         state.settings().allowNegativeStock = has("allowNegative");
         Product product = kit::product(10, QStringLiteral("Latte"), 2.5);

@@ -9,6 +9,7 @@
 #include "state/store_profile/store_profile.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "test_registry.h"
 
 #include <QtTest>
@@ -48,11 +49,11 @@ void fillBillCart(PosState& state)
     FloorModel floor;
     floor.id = 1;
     floor.name = QStringLiteral("Ground");
-    state.tables().selectedFloor = floor;
+    kit::seed(state.tables()).selectedFloor = floor;
     TableModel table;
     table.id = 4;
     table.name = QStringLiteral("T4");
-    state.tables().selectedTable = table;
+    kit::seed(state.tables()).selectedTable = table;
     CustomerModel customer;
     customer.id = 12;
     customer.name = QStringLiteral("Sokha");
@@ -159,7 +160,7 @@ private slots:
         Product coffee = product(1, QStringLiteral("Iced Coffee"), 2.5);
         coffee.printerLocation = QStringLiteral("Bar");
         state.catalogue().products = {coffee};
-        state.tables().orderWaitingNumbers.insert(42, QStringLiteral("007"));
+        kit::seed(state.tables()).orderWaitingNumbers.insert(42, QStringLiteral("007"));
         const Json order = Json::parse(R"j({
             "id": 42, "orderNumber": "ORD-20260105-0042", "orderDate": "2026-01-05T03:00:00Z",
             "serviceType": "Dine-in (Ground - T3)", "cashierId": "EMP-2", "paymentMethod": "Card",
@@ -201,7 +202,7 @@ private slots:
     void reprintOfABareOrder()
     {
         PosState state;
-        state.tables().orderWaitingNumbers.insert(42, QStringLiteral("007"));
+        kit::seed(state.tables()).orderWaitingNumbers.insert(42, QStringLiteral("007"));
         const Json document = ReceiptDocumentBuilder::reprintDocument(state, Json{{"id", 43}}, kNow);
         QCOMPARE(document.size(), std::size_t(37));
         QVERIFY(document["waitingNumber"].is_null());
@@ -274,7 +275,7 @@ private slots:
     void reprintKeepsTheOrdersWaitingNumber()
     {
         PosState state;
-        state.tables().orderWaitingNumbers.insert(42, QStringLiteral("007"));
+        kit::seed(state.tables()).orderWaitingNumbers.insert(42, QStringLiteral("007"));
         const Json order{{"id", 42}, {"waitingNumber", "011"}};
         QCOMPARE(ReceiptDocumentBuilder::reprintDocument(state, order, kNow)["waitingNumber"].get<std::string>(),
                  std::string("011"));
@@ -302,9 +303,9 @@ private slots:
         QFETCH(QString, order);
         QFETCH(QString, waitingNumber);
         PosState state;
-        state.tables().orderWaitingNumbers.insert(42, QStringLiteral("007"));
-        state.tables().orderWaitingNumbers.insert(std::numeric_limits<int>::min(), QStringLiteral("low"));
-        state.tables().orderWaitingNumbers.insert(std::numeric_limits<int>::max(), QStringLiteral("high"));
+        kit::seed(state.tables()).orderWaitingNumbers.insert(42, QStringLiteral("007"));
+        kit::seed(state.tables()).orderWaitingNumbers.insert(std::numeric_limits<int>::min(), QStringLiteral("low"));
+        kit::seed(state.tables()).orderWaitingNumbers.insert(std::numeric_limits<int>::max(), QStringLiteral("high"));
         const Json document = ReceiptDocumentBuilder::reprintDocument(state, Json::parse(order.toStdString()), kNow);
         if (waitingNumber.isEmpty())
             QVERIFY(document["waitingNumber"].is_null());

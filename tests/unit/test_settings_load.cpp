@@ -10,6 +10,7 @@
 #include "state/store_profile/store_profile.h"
 #include "state/tables/tables.h"
 #include "state/terminal_settings/terminal_settings.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
@@ -526,8 +527,8 @@ private slots:
         prefs().setText(QStringLiteral("order_waiting_numbers_map_1"),
                         QStringLiteral(R"({"15":"003","3":"001","x":"004"})"));
         PosState state(PosState::Options::quiet(m_dir->path()));
-        state.tables().waitingNumberDate = memoryDate;
-        state.tables().waitingNumberSeq = memorySeq;
+        kit::seed(state.tables()).waitingNumberDate = memoryDate;
+        kit::seed(state.tables()).waitingNumberSeq = memorySeq;
         awaitTask(state.settingsLoad().loadConfigSettings());
         QCOMPARE(state.tables().waitingNumberDate, date);
         QCOMPARE(state.tables().waitingNumberSeq, seq);

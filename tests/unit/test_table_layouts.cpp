@@ -3,6 +3,7 @@
 #include "state/preference_store/preference_store.h"
 #include "state/table_layout_store/table_layout_store.h"
 #include "state/tables/tables.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 
@@ -81,7 +82,7 @@ private slots:
         const FloorModel empty = floorOf(1, 0, 0);
         const FloorModel floor = floorOf(2, 10, tables);
         const FloorModel other = floorOf(3, 50, 2);
-        state.tables().floors = {empty, floor, other};
+        kit::seed(state.tables()).floors = {empty, floor, other};
         QSignalSpy changed(&state, &PosState::changed);
 
         if (perRow < 0)
@@ -111,7 +112,7 @@ private slots:
     {
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
-        state.tables().floors = {floorOf(1, 1, 2)};
+        kit::seed(state.tables()).floors = {floorOf(1, 1, 2)};
         TableLayoutInfo kept = layoutAt(1, 70, 70);
         kept.shape = TableShape::rectangle;
         kept.seats = 6;
@@ -167,7 +168,7 @@ private slots:
     {
         PosState state;
         const FloorModel floor = floorOf(1, 1, 500);
-        state.tables().floors = {floor};
+        kit::seed(state.tables()).floors = {floor};
         // Seven per row over 72 rows: the very slots of the free-slot grid of 500 + 1 tables.
         state.tableLayouts().autoArrangeTables(7);
 
@@ -179,7 +180,7 @@ private slots:
     {
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
-        state.tables().floors = {floorOf(1, 1, 3), floorOf(2, 7, 1)};
+        kit::seed(state.tables()).floors = {floorOf(1, 1, 3), floorOf(2, 7, 1)};
         state.tableLayouts().tableLayouts.insert(1, layoutAt(1, 6.5, 3));
         state.tableLayouts().tableLayouts.insert(42, layoutAt(42, 35.5, 3)); // a table that is gone stays
         QSignalSpy changed(&state, &PosState::changed);
@@ -211,7 +212,7 @@ private slots:
 
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
-        state.tables().floors = {floorOf(1, 1, 2)};
+        kit::seed(state.tables()).floors = {floorOf(1, 1, 2)};
         state.tableLayouts().autoArrangeTables();
         state.tableLayouts().tableLayouts[1].seats = 8;
         state.tableLayouts().tableLayouts[1].width = 30;
@@ -239,7 +240,7 @@ private slots:
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
         const FloorModel floor = floorOf(1, 1, 3);
-        state.tables().floors = {floor};
+        kit::seed(state.tables()).floors = {floor};
         state.tableLayouts().tablesPerRow = 2;
         state.tableLayouts().tableLayouts.insert(1, layoutAt(1, 70, 70));
         QSignalSpy changed(&state, &PosState::changed);
@@ -342,7 +343,7 @@ private slots:
         QMap<int, TableLayoutInfo> before;
         {
             PosState state(PosState::Options::quiet(dir.path()));
-            state.tables().floors = floors;
+            kit::seed(state.tables()).floors = floors;
             state.tableLayouts().autoArrangeTables(3);
             state.tableLayouts().toggleEditTableLayoutMode();
             state.tableLayouts().updateTablePosition(2, 41, 62);
@@ -360,8 +361,8 @@ private slots:
         QVERIFY(!state.tableLayouts().isEditingTableLayout); // editing lives in memory only
 
         // In "Dragged" a newcomer is seeded and the stored positions stay.
-        state.tables().floors = floors;
-        state.tables().floors[0].tables.append(floorOf(1, 5, 1).tables);
+        kit::seed(state.tables()).floors = floors;
+        kit::seed(state.tables()).floors[0].tables.append(floorOf(1, 5, 1).tables);
         state.tableLayouts().seedTableLayouts();
         QCOMPARE(state.tableLayouts().tableLayouts.value(2), before.value(2));
         // Six tables now: four columns, and the dragged tile left the second slot free.
@@ -372,7 +373,7 @@ private slots:
     {
         QTemporaryDir dir;
         PosState state(PosState::Options::quiet(dir.path()));
-        state.tables().floors = {floorOf(1, 1, 2)};
+        kit::seed(state.tables()).floors = {floorOf(1, 1, 2)};
         state.tableLayouts().autoArrangeTables(); // stored: table 1 at (6.5, 3)
 
         state.tableLayouts().updateTablePosition(1, 30, 40);

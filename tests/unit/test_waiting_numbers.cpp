@@ -4,6 +4,7 @@
 #include "state/pos_state.h"
 #include "state/preference_store/preference_store.h"
 #include "state/tables/tables.h"
+#include "tables_seed.h"
 #include "task_wait.h"
 #include "test_registry.h"
 #include "test_support.h"
@@ -82,8 +83,8 @@ private slots:
             prefs().setText(QStringLiteral("waiting_number_date_1"), lastDate);
             prefs().setInt(QStringLiteral("waiting_number_seq_1"), lastSeq);
         } else {
-            state().tables().waitingNumberDate = lastDate;
-            state().tables().waitingNumberSeq = lastSeq;
+            kit::seed(state().tables()).waitingNumberDate = lastDate;
+            kit::seed(state().tables()).waitingNumberSeq = lastSeq;
         }
         QSignalSpy changed(m_state.get(), &PosState::changed);
 
@@ -247,7 +248,7 @@ private slots:
         QFETCH(QString, number);
         QFETCH(bool, issued);
         FixedClock clock(utc(10, 3));
-        state().tables().orderWaitingNumbers.insert(5, QStringLiteral("007"));
+        kit::seed(state().tables()).orderWaitingNumbers.insert(5, QStringLiteral("007"));
         if (inCart)
             kit::seed(state().order()).waitingNumber = cartNumber;
         if (activeOrder)
