@@ -35,16 +35,9 @@ QCoro::Task<void> SettingsLoad::loadConfigSettings()
         settings.load();
         m_state.order().presetServiceType(settings.defaultServiceType.value().value_or(ServiceType::walkIn));
 
-        // Waiting numbers: today's sequence in memory never goes back; otherwise the stored day.
-        const QString today = Tables::todayDateText();
-        const std::optional<QString> storedDate = settings.storedText(Pref::waitingNumberDate);
-        const int storedSeq = settings.whole(Pref::waitingNumberSeq);
-        if (!tables.waitingNumberDate.isEmpty() && tables.waitingNumberDate == today) {
-            tables.waitingNumberSeq = std::max(tables.waitingNumberSeq, storedSeq);
-        } else {
-            tables.waitingNumberDate = storedDate.value_or(QString());
-            tables.waitingNumberSeq = storedSeq;
-        }
+        // The stored day of the waiting numbers (today's count in memory is kept by the tables).
+        Tables::Settings::WaitingNumbers numbers{settings.storedText(Pref::waitingNumberDate).value_or(QString()),
+                                                 settings.whole(Pref::waitingNumberSeq), std::nullopt};
         if (const auto text = settings.storedText(Pref::orderWaitingNumbersMap)) {
             try {
                 const Json map = Json::parse(text->toStdString());
@@ -55,13 +48,13 @@ QCoro::Task<void> SettingsLoad::loadConfigSettings()
                     const auto id = JsonRead::parseWhole(QString::fromStdString(it.key()));
                     next.insert(id.value_or(0), JsonRead::textForm(it.value()));
                 }
-                tables.orderWaitingNumbers = next;
+                numbers.orders = std::move(next);
             } catch (const std::exception& error) {
                 qCDebug(lcState).noquote()
                     << QStringLiteral("Error loading order waiting numbers map: ") + QString::fromUtf8(error.what());
             }
         }
-        tables.dineInWebOrderBaseUrl = settings.text(Pref::dineInWebOrderBaseUrl);
+        tables.takeSettings({std::move(numbers), settings.text(Pref::dineInWebOrderBaseUrl)});
 
         profile.load(settings);
         session.loadEmployee();

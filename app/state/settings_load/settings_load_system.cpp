@@ -57,8 +57,9 @@ QCoro::Task<void> SettingsLoad::applySystemSettings(std::optional<Json> reply)
         co_await profile.updateStoreLogoImage(profile.storeLogo);
         if (!self)
             co_return;
-        read.read("dineInWebOrderBaseUrl", m_state.tables().dineInWebOrderBaseUrl,
-                  TerminalSettings::Pref::dineInWebOrderBaseUrl);
+        QString webOrderBaseUrl = m_state.tables().dineInWebOrderBaseUrl;
+        read.read("dineInWebOrderBaseUrl", webOrderBaseUrl, TerminalSettings::Pref::dineInWebOrderBaseUrl);
+        m_state.tables().takeSettings({.dineInWebOrderBaseUrl = webOrderBaseUrl});
         settings.readGateway(read);
         profile.readMoneyTexts(read);
         settings.readSaleRules(read);

@@ -143,6 +143,22 @@ public:
     // The business day as "yyyy-MM-dd": the day the waiting numbers count in.
     static QString todayDateText();
 
+    // ---- What the settings load keeps here (tables_waiting_numbers.cpp) ----------------------
+    // What is absent stays as it is. Nothing is written back, and changed() is not sent.
+    struct Settings {
+        // The day's waiting numbers as the preference file holds them; the orders' numbers are
+        // absent when they could not be read.
+        struct WaitingNumbers {
+            QString date;
+            int seq = 0;
+            std::optional<OrderWaitingNumbers> orders;
+        };
+        std::optional<WaitingNumbers> waitingNumbers;
+        std::optional<QString> dineInWebOrderBaseUrl;
+    };
+    // Today's count in memory never goes back to a smaller stored one; another day's is replaced.
+    void takeSettings(Settings settings);
+
     // ---- Live order updates (tables_live_updates.cpp) -----------------------------------------
     // Another terminal changed an order of the branch: refresh quietly, reload the cart's order
     // when it is concerned. Ignored while this terminal's own push runs. Never raises. The quiet

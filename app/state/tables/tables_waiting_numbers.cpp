@@ -9,6 +9,7 @@
 #include "state/preference_store/preference_store.h"
 #include "state/terminal_settings/terminal_settings.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -92,6 +93,23 @@ QCoro::Task<QString> Tables::drawWaitingNumber()
     if (!notStored.isEmpty())
         sayWaitingNumbersNotStored(notStored);
     co_return number;
+}
+
+void Tables::takeSettings(Settings settings)
+{
+    if (settings.waitingNumbers) {
+        Settings::WaitingNumbers& stored = *settings.waitingNumbers;
+        if (!waitingNumberDate.isEmpty() && waitingNumberDate == todayDateText()) {
+            waitingNumberSeq = std::max(waitingNumberSeq, stored.seq);
+        } else {
+            waitingNumberDate = stored.date;
+            waitingNumberSeq = stored.seq;
+        }
+        if (stored.orders)
+            orderWaitingNumbers = std::move(*stored.orders);
+    }
+    if (settings.dineInWebOrderBaseUrl)
+        dineInWebOrderBaseUrl = std::move(*settings.dineInWebOrderBaseUrl);
 }
 
 QString Tables::getCurrentWaitingNumber() const
