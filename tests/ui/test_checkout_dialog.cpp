@@ -240,8 +240,8 @@ private slots:
         // The dialog grew to hold the line.
         QVERIFY(progress->rect().contains(QRect(slow->mapTo(progress, QPoint()), slow->size())));
         QVERIFY(slow->height() >= slow->fontMetrics().height());
-        QTRY_VERIFY_WITH_TIMEOUT(!slow || slow->isHidden(), 15000);
         QVERIFY(m_backoffice.releaseDelayed());
+        QTRY_VERIFY_WITH_TIMEOUT(!slow || slow->isHidden(), 15000);
         QVERIFY(till.closeSuccessDialog());
         const QStringList orderWrites = saleRecords::arrivals(m_backoffice.settledJournal())
                                             .filter(QRegularExpression(QStringLiteral("^POST /api/orders$")));
@@ -257,10 +257,11 @@ private slots:
         QVERIFY(startStandIn());
         Till till;
         m_suite.sellThrough(till.state);
-        // Said after 3 s of a request: the back office's own answers come seconds within that.
+        // Said after 3 s of a request: the back office's own answers, and each write, come seconds
+        // within that, and the writes together hold the wait past it.
         constexpr int limitMs = 10000;
         till.state.api().setTimeouts({.requestMs = limitMs});
-        SaleOutboxWriter::slowWritesForTesting(SlowWaitLine::afterShareOf(limitMs));
+        SaleOutboxWriter::slowWritesForTesting(SlowWaitLine::afterShareOf(limitMs) / 3);
         const auto restore = qScopeGuard([] { SaleOutboxWriter::slowWritesForTesting(0); });
         CheckoutDialog* dialog = till.open();
         QTest::keyClick(dialog, Qt::Key_Enter);
@@ -270,8 +271,9 @@ private slots:
         QElapsedTimer waited;
         waited.start();
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentSuccessDialog*>(till.stack.topModal()), 30000);
-        QVERIFY2(waited.elapsed() > SlowWaitLine::afterShareOf(limitMs),
-                 "the disk was not slow enough to show the fault");
+        QVERIFY2(
+            waited.elapsed() > SlowWaitLine::afterShareOf(limitMs),
+            qPrintable(QStringLiteral("the disk was not slow enough to show the fault: %1 ms").arg(waited.elapsed())));
         QCOMPARE(said.count(), 0);
         QCOMPARE(invoices().size(), 1);
     }
