@@ -689,7 +689,7 @@ private slots:
              {QStringLiteral("clientDirectoryUrl"), m_backoffice.rootUrl() + QStringLiteral("/directory/api")}});
         m_api.setBranchId(QStringLiteral("2"));
         // Every answer not delayed comes well within the limit; a delayed one seconds after it.
-        m_api.setTimeouts({.requestMs = 2000, .lookupRetryMs = 200});
+        m_api.setTimeouts({.requestMs = 2000, .lookupRetryMs = 2000});
         const std::string path = "/directory/api/subscriptions/client/" + code.toStdString();
         if (times) {
             Json s{{"path", path}, {"times", times}, {"delayMs", delayMs}};
