@@ -182,6 +182,18 @@ class TestTableOperations : public QObject {
         return parts.join(QLatin1Char(' '));
     }
 
+    // Product id × quantity over every open or paid order.
+    QMap<int, double> openOrPaidLines()
+    {
+        QMap<int, double> lines;
+        for (const Json& stored : orders()) {
+            if (!isOpen(stored) && text(stored["status"]) != QLatin1String("Invoice"))
+                continue;
+            for (const Json& row : stored.value("orderItems", Json::array()))
+                lines[int(numberOr(row, "productId"))] += numberOr(row, "quantity");
+        }
+        return lines;
+    }
     // "T1 (n): 1x2 17x1 | …": the open orders by table with their lines summed; order passes apart.
     QString openByTable()
     {
@@ -456,35 +468,37 @@ private slots:
         QCOMPARE(text(paid["status"]), QStringLiteral("Invoice"));
         QVERIFY(numberOr(paid, "paidAmount") > 0);
         // Every line rung up is on exactly one open or paid order.
-        QMap<int, double> lines;
-        for (const Json& stored : orders()) {
-            if (!isOpen(stored) && text(stored["status"]) != QLatin1String("Invoice"))
-                continue;
-            for (const Json& row : stored.value("orderItems", Json::array()))
-                lines[int(numberOr(row, "productId"))] += numberOr(row, "quantity");
-        }
-        QCOMPARE(lines, (QMap<int, double>{{1, 2}, {4, 1}, {17, 1}}));
+        QCOMPARE(openOrPaidLines(), (QMap<int, double>{{1, 2}, {4, 1}, {17, 1}}));
     }
 
     // The till is killed between an operation's writes, and while it is down another till takes
     // the money for the order its next write would change. That paid order is never written over;
     // the first write is taken back so that no line stands on an open order and on the paid one,
-    // and the cashier reads that the change could not be finished.
+    // and the cashier reads that the change could not be finished. The undo takes off only what
+    // the operation carried there, from the order as it stands: a cake a third till added to the
+    // target meanwhile (the very dish the operation carried too) stays on it.
     void operationOverAnOrderPaidMeanwhileIsTakenBack_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<bool>("cartPaid"); // else the other till's order is paid
+        QTest::addColumn<bool>("cartPaid");  // else the other till's order is paid
+        QTest::addColumn<bool>("cakeAdded"); // to T2's order while the till is down
         QTest::addColumn<QString>("openAfter");
-        QTest::newRow("move whole to an occupied table") << "move whole to an occupied table" << true << "T2 (1): 4x1";
-        QTest::newRow("move lines") << "move lines" << true << "T2 (1): 4x1";
-        QTest::newRow("split") << "split" << true << "T2 (1): 4x1";
-        QTest::newRow("merge into the cart") << "merge into the cart" << false << "T1 (1): 1x2 17x1";
-        QTest::newRow("merge from the cart") << "merge from the cart" << true << "T2 (1): 4x1";
+        QTest::newRow("move whole to an occupied table")
+            << "move whole to an occupied table" << true << false << "T2 (1): 4x1";
+        QTest::newRow("move whole to an occupied table, a cake added there")
+            << "move whole to an occupied table" << true << true << "T2 (1): 4x1 17x1";
+        QTest::newRow("move lines") << "move lines" << true << false << "T2 (1): 4x1";
+        QTest::newRow("split") << "split" << true << false << "T2 (1): 4x1";
+        QTest::newRow("merge into the cart") << "merge into the cart" << false << false << "T1 (1): 1x2 17x1";
+        QTest::newRow("merge from the cart") << "merge from the cart" << true << false << "T2 (1): 4x1";
+        QTest::newRow("merge from the cart, a cake added there")
+            << "merge from the cart" << true << true << "T2 (1): 4x1 17x1";
     }
     void operationOverAnOrderPaidMeanwhileIsTakenBack()
     {
         QFETCH(QString, operation);
         QFETCH(bool, cartPaid);
+        QFETCH(bool, cakeAdded);
         QFETCH(QString, openAfter);
         openTill();
         openOrders();
@@ -495,6 +509,12 @@ private slots:
         killTerminal(operation, QStringLiteral("between"), [&] {
             payElsewhere(paidId);
             paidLines = linesOf(storedOrder(paidId));
+            if (cakeAdded) {
+                Json added = storedOrder(m_otherOrder);
+                QCOMPARE(linesOf(added), QStringLiteral("1x2 4x1 17x1")); // the first write landed
+                added["orderItems"].push_back(twoTables::printedRow(17, "Banana Cake"));
+                awaitTask(m_backoffice.orderWrites().updateOrder(m_otherOrder, added));
+            }
         });
         if (QTest::currentTestFailed())
             return;
@@ -509,6 +529,8 @@ private slots:
         QTRY_VERIFY2(said(QStringLiteral("op_abandoned")), qPrintable(m_said.join(QLatin1Char('\n'))));
         QVERIFY(awaitTask(pending().settled()));
         QCOMPARE(openByTable(), openAfter);
+        // Every line rung up, the added cake with them, on exactly one open or paid order.
+        QCOMPARE(openOrPaidLines(), (QMap<int, double>{{1, 2}, {4, 1}, {17, cakeAdded ? 2 : 1}}));
     }
 };
 

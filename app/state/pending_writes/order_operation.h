@@ -31,9 +31,13 @@ struct OrderOperation {
         std::optional<int> madeOrderId{};   // the order a create made, once known
         Json answer{};                      // the order as this run last saw it written (not kept on disk)
         // Should this write find its order paid or voided elsewhere after the first write landed:
-        // what the first write's order becomes so that no line is on it and on that closed order
-        // too (its document, or "void" for an order the first write made). Null: nothing to undo.
+        // how the first write is taken back so that no line is on its order and on that closed
+        // order too: takeBackOf() the rows it carried there, or "void" for an order it made (an
+        // older record holds the first order's whole document). Null: nothing to undo.
         Json fallback{};
+        // An undo's: the rows it takes off its order as that order stands when the undo goes; its
+        // document is made then, from a read of the order, never from an older one.
+        Json takeBack{};
     };
 
     QString id{};
@@ -51,6 +55,17 @@ struct OrderOperation {
     bool touchesTable(int tableId) const;
     bool touchesOrder(int orderId) const;
     bool begun() const; // a write went out: the back office may hold part of it
+
+    // The fallbacks: the rows a first write added to an order that was there before it, to be
+    // taken off again; a void of the order a first write made.
+    static Json takeBackOf(Json rows);
+    static constexpr const char* undoByVoid = "void";
+    // The document that takes `rows` (as an operation wrote them) off `order` as the back office
+    // holds it now: each of those lines comes off the first alike lines found (same product and
+    // name, options, note and discount), by its quantity only, so what another till added or
+    // changed meanwhile stays. The header is the order's own, each key it lacks from `written`
+    // (the document the operation wrote there). A line no longer there is not taken twice.
+    static Json withoutRows(const Json& order, const Json& rows, const Json& written);
 
     static constexpr const char* recordKind = "orderOperation";
     Json toJson() const;

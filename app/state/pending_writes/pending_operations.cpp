@@ -29,14 +29,17 @@ bool closedElsewhere(const Json& order)
     return status && (isText(*status, OrderStatus::invoice) || isText(*status, OrderStatus::voided));
 }
 
-// The write that takes an operation's first write back to `fallback`: that order's document, or
-// a void of the order the first write made.
+// The write that takes an operation's first write back by `fallback`: the rows it carried taken
+// off that order as it will stand then (the document is made when the undo goes), or a void of
+// the order the first write made. An older record's fallback is the order's whole document.
 OrderOperation::Step undoStep(const OrderOperation::Step& first, const Json& fallback)
 {
     OrderOperation::Step undo;
     undo.orderId = first.kind == WriteKind::create ? first.madeOrderId : first.orderId;
     undo.kind = fallback.is_object() ? WriteKind::update : WriteKind::voidOrder;
-    if (fallback.is_object())
+    if (fallback.is_object() && fallback.contains("takeBack"))
+        undo.takeBack = fallback["takeBack"];
+    else if (fallback.is_object())
         undo.body = fallback;
     undo.reference = PendingWrites::newReference();
     return undo;
@@ -48,7 +51,8 @@ struct PendingWrites::StepReadBack {
     bool unknown = false; // the back office could not be read
     bool closed = false;  // the order it would write was paid or voided meanwhile
     std::optional<int> madeOrderId;
-    Json order; // the order as found, when it landed
+    Json order;   // the order as found, when it landed
+    Json current; // the order as read, whatever the write did
 };
 
 const QList<OrderOperation>& PendingWrites::owedOperations() { return outbox().operations(); }
@@ -98,9 +102,14 @@ QCoro::Task<PendingWrites::StepReadBack> PendingWrites::readBackStep(OrderOperat
             // A void of an order that is gone has nothing left to do; an update has nowhere to go.
             found.landed = step.kind == WriteKind::voidOrder;
             found.closed = !found.landed;
-        } else if (!OrderJson::isOrder(*current, step.orderId)) {
+            co_return found;
+        }
+        if (!OrderJson::isOrder(*current, step.orderId)) {
             found.unknown = true;
-        } else if (step.kind == WriteKind::voidOrder) {
+            co_return found;
+        }
+        found.current = *current;
+        if (step.kind == WriteKind::voidOrder) {
             const std::optional<QString> status = OrderJson::textOf(*current, "status");
             found.landed = status && isText(*status, OrderStatus::voided);
             found.closed = !found.landed && closedElsewhere(*current);
@@ -123,6 +132,37 @@ QCoro::Task<PendingWrites::StepReadBack> PendingWrites::readBackStep(OrderOperat
     co_return found;
 }
 
+bool PendingWrites::readyUndo(OrderOperation& operation, int index, const StepReadBack& found)
+{
+    OrderOperation::Step& undo = operation.steps[index];
+    if (found.current.is_object())
+        learnOrder(found.current);
+    // Never backwards: an order paid or voided since is left as it is, as the door withholds any
+    // write over it.
+    if (found.closed) {
+        const std::optional<OrderStatus> closed = undo.orderId ? closedStatus(*undo.orderId) : std::nullopt;
+        qCWarning(lcState).noquote() << QStringLiteral("An order operation's undo was withheld: order %1 is %2")
+                                            .arg(undo.orderId.value_or(0))
+                                            .arg(closed ? toText(*closed) : QStringLiteral("gone"));
+        if (closed)
+            emit writeWithheld(*undo.orderId, *closed);
+        return false;
+    }
+    if (undo.takeBack.is_null())
+        return true;
+    // Only what the operation moved comes off: what another till added there meanwhile stays.
+    try {
+        Json document = OrderOperation::withoutRows(found.current, undo.takeBack, operation.steps.first().body);
+        OrderJson::requireSale(document["items"]);
+        undo.body = std::move(document);
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("An order operation's undo was given up: ")
+                + QString::fromUtf8(error.what());
+        return false;
+    }
+    return true;
+}
+
 QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* operation, int index, bool later,
                                                            std::exception_ptr* refusal)
 {
@@ -131,15 +171,18 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
     // (it read them long ago), and so does an undo: one paid or voided elsewhere since is never
     // written over (an update would reopen it, a void undo a payment). Run at once, an operation
     // has just read its orders.
+    const bool undo = operation->takenBack && index == operation->steps.size() - 1;
     if ((later || operation->takenBack) && !operation->steps[index].sentAt
         && operation->steps[index].kind != WriteKind::create) {
         const StepReadBack found = co_await readBackStep(operation->steps[index]);
         if (!self || found.unknown)
             co_return StepEnd::unknown;
-        if (found.closed)
-            co_return StepEnd::closed;
         if (found.landed)
             co_return StepEnd::landed; // a void of an order voided meanwhile has nothing to do
+        if (undo && !readyUndo(*operation, index, found))
+            co_return StepEnd::closed;
+        if (found.closed)
+            co_return StepEnd::closed;
     }
     for (int attempt = 0; attempt < kTriesAtOnce; ++attempt) {
         // A create whose exchange broke off is read back once the back office can no longer be
@@ -162,8 +205,11 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
             }
             if (found.unknown)
                 co_return StepEnd::unknown;
-            if (found.closed)
+            if (found.closed) {
+                if (undo)
+                    readyUndo(*operation, index, found); // tells it is not sent
                 co_return StepEnd::closed;
+            }
             // A write that may still arrive holds its order: a create sent again could be made
             // twice, an update sent again could be overtaken by the first one landing after a
             // payment. A request cut by a kill counts as one that timed out. Only a void is
@@ -175,6 +221,9 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
                 if (mayStillLand(sent))
                     co_return StepEnd::unknown;
             }
+            // Sent again, an undo takes its lines off the order as it stands now.
+            if (undo && !readyUndo(*operation, index, found))
+                co_return StepEnd::closed;
         }
         OrderOperation::Step& step = operation->steps[index];
         step.sentAt = DateHelper::nowUtc();

@@ -202,6 +202,10 @@ private:
     // owns the orders and tables it writes, but for its own writes), or empty when nothing does.
     QString ownerOf(const OrderWrite& write);
     QCoro::Task<StepReadBack> readBackStep(OrderOperation::Step step);
+    // Before an undo goes: its document made from its order as `found` read it just now. False,
+    // with nothing to send, when that order was closed meanwhile (told as a withheld write) or
+    // is no sale a till may write.
+    bool readyUndo(OrderOperation& operation, int index, const StepReadBack& found);
     // `later`: the operation is finished after it was cut short (its orders were read long ago).
     QCoro::Task<StepEnd> runStep(OrderOperation* operation, int index, bool later, std::exception_ptr* refusal);
     QCoro::Task<OperationEnd> driveOperation(OrderOperation operation, bool later, OrderOperation* ended = nullptr);

@@ -240,9 +240,9 @@ QCoro::Task<bool> readMergeOrders(PosState& state, const QPointer<Tables>& self,
 // The merge as one operation: the merged order is written on the target first and the source
 // orders are voided after it, so that a cut between them leaves lines on two orders rather than
 // on none, and finishing it removes the copy.
-// Should a source turn out paid or voided elsewhere before its void, the target keeps the lines
-// of the sources voided before it only (`fallbacks`, one a source; "void" when that leaves a target
-// the merge made empty).
+// Should a source turn out paid or voided elsewhere before its void, the lines of that source and
+// those after it come off the target again (`fallbacks`, one a source; "void" when that leaves a
+// target the merge made empty), from the target as it stands then.
 OrderOperation mergeOperation(const MergeReads& reads, const Json& body, int targetTableId,
                               const QList<Json>& fallbacks)
 {
@@ -339,11 +339,10 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
         const Json body = mergedOrder(m_state, floors, target, reads);
         QList<Json> fallbacks;
         for (qsizetype i = 0; i < reads.sourceOrderIds.size(); ++i) {
-            MergeReads before = reads;
-            before.lines = reads.lines.mid(0, i == 0 ? reads.targetLines : reads.sourceLineEnds.at(i - 1));
-            fallbacks << (before.lines.isEmpty() && !reads.targetOrderId
-                              ? Json("void")
-                              : mergedOrder(m_state, floors, target, before));
+            const qsizetype kept = i == 0 ? reads.targetLines : reads.sourceLineEnds.at(i - 1);
+            fallbacks << (kept == 0 && !reads.targetOrderId ? Json(OrderOperation::undoByVoid)
+                                                            : OrderOperation::takeBackOf(ActiveOrder::buildItemsList(
+                                                                reads.lines.mid(kept), m_state.money().decimals())));
         }
         OrderOperation operation = mergeOperation(reads, body, target.id, fallbacks);
         operation.tableIds.append(target.id);

@@ -122,13 +122,13 @@ QList<CartItem> joinWithTarget(const PosState& state, const std::optional<Json>&
 using WriteKind = OrderOperation::WriteKind;
 
 // A fallback that voids the order the operation's first write made.
-constexpr const char* kUndoByVoid = "void";
+constexpr const char* kUndoByVoid = OrderOperation::undoByVoid;
 
-// The target's own order as it was read, to be written back should the source turn out paid.
-Json ownTargetDocument(const PosState& state, const Json& targetOrder, const TableModel& target,
-                       const QString& serviceType)
+// Should the source turn out paid: the moved lines come off the target again, from its order as
+// it stands then (another till may have added to it meanwhile).
+Json movedLinesBack(const PosState& state, const QList<CartItem>& moved)
 {
-    return joinedTargetDocument(state, targetOrder, target, serviceType, joinWithTarget(state, targetOrder, {}));
+    return OrderOperation::takeBackOf(ActiveOrder::buildItemsList(moved, state.money().decimals()));
 }
 
 OrderOperation::Step operationStep(WriteKind kind, std::optional<int> orderId, Json body,
@@ -179,7 +179,7 @@ OrderOperation wholeMoveOperation(const PosState& state, const QList<CartItem>& 
     emptied["discountValue"] = 0.0;
     emptied["items"] = Json::array();
     operation.steps.append(operationStep(WriteKind::update, sourceOrderId, std::move(emptied)));
-    operation.steps.last().fallback = ownTargetDocument(state, *targetOrder, target, serviceType);
+    operation.steps.last().fallback = movedLinesBack(state, lines);
     return operation;
 }
 
@@ -210,8 +210,7 @@ OrderOperation linesMoveOperation(const PosState& state, const QList<CartItem>& 
                                              joinedTargetDocument(state, *targetOrder, target, serviceType, joined)));
     }
     operation.steps.append(operationStep(WriteKind::update, *state.order().activeOrderId(), std::move(sourceDocument)));
-    operation.steps.last().fallback =
-        targetOrder ? ownTargetDocument(state, *targetOrder, target, serviceType) : Json(kUndoByVoid);
+    operation.steps.last().fallback = targetOrder ? movedLinesBack(state, movedLines) : Json(kUndoByVoid);
     return operation;
 }
 
