@@ -11,7 +11,7 @@
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/session/session.h"
-#include "state/tables/order_line_consolidation.h"
+#include "state/tables/table_operation_builders.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -24,6 +24,7 @@
 
 namespace {
 using Json = nlohmann::ordered_json;
+using MergeReads = TableOperationBuilders::MergeReads;
 
 // A whole number within int's range; a whole-valued real (5.0) counts as one here.
 std::optional<int> wholeNumber(const Json& value)
@@ -111,20 +112,6 @@ double numberOr(const Json& order, const char* key, double fallback)
     return value->get<double>();
 }
 
-// What the merge reads before it writes anything: every line of the target's and the sources'
-// open orders, the target order's id and header, and the source orders to void.
-struct MergeReads {
-    QList<CartItem> lines;
-    qsizetype targetLines = 0;       // how many of `lines` are the target's
-    QList<qsizetype> sourceLineEnds; // where each source's lines end in `lines`
-    std::optional<int> targetOrderId;
-    QList<int> sourceOrderIds;
-    QString paymentMethodText;
-    QString statusText;
-    QString discountTypeText;
-    double discountValue = 0;
-};
-
 // The target table's open order, if it has one. Its header is read before anything is voided,
 // so that a value of the wrong kind stops the merge while every order is still as it was.
 // False when the tables went away meanwhile.
@@ -173,31 +160,6 @@ QCoro::Task<bool> readSourceOrders(PosState& state, const QPointer<Tables>& self
     co_return true;
 }
 
-// The order the merge writes on the target table: every line gathered, lines of the same item
-// joined, the target order's header kept. Refused while a line is not sent to the kitchen yet.
-Json mergedOrder(const PosState& state, const QList<FloorModel>& floors, const TableModel& target,
-                 const MergeReads& reads)
-{
-    for (const CartItem& line : reads.lines) {
-        if (line.quantity != line.printedQuantity)
-            throw std::runtime_error("One or more tables have unprinted items. Please send to kitchen first.");
-    }
-
-    const QList<CartItem> kept = OrderLineConsolidation::consolidate(reads.lines);
-
-    Json body;
-    body["cashierId"] = state.session().cashierId.toStdString();
-    body["paymentMethod"] = reads.paymentMethodText.toStdString();
-    body["serviceType"] = ActiveOrder::dineInLabelFor(floors, target).toStdString();
-    body["tableId"] = target.id;
-    body["status"] = reads.statusText.toStdString();
-    body["paidAmount"] = 0.0;
-    body["discountType"] = reads.discountTypeText.toStdString();
-    body["discountValue"] = reads.discountValue;
-    body["items"] = ActiveOrder::buildItemsList(kept, state.money().decimals());
-    return body;
-}
-
 // Whether the cart shows the target or one of the sources.
 bool showsMergedTable(const std::optional<TableModel>& cartTable, const TableModel& target,
                       const QList<TableModel>& sources)
@@ -237,32 +199,6 @@ QCoro::Task<bool> readMergeOrders(PosState& state, const QPointer<Tables>& self,
     co_return co_await state.pendingWrites().mayChange(merged, PendingWrites::Purpose::merge);
 }
 
-// The merge as one operation: the merged order is written on the target first and the source
-// orders are voided after it, so that a cut between them leaves lines on two orders rather than
-// on none, and finishing it removes the copy.
-// Should a source turn out paid or voided elsewhere before its void, the lines of that source and
-// those after it come off the target again (`fallbacks`, one a source; "void" when that leaves a
-// target the merge made empty), from the target as it stands then.
-OrderOperation mergeOperation(const MergeReads& reads, const Json& body, int targetTableId,
-                              const QList<Json>& fallbacks)
-{
-    OrderOperation operation;
-    operation.kind = OrderOperation::Kind::merge;
-    OrderOperation::Step target;
-    target.kind = reads.targetOrderId ? OrderOperation::WriteKind::update : OrderOperation::WriteKind::create;
-    target.orderId = reads.targetOrderId;
-    target.tableId = targetTableId;
-    target.body = body;
-    operation.steps.append(target);
-    for (qsizetype i = 0; i < reads.sourceOrderIds.size(); ++i) {
-        OrderOperation::Step source;
-        source.kind = OrderOperation::WriteKind::voidOrder;
-        source.orderId = reads.sourceOrderIds.at(i);
-        source.fallback = fallbacks.value(i);
-        operation.steps.append(source);
-    }
-    return operation;
-}
 } // namespace
 
 void Tables::toggleMergingTablesMode()
@@ -336,15 +272,8 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
             }
             co_return false;
         }
-        const Json body = mergedOrder(m_state, floors, target, reads);
-        QList<Json> fallbacks;
-        for (qsizetype i = 0; i < reads.sourceOrderIds.size(); ++i) {
-            const qsizetype kept = i == 0 ? reads.targetLines : reads.sourceLineEnds.at(i - 1);
-            fallbacks << (kept == 0 && !reads.targetOrderId ? Json(OrderOperation::undoByVoid)
-                                                            : OrderOperation::takeBackOf(ActiveOrder::buildItemsList(
-                                                                reads.lines.mid(kept), m_state.money().decimals())));
-        }
-        OrderOperation operation = mergeOperation(reads, body, target.id, fallbacks);
+        OrderOperation operation =
+            TableOperationBuilders::merge(m_state, reads, target.id, ActiveOrder::dineInLabelFor(floors, target));
         operation.tableIds.append(target.id);
         for (const TableModel& source : sources)
             if (source.id != target.id)
