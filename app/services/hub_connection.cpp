@@ -116,13 +116,18 @@ QCoro::Task<void> HubConnection::start()
     if (m_state != State::Disconnected)
         throw HubError(QStringLiteral("Cannot start a connection that is not in the Disconnected state."), false);
     m_state = State::Connecting;
+    // A connection deleted while it connects ends the start with "connection disposed": this is
+    // gone by then.
+    QPointer<HubConnection> self(this);
     try {
         co_await connectOnce();
     } catch (...) {
-        m_state = State::Disconnected;
+        if (self)
+            m_state = State::Disconnected;
         throw;
     }
-    m_state = State::Connected;
+    if (self)
+        m_state = State::Connected;
 }
 
 QCoro::Task<void> HubConnection::connectOnce()
