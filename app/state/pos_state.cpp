@@ -42,7 +42,7 @@ PosState::PosState(const Options& options, QObject* parent)
       m_profile(std::make_unique<StoreProfile>(*m_settings, *m_api)), m_session(std::make_unique<Session>(*this)),
       m_pendingWrites(new PendingWrites(*this)), m_saleCompletion(new SaleCompletion(*this)),
       m_order(new ActiveOrder(*this)), m_catalogue(new Catalogue(*this)), m_tables(new Tables(*this)),
-      m_tableLayouts(new TableLayoutStore(*m_preferences, m_tables->floors, this)),
+      m_tableLayouts(new TableLayoutStore(*m_preferences, m_tables->floors(), this)),
       m_notifications(new NotificationCenter(*m_api, this)), m_checkout(new Checkout(*this)),
       m_shifts(new Shifts(*this)), m_membership(new Membership(*this)), m_devices(new Devices(*this)),
       m_khqr(new KhqrPayment(*this)), m_loadProblems(new LoadProblems(this)), m_settingsLoad(new SettingsLoad(*this)),

@@ -17,7 +17,7 @@ DocumentRenderContext render(const PosState& state)
     context.receiptTemplate = state.settings().receiptTemplate;
     context.kitchenTemplate = state.settings().kitchenOrderTemplate;
     context.money = state.money();
-    context.webOrderBaseUrl = state.tables().dineInWebOrderBaseUrl;
+    context.webOrderBaseUrl = state.tables().dineInWebOrderBaseUrl();
     return context;
 }
 

@@ -315,7 +315,7 @@ Json ReceiptDocumentBuilder::reprintDocument(const PosState& state, const Json& 
         // An id beyond int's range names no order of this terminal, so no waiting number either.
         if (const std::optional<int> whole =
                 id ? JsonRead::checkedNumber<int>(*id, JsonRead::Whole::cut) : std::nullopt)
-            waitingNumber = state.tables().orderWaitingNumbers.value(*whole);
+            waitingNumber = state.tables().orderWaitingNumbers().value(*whole);
     }
 
     Json document;

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(state.order().fixedDiscountAmount(), 1.5);
         QVERIFY(!state.order().orderLoadError());
         QVERIFY(!state.order().isLoadingOrder());
-        QVERIFY(!state.tables().isChangingTable);
+        QVERIFY(!state.tables().isChangingTable());
         QVERIFY(!state.order().hasKitchenChanges());
     }
 
@@ -238,19 +238,19 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         awaitTask(state.tables().refreshTables());
-        QCOMPARE(state.tables().floors.size(), 2);
-        QCOMPARE(state.tables().selectedFloor->id, state.tables().floors.first().id);
+        QCOMPARE(state.tables().floors().size(), 2);
+        QCOMPARE(state.tables().selectedFloor()->id, state.tables().floors().first().id);
         QMap<int, QString> statuses;
-        for (const TableModel& t : state.tables().floors.first().tables)
+        for (const TableModel& t : state.tables().floors().first().tables)
             statuses[t.id] = t.status.text();
         QCOMPARE(statuses[1], QStringLiteral("Billing"));
         QCOMPARE(statuses[2], QStringLiteral("Occupied"));
         QCOMPARE(statuses[3], QStringLiteral("Available"));
         QCOMPARE(statuses[4], QStringLiteral("Available"));
-        QCOMPARE(state.tables().tableOrders.keys(), (QList<int>{1, 2}));
-        QCOMPARE(state.tables().tableOrders[1].size(), 2);
-        QVERIFY(!state.tables().isLoadingTables);
-        QVERIFY(!state.tables().tablesError);
+        QCOMPARE(state.tables().tableOrders().keys(), (QList<int>{1, 2}));
+        QCOMPARE(state.tables().tableOrders()[1].size(), 2);
+        QVERIFY(!state.tables().isLoadingTables());
+        QVERIFY(!state.tables().tablesError());
     }
 
     void aFailedFloorReadKeepsTheOldPlan_data()
@@ -265,13 +265,13 @@ private slots:
         PosState state(PosState::Options::quiet(m_env.storeDir()));
         m_backoffice.aim(state.api());
         awaitTask(state.tables().refreshTables());
-        kit::seed(state.tables()).selectedTable = state.tables().floors[0].tables[2];
+        kit::seed(state.tables()).selectedTable = state.tables().floors()[0].tables[2];
         QVERIFY(m_backoffice.script(Json{{"path", "/api/floors"}, {"status", 500}}));
         awaitTask(state.tables().refreshTables(silent));
-        QCOMPARE(state.tables().floors.size(), 2);
-        QCOMPARE(state.tables().selectedTable->id, 3);
-        QCOMPARE(state.tables().tablesError.has_value(), !silent);
-        QVERIFY(!state.tables().isLoadingTables);
+        QCOMPARE(state.tables().floors().size(), 2);
+        QCOMPARE(state.tables().selectedTable()->id, 3);
+        QCOMPARE(state.tables().tablesError().has_value(), !silent);
+        QVERIFY(!state.tables().isLoadingTables());
     }
 
     void aServiceTypeLoadKeepsALocalCustomerWhenTheOrderHasNone()
@@ -361,7 +361,7 @@ private slots:
         const ServiceType kind = *fromText<ServiceType>(type);
         awaitTask(state.order().setServiceType(kind));
         QCOMPARE(state.order().serviceType(), kind);
-        QVERIFY(!state.tables().selectedTable);
+        QVERIFY(!state.tables().selectedTable());
         QVERIFY(!state.order().passCode());
         QCOMPARE(state.order().orderLoadError().has_value(), scriptedStatus != 0);
         if (hasOrder) {
@@ -375,8 +375,8 @@ private slots:
             QVERIFY(state.order().items().isEmpty());
         }
         if (kind == ServiceType::dineIn) {
-            QVERIFY(state.tables().isChangingTable);
-            QTRY_VERIFY_WITH_TIMEOUT(!state.tables().isLoadingTables, 10000);
+            QVERIFY(state.tables().isChangingTable());
+            QTRY_VERIFY_WITH_TIMEOUT(!state.tables().isLoadingTables(), 10000);
         }
     }
 

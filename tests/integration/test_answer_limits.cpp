@@ -203,7 +203,7 @@ private slots:
             QCOMPARE(said.size(), 1);
             QCOMPARE(said.first().key, QStringLiteral("load_failed_floors"));
             QCOMPARE(ShownText::message(said.first().detail), tooLarge(QStringLiteral("startup_part_floors")));
-            QVERIFY(state->tables().floors.isEmpty());
+            QVERIFY(state->tables().floors().isEmpty());
             break;
         case 1:
             // The open order is no part of the menu or the shift: it is left unread, never

@@ -116,10 +116,10 @@ class TestBillReprint : public QObject {
     void sitAtTable()
     {
         awaitTask(m_state->tables().refreshTables());
-        QVERIFY(!m_state->tables().floors.isEmpty());
+        QVERIFY(!m_state->tables().floors().isEmpty());
         m_state->order().presetServiceType(ServiceType::dineIn);
-        kit::seed(m_state->tables()).selectedFloor = m_state->tables().floors.first();
-        kit::seed(m_state->tables()).selectedTable = m_state->tables().floors.first().tables.at(2);
+        kit::seed(m_state->tables()).selectedFloor = m_state->tables().floors().first();
+        kit::seed(m_state->tables()).selectedTable = m_state->tables().floors().first().tables.at(2);
     }
 
 private slots:
@@ -144,7 +144,7 @@ private slots:
     {
         const FixedClock clock(m_now);
         sitAtTable();
-        const int tableId = m_state->tables().selectedTable->id;
+        const int tableId = m_state->tables().selectedTable()->id;
         kit::seed(m_state->order()).items = {latte(2, QStringLiteral("Kitchen"))};
         Json expectedBody = ReceiptDocumentBuilder::billOrderDocument(*m_state);
         const Json receiptItems = ReceiptDocumentBuilder::billReceiptItems(*m_state);
@@ -160,8 +160,8 @@ private slots:
         QCOMPARE(QString::fromStdString(lastOrderBody().dump()), QString::fromStdString(expectedBody.dump()));
         QVERIFY(m_state->order().activeOrderId().has_value());
         QVERIFY(m_state->order().activeOrderStatus() == OrderStatus::billing);
-        QCOMPARE(m_state->tables().selectedTable->status, TableStatus::billing);
-        QCOMPARE(m_state->tables().tableOrders.value(tableId).size(), 1);
+        QCOMPARE(m_state->tables().selectedTable()->status, TableStatus::billing);
+        QCOMPARE(m_state->tables().tableOrders().value(tableId).size(), 1);
         QVERIFY(!m_state->order().isPrintingBill());
 
         // The bill, then the kitchen ticket; no drawer for a bill by default.
@@ -201,13 +201,13 @@ private slots:
         const int orderId = *m_state->order().activeOrderId();
         QVERIFY(m_state->order().passCode() && !m_state->order().passCode()->isEmpty());
         QCOMPARE(m_state->order().waitingNumber(), std::optional<QString>(QStringLiteral("001")));
-        QCOMPARE(m_state->tables().orderWaitingNumbers.value(orderId), std::optional<QString>(QStringLiteral("001")));
+        QCOMPARE(m_state->tables().orderWaitingNumbers().value(orderId), std::optional<QString>(QStringLiteral("001")));
 
         awaitTask(m_state->order().printBill());
         QCOMPARE(orderRequests(),
                  (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("PUT /api/orders/%1").arg(orderId)}));
         QCOMPARE(lastOrderBody()["status"].get<std::string>(), std::string("Billing"));
-        QCOMPARE(m_state->tables().waitingNumberSeq, 1);
+        QCOMPARE(m_state->tables().waitingNumberSeq(), 1);
         expectJobs(jobs + 2);
         const Json expected = ReceiptDocumentBuilder::billDocument(
             *m_state, ReceiptDocumentBuilder::billReceiptItems(*m_state), QStringLiteral("001"), m_now);

@@ -27,7 +27,7 @@ Json tableOrder(int tableId, const char* status)
 
 QString statusOf(const PosState& state, int tableId)
 {
-    for (const FloorModel& floor : state.tables().floors)
+    for (const FloorModel& floor : state.tables().floors())
         for (const TableModel& table : floor.tables)
             if (table.id == tableId)
                 return table.status.text();
@@ -75,7 +75,7 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
 
         QCoro::Task<void> visible = state.tables().refreshTables();
-        QVERIFY(state.tables().isLoadingTables);
+        QVERIFY(state.tables().isLoadingTables());
         QCoro::Task<void> silent = state.tables().refreshTables(true);
         QCoro::Task<void> again = state.tables().refreshTables();
         awaitTask(std::move(silent));
@@ -84,15 +84,15 @@ private slots:
 
         QCOMPARE(reads("/api/floors"), 1);
         QCOMPARE(reads("/api/orders"), 1);
-        QVERIFY(!state.tables().isLoadingTables);
-        QVERIFY(!state.tables().tablesError);
+        QVERIFY(!state.tables().isLoadingTables());
+        QVERIFY(!state.tables().tablesError());
         QCOMPARE(statusOf(state, 1), QStringLiteral("Occupied"));
         QCOMPARE(statusOf(state, 2), QStringLiteral("Billing"));
         QCOMPARE(statusOf(state, 3), QStringLiteral("Available"));
         // Only the open orders on tables are kept of the list.
-        QCOMPARE(state.tables().tableOrders.keys(), (QList<int>{1, 2}));
-        QCOMPARE(state.tables().tableOrders[1].size(), 1);
-        QCOMPARE(text(state.tables().tableOrders[2][0]["status"]), QStringLiteral("Billing"));
+        QCOMPARE(state.tables().tableOrders().keys(), (QList<int>{1, 2}));
+        QCOMPARE(state.tables().tableOrders()[1].size(), 1);
+        QCOMPARE(text(state.tables().tableOrders()[2][0]["status"]), QStringLiteral("Billing"));
 
         // Once that read has been answered, the next refresh reads afresh.
         awaitTask(state.tables().refreshTables(true));
@@ -129,12 +129,12 @@ private slots:
         }
         QCOMPARE(reads("/api/floors"), 2);
         QCOMPARE(statusOf(state, 4), QStringLiteral("Occupied"));
-        QCOMPARE(state.tables().tableOrders.value(4).size(), 1);
+        QCOMPARE(state.tables().tableOrders().value(4).size(), 1);
 
         // The older read ends last and changes nothing the newer one showed.
         awaitTask(std::move(before));
         QCOMPARE(statusOf(state, 4), QStringLiteral("Occupied"));
-        QCOMPARE(state.tables().tableOrders.value(4).size(), 1);
+        QCOMPARE(state.tables().tableOrders().value(4).size(), 1);
         QCOMPARE(reads("/api/orders"), 2);
     }
 
@@ -186,11 +186,11 @@ private slots:
         QVERIFY(m_backoffice.script(
             Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", status}, {"body", body.toStdString()}}));
         awaitTask(state.tables().refreshTables());
-        QCOMPARE(state.tables().floors.size(), 2);
-        QVERIFY(state.tables().tableOrders.isEmpty());
+        QCOMPARE(state.tables().floors().size(), 2);
+        QVERIFY(state.tables().tableOrders().isEmpty());
         QCOMPARE(statusOf(state, 1), QStringLiteral("Available"));
         QCOMPARE(statusOf(state, 2), QStringLiteral("Available"));
-        QVERIFY(!state.tables().tablesError);
+        QVERIFY(!state.tables().tablesError());
     }
 
     // A list read whole but holding an element that is no order: the open orders before it keep
@@ -218,14 +218,14 @@ private slots:
         QVERIFY(m_backoffice.script(
             Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 200}, {"body", body.toStdString()}}));
         awaitTask(state.tables().refreshTables());
-        QCOMPARE(state.tables().floors.size(), 2);
-        QCOMPARE(state.tables().tableOrders.keys(), occupied);
+        QCOMPARE(state.tables().floors().size(), 2);
+        QCOMPARE(state.tables().tableOrders().keys(), occupied);
         for (int table = 1; table <= 4; ++table)
             QCOMPARE(statusOf(state, table),
                      occupied.contains(table) ? QStringLiteral("Occupied") : QStringLiteral("Available"));
         for (const int table : occupied)
-            QCOMPARE(state.tables().tableOrders.value(table).first()["id"].get<int>(), 100 + table);
-        QVERIFY(!state.tables().tablesError);
+            QCOMPARE(state.tables().tableOrders().value(table).first()["id"].get<int>(), 100 + table);
+        QVERIFY(!state.tables().tablesError());
     }
 
     // The client's reading one order at a time: every order in list order, the faults as the

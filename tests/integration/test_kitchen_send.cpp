@@ -380,7 +380,7 @@ private slots:
         QVERIFY(m_kitchen.waitForJobs(kitchenJobs + 1));
         QCOMPARE(printed(*m_state), QList<double>({3, 1}));
         QVERIFY(m_state->order().waitingNumber() && !m_state->order().waitingNumber()->isEmpty());
-        QCOMPARE(m_state->tables().orderWaitingNumbers.value(orderId), m_state->order().waitingNumber());
+        QCOMPARE(m_state->tables().orderWaitingNumbers().value(orderId), m_state->order().waitingNumber());
         const Json lines = Json::array({{{"name", "Burger"},
                                          {"qty", 1.0},
                                          {"unitPrice", 4.0},

@@ -454,7 +454,7 @@ private slots:
 
         QCOMPARE(state.order().serviceType(), takeaway ? ServiceType::takeaway : ServiceType::dineIn);
         QCOMPARE(state.order().activeOrderId(), takeaway ? std::optional<int>() : std::optional<int>(party));
-        QCOMPARE(state.tables().selectedTable.has_value(), !takeaway);
+        QCOMPARE(state.tables().selectedTable().has_value(), !takeaway);
         QVERIFY(!state.order().isLoadingOrder());
         QVERIFY(ended.isEmpty());
         if (readOut)

@@ -92,7 +92,7 @@ class TestMergeTables : public QObject {
     }
     static TableModel tableOf(const PosState& state, int id)
     {
-        for (const FloorModel& floor : state.tables().floors)
+        for (const FloorModel& floor : state.tables().floors())
             for (const TableModel& table : floor.tables)
                 if (table.id == id)
                     return table;
@@ -110,12 +110,12 @@ class TestMergeTables : public QObject {
     }
     static void verifyConfirming(const PosState& state, int sourceCount, int target)
     {
-        QVERIFY(state.tables().isMergingTables);
-        QVERIFY(state.tables().isSelectingMergeTarget);
-        QCOMPARE(state.tables().mergeSourceTables.size(), sourceCount);
-        QVERIFY(state.tables().mergeTargetTable);
-        QCOMPARE(state.tables().mergeTargetTable->id, target);
-        QVERIFY(!state.tables().isMergeRunning);
+        QVERIFY(state.tables().isMergingTables());
+        QVERIFY(state.tables().isSelectingMergeTarget());
+        QCOMPARE(state.tables().mergeSourceTables().size(), sourceCount);
+        QVERIFY(state.tables().mergeTargetTable());
+        QCOMPARE(state.tables().mergeTargetTable()->id, target);
+        QVERIFY(!state.tables().isMergeRunning());
     }
     static QString mergeError(PosState& state)
     {
@@ -159,13 +159,13 @@ private slots:
         awaitTask(state.tables().mergeSelectedTablesAndCheckout());
 
         // Merge mode is left and the target's order is being loaded into the cart.
-        QVERIFY(!state.tables().isMergingTables);
-        QVERIFY(!state.tables().isSelectingMergeTarget);
-        QVERIFY(state.tables().mergeSourceTables.isEmpty());
-        QVERIFY(!state.tables().mergeTargetTable);
-        QVERIFY(!state.tables().isMergeRunning);
-        QVERIFY(state.tables().selectedTable);
-        QCOMPARE(state.tables().selectedTable->id, 3);
+        QVERIFY(!state.tables().isMergingTables());
+        QVERIFY(!state.tables().isSelectingMergeTarget());
+        QVERIFY(state.tables().mergeSourceTables().isEmpty());
+        QVERIFY(!state.tables().mergeTargetTable());
+        QVERIFY(!state.tables().isMergeRunning());
+        QVERIFY(state.tables().selectedTable());
+        QCOMPARE(state.tables().selectedTable()->id, 3);
         QTRY_VERIFY_WITH_TIMEOUT(!state.order().isLoadingOrder(), 10000);
         QCOMPARE(state.order().activeOrderId(), std::optional<int>(target));
 
@@ -198,7 +198,7 @@ private slots:
              written(21, "Kuy Teav", 1, 1, "Percentage", 10, 0.3)});
         const Json expected{{"cashierId", "Cashier_7"},
                             {"paymentMethod", "KHQR"},
-                            {"serviceType", "Dine-in (" + state.tables().floors[0].name.toStdString() + " - T3)"},
+                            {"serviceType", "Dine-in (" + state.tables().floors()[0].name.toStdString() + " - T3)"},
                             {"tableId", 3},
                             {"status", "Billing"},
                             {"paidAmount", 0.0},
@@ -245,7 +245,7 @@ private slots:
 
         const Json body = lastBody(QStringLiteral("POST"), QStringLiteral("/api/orders"));
         QCOMPARE(text(body["serviceType"]),
-                 QStringLiteral("Dine-in (") + state.tables().floors[1].name + QStringLiteral(" - R2)"));
+                 QStringLiteral("Dine-in (") + state.tables().floors()[1].name + QStringLiteral(" - R2)"));
         QCOMPARE(body["tableId"].get<int>(), 8);
         QCOMPARE(text(body["paymentMethod"]), QStringLiteral("Cash"));
         QCOMPARE(text(body["status"]), QStringLiteral("Pending"));
@@ -327,7 +327,7 @@ private slots:
         const QString raised = mergeError(state);
         QVERIFY2(raised.contains(error), qPrintable(raised));
         verifyConfirming(state, 1, 3);
-        QVERIFY(!state.tables().selectedTable);
+        QVERIFY(!state.tables().selectedTable());
         QCOMPARE(text(storedOrder(source)["status"]), QStringLiteral("Pending"));
         QCOMPARE(text(storedOrder(target)["status"]), QStringLiteral("Pending"));
         QCOMPARE(storedOrder(target)["orderItems"].size(), std::size_t(1));
@@ -352,7 +352,7 @@ private slots:
         clearToasts();
 
         QVERIFY(!awaitTask(state.tables().mergeSelectedTablesAndCheckout()));
-        QVERIFY(!state.tables().isMergingTables);
+        QVERIFY(!state.tables().isMergingTables());
         QCOMPARE(storedOrder(target)["orderItems"].size(), std::size_t(2));
         QCOMPARE(text(storedOrder(source)["status"]), QStringLiteral("Pending"));
         QVERIFY2(toastTexts()
@@ -377,7 +377,7 @@ private slots:
         QVERIFY(m_backoffice.resetJournal());
         awaitTask(state.tables().mergeSelectedTablesAndCheckout());
         QVERIFY(requests().isEmpty());
-        QVERIFY(state.tables().isMergingTables);
+        QVERIFY(state.tables().isMergingTables());
     }
 };
 

@@ -110,7 +110,7 @@ class TestMoveSplit : public QObject {
     }
     TableModel tableById(int id)
     {
-        for (const FloorModel& floor : m_state->tables().floors)
+        for (const FloorModel& floor : m_state->tables().floors())
             for (const TableModel& table : floor.tables)
                 if (table.id == id)
                     return table;
@@ -126,7 +126,7 @@ class TestMoveSplit : public QObject {
         awaitTask(m_state->tables().selectTable(tableById(tableId)));
         QVERIFY(m_backoffice.resetJournal());
     }
-    QString floorName(int index) const { return m_state->tables().floors.at(index).name; }
+    QString floorName(int index) const { return m_state->tables().floors().at(index).name; }
 
 private slots:
     void init()
@@ -180,11 +180,11 @@ private slots:
         QVERIFY(floorsReadAfterLastWrite());
 
         // The cart followed the order to its new table.
-        QCOMPARE(m_state->tables().selectedTable->id, target);
+        QCOMPARE(m_state->tables().selectedTable()->id, target);
         QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(id));
         QCOMPARE(m_state->order().items().size(), 2);
         QCOMPARE(m_state->order().discountPercentage(), 10.0);
-        QVERIFY(!m_state->tables().tableOrders.contains(1));
+        QVERIFY(!m_state->tables().tableOrders().contains(1));
         QCOMPARE(storedOrder(id)["tableId"].get<int>(), target);
     }
 
@@ -230,7 +230,7 @@ private slots:
         QVERIFY(text(emptied["transactionNumber"]).startsWith(QStringLiteral("POS-")));
         QCOMPARE(emptied, emptiedExpected);
 
-        QCOMPARE(m_state->tables().selectedTable->id, 2);
+        QCOMPARE(m_state->tables().selectedTable()->id, 2);
         QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(target));
         QCOMPARE(m_state->order().items().size(), 2);
         QCOMPARE(tableById(1).status, TableStatus::available);
@@ -249,7 +249,7 @@ private slots:
 
         QCOMPARE(writeLines(), QStringList{QStringLiteral("PUT /api/orders/%1").arg(id)});
         QCOMPARE(storedOrder(id)["tableId"].get<int>(), 5);
-        QCOMPARE(m_state->tables().selectedTable->id, 5);
+        QCOMPARE(m_state->tables().selectedTable()->id, 5);
     }
 
     void partialMoveToAFreeTableCreatesAnOrderAndKeepsTheRest()
@@ -280,12 +280,12 @@ private slots:
         QCOMPARE(writes[1].second["items"][0]["printedQuantity"].get<double>(), 3.0);
         QVERIFY(floorsReadAfterLastWrite());
 
-        QCOMPARE(m_state->tables().selectedTable->id, 1);
+        QCOMPARE(m_state->tables().selectedTable()->id, 1);
         QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(id));
         QCOMPARE(m_state->order().items().size(), 2);
         QCOMPARE(m_state->order().items()[0].quantity, 3.0);
         QCOMPARE(m_state->order().items()[0].printedQuantity, 3.0);
-        QCOMPARE(m_state->tables().tableOrders.value(7).size(), 1);
+        QCOMPARE(m_state->tables().tableOrders().value(7).size(), 1);
         QCOMPARE(tableById(1).status, TableStatus::billing);
     }
 
@@ -362,7 +362,7 @@ private slots:
         kit::seed(m_state->order()).activeOrderId.reset(); // never pushed
         awaitTask(m_state->tables().moveTable(m_state->tables().wholeOrderLines(), true, tableById(3)));
         QVERIFY(m_backoffice.journal().empty());
-        QCOMPARE(m_state->tables().selectedTable->id, 1);
+        QCOMPARE(m_state->tables().selectedTable()->id, 1);
     }
 
     void aFailedWriteReachesTheCallerAndEndsTheMove()
@@ -428,10 +428,10 @@ private slots:
         QCOMPARE(kept["taxAmount"].get<double>(), 0.65);
         QVERIFY(floorsReadAfterLastWrite());
 
-        QCOMPARE(m_state->tables().selectedTable->id, 1);
+        QCOMPARE(m_state->tables().selectedTable()->id, 1);
         QVERIFY(!m_state->order().activeOrderId());
         QVERIFY(m_state->order().items().isEmpty());
-        QCOMPARE(m_state->tables().tableOrders.value(1).size(), 2);
+        QCOMPARE(m_state->tables().tableOrders().value(1).size(), 2);
     }
 
     void splittingEveryLineVoidsTheOldOrder()
@@ -448,7 +448,7 @@ private slots:
         QCOMPARE(writeLines(),
                  (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("POST /api/orders/%1/void").arg(id)}));
         QCOMPARE(text(storedOrder(id)["status"]), QStringLiteral("Voided"));
-        const QList<Json> open = m_state->tables().tableOrders.value(1);
+        const QList<Json> open = m_state->tables().tableOrders().value(1);
         QCOMPARE(open.size(), 1);
         QVERIFY(open[0]["id"].get<int>() != id);
         QCOMPARE(open[0]["orderItems"][0]["quantity"].get<double>(), 2.0);
@@ -510,7 +510,7 @@ private slots:
         QVERIFY(awaitTask(m_state->tables().splitOrder(split, remaining)));
 
         QCOMPARE(writeLines(), (QStringList{QStringLiteral("POST /api/orders"), QStringLiteral("POST /api/orders")}));
-        QCOMPARE(m_state->tables().tableOrders.value(2).size(), 2);
+        QCOMPARE(m_state->tables().tableOrders().value(2).size(), 2);
     }
 
     void splitWithoutATableDoesNothing()

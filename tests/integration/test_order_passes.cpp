@@ -192,15 +192,15 @@ private slots:
         QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(created["id"].get<int>()));
         QCOMPARE(m_state->order().passCode(), std::optional<QString>(code));
         QCOMPARE(m_state->order().serviceType(), ServiceType::orderPass);
-        QVERIFY(!m_state->tables().selectedTable);
+        QVERIFY(!m_state->tables().selectedTable());
         QVERIFY(m_state->order().items().isEmpty());
         QCOMPARE(m_state->order().discountPercentage(), 0.0);
         QVERIFY(!m_state->order().selectedCustomer());
         QVERIFY(m_state->order().activeOrderStatus() == OrderStatus::billing);
         QCOMPARE(m_state->order().waitingNumber(), std::optional<QString>(QStringLiteral("007")));
-        QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 2);
-        QCOMPARE(m_state->tables().activeOrderPassOrders[0]["id"], older["id"]);
-        QCOMPARE(m_state->tables().activeOrderPassOrders[1]["id"], created["id"]);
+        QCOMPARE(m_state->tables().activeOrderPassOrders().size(), 2);
+        QCOMPARE(m_state->tables().activeOrderPassOrders()[0]["id"], older["id"]);
+        QCOMPARE(m_state->tables().activeOrderPassOrders()[1]["id"], created["id"]);
 
         // The ticket, then the drawer pulse, on the cashier's printer.
         QVERIFY(m_cashier.waitForJobs(jobs + 2));
@@ -259,10 +259,10 @@ private slots:
         QCOMPARE(m_state->order().serviceType(), ServiceType::dineIn);
         QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(4242));
         QCOMPARE(m_state->order().passCode(), std::optional<QString>(QStringLiteral("OLD123")));
-        QVERIFY(m_state->tables().selectedTable);
+        QVERIFY(m_state->tables().selectedTable());
         QCOMPARE(m_state->order().items().size(), 1);
         QVERIFY(m_state->order().selectedCustomer());
-        QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 1);
+        QCOMPARE(m_state->tables().activeOrderPassOrders().size(), 1);
         QCOMPARE(m_cashier.settledJobCount(), jobs);
     }
 
@@ -313,7 +313,7 @@ private slots:
         QVERIFY(m_state->order().activeOrderStatus() == OrderStatus::pending);
         QCOMPARE(m_state->order().passCode(), std::optional<QString>(code));
         QCOMPARE(m_state->order().serviceType(), ServiceType::orderPass);
-        QVERIFY(!m_state->tables().selectedTable);
+        QVERIFY(!m_state->tables().selectedTable());
         QCOMPARE(m_state->order().items().size(), 2);
         QCOMPARE(m_state->order().items()[0].product.name, QStringLiteral("└ Lost")); // no line before it
         QCOMPARE(m_state->order().items()[1].product.name, QStringLiteral("Iced Tea"));
@@ -374,16 +374,16 @@ private slots:
         const Json pending = make("Order Pass", "Pending");
 
         awaitTask(m_state->tables().fetchActiveOrderPassOrders());
-        QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 2);
-        QCOMPARE(m_state->tables().activeOrderPassOrders[0]["id"], billing);
-        QCOMPARE(m_state->tables().activeOrderPassOrders[1]["id"], pending);
+        QCOMPARE(m_state->tables().activeOrderPassOrders().size(), 2);
+        QCOMPARE(m_state->tables().activeOrderPassOrders()[0]["id"], billing);
+        QCOMPARE(m_state->tables().activeOrderPassOrders()[1]["id"], pending);
 
         // A failed fetch keeps the list and says nothing.
         QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/orders"}, {"status", 500}}));
         QSignalSpy changed(m_state.get(), &PosState::changed);
         awaitTask(m_state->tables().fetchActiveOrderPassOrders());
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(m_state->tables().activeOrderPassOrders.size(), 2);
+        QCOMPARE(m_state->tables().activeOrderPassOrders().size(), 2);
     }
 
     // Until the back office sends its own, the installation names the web-ordering address.
@@ -393,7 +393,7 @@ private slots:
             {{QStringLiteral("dineInWebOrderBaseUrl"), QStringLiteral("https://install.test/o")}});
         const PosState fresh(PosState::Options::scratch());
         InstallationSettings::reload();
-        QCOMPARE(fresh.tables().dineInWebOrderBaseUrl, QStringLiteral("https://install.test/o"));
+        QCOMPARE(fresh.tables().dineInWebOrderBaseUrl(), QStringLiteral("https://install.test/o"));
         QCOMPARE(fresh.tables().orderPassTicketDocument(QStringLiteral("AB"))["rawUrl"],
                  Json("https://install.test/o/QUI="));
     }

@@ -162,7 +162,7 @@ class TestPendingWrites : public QObject {
     }
     TableModel tableById(int id)
     {
-        for (const FloorModel& floor : tables().floors)
+        for (const FloorModel& floor : tables().floors())
             for (const TableModel& table : floor.tables)
                 if (table.id == id)
                     return table;

@@ -37,10 +37,10 @@ class TestPrintBillAfterSend : public QObject {
     void sitAtTable()
     {
         awaitTask(m_state->tables().refreshTables());
-        QVERIFY(!m_state->tables().floors.isEmpty());
+        QVERIFY(!m_state->tables().floors().isEmpty());
         m_state->order().presetServiceType(ServiceType::dineIn);
-        kit::seed(m_state->tables()).selectedFloor = m_state->tables().floors.first();
-        kit::seed(m_state->tables()).selectedTable = m_state->tables().floors.first().tables.at(2);
+        kit::seed(m_state->tables()).selectedFloor = m_state->tables().floors().first();
+        kit::seed(m_state->tables()).selectedTable = m_state->tables().floors().first().tables.at(2);
     }
 
 private slots:
@@ -67,13 +67,13 @@ private slots:
         sitAtTable();
         QVERIFY(m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/floors"}, {"delayMs", 300}}));
         QCoro::Task<void> refresh = m_state->tables().refreshTables();
-        QVERIFY(m_state->tables().isLoadingTables);
+        QVERIFY(m_state->tables().isLoadingTables());
         emit m_state->tables().floorsRead();
         emit m_state->tables().floorsRead();
         awaitTask(std::move(refresh));
-        QVERIFY(!m_state->tables().isLoadingTables);
-        QVERIFY(!m_state->tables().tablesError);
-        QVERIFY(!m_state->tables().floors.isEmpty());
+        QVERIFY(!m_state->tables().isLoadingTables());
+        QVERIFY(!m_state->tables().tablesError());
+        QVERIFY(!m_state->tables().floors().isEmpty());
     }
 
     // The sequence that crashed, at the state's level: a table's order sent to the kitchen, then
@@ -105,9 +105,9 @@ private slots:
         awaitTask(std::move(afterTheBill));
         // A refresh asked now reads the floors as the bill left them.
         awaitTask(m_state->tables().refreshTables());
-        QVERIFY(!m_state->tables().tablesError);
+        QVERIFY(!m_state->tables().tablesError());
         QVERIFY(m_state->order().activeOrderStatus() == OrderStatus::billing);
-        QCOMPARE(m_state->tables().selectedTable->status, TableStatus::billing);
+        QCOMPARE(m_state->tables().selectedTable()->status, TableStatus::billing);
     }
 };
 

@@ -214,8 +214,8 @@ private slots:
         QVERIFY(!state->catalogue().categories.isEmpty());
         QVERIFY(!state->catalogue().products.isEmpty());
         QVERIFY(!state->catalogue().paymentMethods.isEmpty());
-        QCOMPARE(state->tables().floors.size(), 2);
-        QVERIFY(state->tables().selectedFloor.has_value());
+        QCOMPARE(state->tables().floors().size(), 2);
+        QVERIFY(state->tables().selectedFloor().has_value());
         QCOMPARE(state->catalogue().promotions.size(), 1);
         QCOMPARE(state->settings().printerLocations, (QStringList{QStringLiteral("Kitchen"), QStringLiteral("Bar")}));
         QCOMPARE(state->profile().webadmin.exchangeRate, 4100.0);
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(atFirstAnswer, firstFive);
         QCOMPARE(most, qsizetype(5));
         QVERIFY(!state->catalogue().productSizes.isEmpty());
-        QCOMPARE(state->tables().floors.size(), 2);
+        QCOMPARE(state->tables().floors().size(), 2);
     }
 
     // A back office that refuses the list of every size is asked product by product; either way
@@ -453,7 +453,7 @@ private slots:
             QCOMPARE(said.first().key, notice);
         if (listed >= 0 && notice.isEmpty()) {
             const qsizetype kept = path.endsWith(QLatin1String("/menu")) ? state->catalogue().products.size()
-                : path.endsWith(QLatin1String("/floors"))                ? state->tables().floors.size()
+                : path.endsWith(QLatin1String("/floors"))                ? state->tables().floors().size()
                                                                          : -1;
             if (kept >= 0)
                 QCOMPARE(kept, listed - 1);

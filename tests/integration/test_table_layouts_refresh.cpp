@@ -79,7 +79,7 @@ private slots:
 
         awaitTask(state.tables().refreshTables());
 
-        QCOMPARE(state.tables().floors.size(), 2);
+        QCOMPARE(state.tables().floors().size(), 2);
         Points placed;
         for (int id = 1; id <= 10; ++id)
             placed << QPointF(state.tableLayouts().tableLayouts.value(id).x,

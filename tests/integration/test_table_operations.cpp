@@ -136,7 +136,7 @@ class TestTableOperations : public QObject {
     }
     TableModel tableById(int id)
     {
-        for (const FloorModel& floor : tables().floors)
+        for (const FloorModel& floor : tables().floors())
             for (const TableModel& table : floor.tables)
                 if (table.id == id)
                     return table;

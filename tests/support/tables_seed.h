@@ -10,13 +10,14 @@
 class TablesSeed {
 public:
     explicit TablesSeed(Tables& tables)
-        : floors(tables.floors), selectedFloor(tables.selectedFloor), selectedTable(tables.selectedTable),
-          tableOrders(tables.tableOrders), isLoadingTables(tables.isLoadingTables), tablesError(tables.tablesError),
-          isChangingTable(tables.isChangingTable), isMergingTables(tables.isMergingTables),
-          mergeSourceTables(tables.mergeSourceTables), isSelectingMergeTarget(tables.isSelectingMergeTarget),
-          mergeTargetTable(tables.mergeTargetTable), activeOrderPassOrders(tables.activeOrderPassOrders),
-          orderWaitingNumbers(tables.orderWaitingNumbers), waitingNumberDate(tables.waitingNumberDate),
-          waitingNumberSeq(tables.waitingNumberSeq), dineInWebOrderBaseUrl(tables.dineInWebOrderBaseUrl)
+        : floors(tables.m_floors), selectedFloor(tables.m_selectedFloor), selectedTable(tables.m_selectedTable),
+          tableOrders(tables.m_tableOrders), isLoadingTables(tables.m_isLoadingTables),
+          tablesError(tables.m_tablesError), isChangingTable(tables.m_isChangingTable),
+          isMergingTables(tables.m_isMergingTables), mergeSourceTables(tables.m_mergeSourceTables),
+          isSelectingMergeTarget(tables.m_isSelectingMergeTarget), mergeTargetTable(tables.m_mergeTargetTable),
+          activeOrderPassOrders(tables.m_activeOrderPassOrders), orderWaitingNumbers(tables.m_orderWaitingNumbers),
+          waitingNumberDate(tables.m_waitingNumberDate), waitingNumberSeq(tables.m_waitingNumberSeq),
+          dineInWebOrderBaseUrl(tables.m_dineInWebOrderBaseUrl)
     { }
 
     QList<FloorModel>& floors;

@@ -725,11 +725,11 @@ private slots:
         tap(shown.panel, QStringLiteral("changeTable"));
         QVERIFY(
             toastTexts().contains(QStringLiteral("Please send pending changes to the kitchen before moving items.")));
-        QVERIFY(!state.tables().isChangingTable);
+        QVERIFY(!state.tables().isChangingTable());
         kit::seed(state.order()).items.first().printedQuantity = 1;
         state.notify();
         tap(shown.panel, QStringLiteral("changeTable"));
-        QVERIFY(state.tables().isChangingTable);
+        QVERIFY(state.tables().isChangingTable());
     }
 
     void passStripShowsTheCode()

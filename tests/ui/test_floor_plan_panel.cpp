@@ -181,7 +181,7 @@ private slots:
         const InterfaceLanguage shown(language);
         {
             Screen plan(QSize(1024, 768));
-            const TableModel shown = plan.state.tables().selectedFloor->tables.at(tableId - 1);
+            const TableModel shown = plan.state.tables().selectedFloor()->tables.at(tableId - 1);
             QCOMPARE(plan.panel->findChild<FloorPlanCanvas*>()->secondLine(shown), tile);
             QCOMPARE(shown.status.text(),
                      QStringList({"Available", "Occupied", "Billing", "Occupied"}).at(tableId - 1));
@@ -246,12 +246,12 @@ private slots:
         tap(4);
         QCOMPARE(screen.stack.modalCount(), 1); // two open orders: the choice
         screen.save(QStringLiteral("floor-plan-choose-order"));
-        QVERIFY(!screen.state.tables().selectedTable);
+        QVERIFY(!screen.state.tables().selectedTable());
 
         screen.stack.topModal()->done();
         QTRY_COMPARE(screen.stack.modalCount(), 0);
         tap(3);
-        QCOMPARE(screen.state.tables().selectedTable->id, 3);
+        QCOMPARE(screen.state.tables().selectedTable()->id, 3);
         QVERIFY(screen.state.order().isLoadingOrder());
     }
 
@@ -294,10 +294,10 @@ private slots:
         QTest::keyClick(screen.stack.windowHandle(), Qt::Key(choose));
         if (on == 4) {
             QCOMPARE(screen.stack.modalCount(), 1); // two open orders: the choice
-            QVERIFY(!screen.state.tables().selectedTable);
+            QVERIFY(!screen.state.tables().selectedTable());
         } else {
-            QVERIFY(screen.state.tables().selectedTable);
-            QCOMPARE(screen.state.tables().selectedTable->id, on);
+            QVERIFY(screen.state.tables().selectedTable());
+            QCOMPARE(screen.state.tables().selectedTable()->id, on);
         }
     }
 
@@ -333,7 +333,7 @@ private slots:
         screen.state.tableLayouts().isEditingTableLayout = true;
         screen.state.notify();
         key(Qt::Key_Return);
-        QVERIFY(!screen.state.tables().selectedTable);
+        QVERIFY(!screen.state.tables().selectedTable());
         QCOMPARE(screen.stack.modalCount(), 0);
         screen.state.tableLayouts().isEditingTableLayout = false;
 
@@ -342,13 +342,13 @@ private slots:
         auto* roof = screen.panel->findChild<QPushButton*>(QStringLiteral("floorChip2"));
         QCOMPARE(focused(), QStringLiteral("floorChip2"));
         key(Qt::Key_Return);
-        QCOMPARE(screen.state.tables().selectedFloor->id, 2);
+        QCOMPARE(screen.state.tables().selectedFloor()->id, 2);
         QVERIFY(roof->hasFocus());
         QVERIFY(roof->isChecked());
         QVERIFY(!screen.panel->findChild<QPushButton*>(QStringLiteral("floorChip1"))->isChecked());
         key(Qt::Key_Backtab);
         key(Qt::Key_Space);
-        QCOMPARE(screen.state.tables().selectedFloor->id, 1);
+        QCOMPARE(screen.state.tables().selectedFloor()->id, 1);
     }
 
     // The plan takes the keyboard when it shows; the ring is on the keyboard's table while the
@@ -375,10 +375,10 @@ private slots:
         QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().bottomRight() - QPoint(30, 30));
         QVERIFY(!ringOnT1());
         QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Return);
-        QVERIFY(!screen.state.tables().selectedTable);
+        QVERIFY(!screen.state.tables().selectedTable());
         QVERIFY(ringOnT1());
         QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Return);
-        QCOMPARE(screen.state.tables().selectedTable->id, 1);
+        QCOMPARE(screen.state.tables().selectedTable()->id, 1);
     }
 
     // The close button by Enter, or Esc anywhere on the plan, leaves the plan as a tap on it does;
@@ -407,15 +407,15 @@ private slots:
         screen.state.notify();
         if (pressed == Qt::Key_Escape) {
             QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Escape);
-            QVERIFY(!screen.state.tables().isMergingTables);
-            QVERIFY(screen.state.tables().isChangingTable);
+            QVERIFY(!screen.state.tables().isMergingTables());
+            QVERIFY(screen.state.tables().isChangingTable());
         } else {
             kit::seed(screen.state.tables()).isMergingTables = false;
             screen.state.notify();
         }
         QTest::keyClick(screen.stack.windowHandle(), Qt::Key(pressed));
-        QTRY_VERIFY(!screen.state.tables().isChangingTable);
-        QCOMPARE(screen.state.tables().selectedTable->id, 1);
+        QTRY_VERIFY(!screen.state.tables().isChangingTable());
+        QCOMPARE(screen.state.tables().selectedTable()->id, 1);
     }
 
     // In the narrow list each card takes the keyboard and Enter chooses it.
@@ -429,7 +429,7 @@ private slots:
         QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Tab);
         QVERIFY(screen.panel->findChild<QWidget*>(QStringLiteral("tableCard2"))->hasFocus());
         QTest::keyClick(screen.stack.windowHandle(), Qt::Key_Return);
-        QCOMPARE(screen.state.tables().selectedTable->id, 2);
+        QCOMPARE(screen.state.tables().selectedTable()->id, 2);
     }
 
     void tapsInMergeMode()
@@ -438,17 +438,17 @@ private slots:
         kit::seed(screen.state.tables()).isMergingTables = true;
         FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")),
                                      screen.panel);
-        QVERIFY(screen.state.tables().mergeSourceTables.isEmpty()); // a free table cannot be merged
+        QVERIFY(screen.state.tables().mergeSourceTables().isEmpty()); // a free table cannot be merged
         FloorPlanPanel::applyTapRule(screen.state, table(2, QStringLiteral("T2"), QStringLiteral("occupied")),
                                      screen.panel);
-        QCOMPARE(screen.state.tables().mergeSourceTables.size(), 1);
+        QCOMPARE(screen.state.tables().mergeSourceTables().size(), 1);
         screen.state.notify();
         screen.save(QStringLiteral("floor-plan-merge"));
         kit::seed(screen.state.tables()).isSelectingMergeTarget = true;
         FloorPlanPanel::applyTapRule(screen.state, table(1, QStringLiteral("T1"), QStringLiteral("Available")),
                                      screen.panel);
-        QCOMPARE(screen.state.tables().mergeTargetTable->id, 1);
-        QVERIFY(!screen.state.tables().selectedTable);
+        QCOMPARE(screen.state.tables().mergeTargetTable()->id, 1);
+        QVERIFY(!screen.state.tables().selectedTable());
     }
 
     void mergeWaitsForTheKitchen()
@@ -460,12 +460,12 @@ private slots:
         kit::seed(screen.state.order()).items = {unsent};
         auto* merge = screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanMerge"));
         merge->click();
-        QVERIFY(!screen.state.tables().isMergingTables);
+        QVERIFY(!screen.state.tables().isMergingTables());
         kit::seed(screen.state.order()).items.clear();
         merge->click();
-        QVERIFY(screen.state.tables().isMergingTables);
+        QVERIFY(screen.state.tables().isMergingTables());
         merge->click();
-        QVERIFY(!screen.state.tables().isMergingTables);
+        QVERIFY(!screen.state.tables().isMergingTables());
     }
 
     void listTapsWorkWhileEditing()
@@ -477,7 +477,7 @@ private slots:
         QWidget* card = screen.panel->findChild<QWidget*>(QStringLiteral("tableCard1"));
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
-        QCOMPARE(screen.state.tables().selectedTable->id, 1);
+        QCOMPARE(screen.state.tables().selectedTable()->id, 1);
     }
 
     // The narrow list of a floor with many tables follows a dragging finger, also when a refresh
@@ -492,7 +492,7 @@ private slots:
     {
         QFETCH(bool, refreshMidDrag);
         Screen screen(QSize(560, 700));
-        FloorModel many = screen.state.tables().floors.first();
+        FloorModel many = screen.state.tables().floors().first();
         for (int id = 10; id < 30; ++id)
             many.tables.append(table(id, QStringLiteral("T%1").arg(id), QStringLiteral("Available")));
         kit::seed(screen.state.tables()).floors[0] = many;
@@ -518,7 +518,7 @@ private slots:
         });
         QVERIFY2(midway >= 100, qPrintable(QStringLiteral("midway at %1").arg(midway))); // under the finger, not after
         QTRY_VERIFY(bar->value() >= 200);
-        QVERIFY(!screen.state.tables().selectedTable);
+        QVERIFY(!screen.state.tables().selectedTable());
         QCOMPARE(screen.stack.modalCount(), 0);
     }
 
@@ -565,7 +565,7 @@ private slots:
         awaitTask(FloorPlanPanel::runRefresh(&screen.state));
         QObject::disconnect(connection);
 
-        QVERIFY(screen.state.tables().tablesError.has_value());
+        QVERIFY(screen.state.tables().tablesError().has_value());
         QCOMPARE(added.size(), 1);
         QCOMPARE(added.first().message, ::tr(QStringLiteral("refreshing_tables")));
         QVERIFY(screen.panel->findChild<QPushButton*>(QStringLiteral("floorPlanRetry"))->isVisible());

@@ -794,7 +794,7 @@ private slots:
             STEP(chooseServiceType(QStringLiteral("Dine-in")));
         }
         STEP(chooseTable(1));
-        QTRY_VERIFY(m_state->tables().selectedTable && m_state->tables().selectedTable->id == 1);
+        QTRY_VERIFY(m_state->tables().selectedTable() && m_state->tables().selectedTable()->id == 1);
         STEP(addProduct(4, 18));
         STEP(sendToKitchen());
         int tableOrder = 0;
@@ -837,13 +837,13 @@ private slots:
         const int otherOrder = recordId(awaitTask(m_backoffice.orderWrites().createOrder(other))["id"]);
         STEP(chooseServiceType(QStringLiteral("Takeaway")));
         STEP(chooseServiceType(QStringLiteral("Dine-in")));
-        QTRY_VERIFY_WITH_TIMEOUT(m_state->tables().tableOrders.value(2).size() == 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_state->tables().tableOrders().value(2).size() == 2, 15000);
         STEP(chooseTable(2));
         auto* plan = screen()->findChild<FloorPlanCanvas*>();
         QTRY_VERIFY(topIs("orderSelectionDialog"));
         STEP(key(Qt::Key_Escape));
         QTRY_COMPARE(app().layers()->modalCount(), 0);
-        QVERIFY(!m_state->tables().selectedTable);
+        QVERIFY(!m_state->tables().selectedTable());
         QTRY_VERIFY(plan->hasFocus()); // the keyboard is back on the plan, on the same table
         QCOMPARE(plan->keyboardTableId(), 2);
         STEP(key(Qt::Key_Return));
@@ -879,7 +879,7 @@ private slots:
         STEP(chooseServiceType(QStringLiteral("Takeaway")));
         STEP(chooseServiceType(QStringLiteral("Dine-in")));
         STEP(chooseTable(3));
-        QTRY_VERIFY(m_state->tables().selectedTable && m_state->tables().selectedTable->id == 3);
+        QTRY_VERIFY(m_state->tables().selectedTable() && m_state->tables().selectedTable()->id == 3);
         STEP(addProduct(4, 18));
         STEP(addProduct(4, 17));
         QTRY_COMPARE(m_state->order().items().size(), 2);

@@ -127,15 +127,15 @@ private slots:
         state.tables().toggleTableSelectionForMerge(table(3, QStringLiteral("T3")));
 
         mainButton(bar)->click(); // Next: Select Target
-        QVERIFY(state.tables().isSelectingMergeTarget);
+        QVERIFY(state.tables().isSelectingMergeTarget());
         state.tables().setMergeTarget(table(4, QStringLiteral("T4")));
         textButton(bar)->click(); // Back: the sources stay, the target goes
-        QVERIFY(!state.tables().isSelectingMergeTarget);
-        QVERIFY(!state.tables().mergeTargetTable);
-        QCOMPARE(state.tables().mergeSourceTables.size(), 1);
+        QVERIFY(!state.tables().isSelectingMergeTarget());
+        QVERIFY(!state.tables().mergeTargetTable());
+        QCOMPARE(state.tables().mergeSourceTables().size(), 1);
         textButton(bar)->click(); // Cancel
-        QVERIFY(!state.tables().isMergingTables);
-        QVERIFY(state.tables().mergeSourceTables.isEmpty());
+        QVERIFY(!state.tables().isMergingTables());
+        QVERIFY(state.tables().mergeSourceTables().isEmpty());
         QVERIFY(bar.isHidden());
     }
 
@@ -219,8 +219,8 @@ private slots:
         const Toast second = added.at(1);
         QCOMPARE(second.type, ToastType::error);
         QVERIFY2(second.message.startsWith(QStringLiteral("Failed to merge tables: ")), qPrintable(second.message));
-        QVERIFY(state.tables().isMergingTables);
-        QVERIFY(state.tables().mergeTargetTable);
+        QVERIFY(state.tables().isMergingTables());
+        QVERIFY(state.tables().mergeTargetTable());
         QVERIFY(mainButton(bar)->isEnabled());
     }
 };

@@ -89,7 +89,7 @@ private slots:
         kit::seed(m_state->tables()).floors.clear();
         kit::seed(m_state->tables()).selectedFloor.reset();
         awaitTask(m_state->tables().refreshTables());
-        awaitTask(m_state->tables().selectTable(m_state->tables().floors[0].tables[0]));
+        awaitTask(m_state->tables().selectTable(m_state->tables().floors()[0].tables[0]));
         return id;
     }
 
@@ -477,7 +477,7 @@ private slots:
         tap(top(), "moveConfirm");
         QTRY_VERIFY(toastShown(QStringLiteral("Moving table items...")));
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(::tr(QStringLiteral("table_items_moved_success"))), 10000);
-        QCOMPARE(m_state->tables().selectedTable->id, 4);
+        QCOMPARE(m_state->tables().selectedTable()->id, 4);
         QCOMPARE(m_state->order().activeOrderId(), std::optional<int>(id));
         QCOMPARE(m_window->modalCount(), 0);
     }
@@ -510,7 +510,7 @@ private slots:
         tap(top(), "splitConfirm");
         QTRY_VERIFY_WITH_TIMEOUT(toastShown(::tr(QStringLiteral("order_split_success"))), 10000);
         QTRY_VERIFY(top() && top()->objectName() == QLatin1String("orderSelectionDialog"));
-        QCOMPARE(m_state->tables().tableOrders.value(1).size(), 2);
+        QCOMPARE(m_state->tables().tableOrders().value(1).size(), 2);
         QVERIFY(m_state->order().items().isEmpty());
         grab(QStringLiteral("split-then-choose"));
     }

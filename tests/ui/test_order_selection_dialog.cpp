@@ -117,7 +117,7 @@ private slots:
                 QTest::qWait(restMs); // the finger resting, not a wait for an outcome
         });
         QTRY_VERIFY(scroll->verticalScrollBar()->value() >= 100);
-        QVERIFY(!state.tables().selectedTable);
+        QVERIFY(!state.tables().selectedTable());
         QCOMPARE(stack.modalCount(), 1);
     }
 
@@ -137,7 +137,7 @@ private slots:
         QWidget* card = stack.findChild<QWidget*>(QStringLiteral("orderCard1031"));
         QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
-        QCOMPARE(state.tables().selectedTable->id, 4);
+        QCOMPARE(state.tables().selectedTable()->id, 4);
         QVERIFY(state.order().isLoadingOrder()); // the load of order 1031 has started
         QTRY_COMPARE(stack.modalCount(), 0);
     }
@@ -178,11 +178,11 @@ private slots:
         QCOMPARE(finished.size(), 1);
         if (chosen == 0) {
             QVERIFY(!finished.first().first().isValid());
-            QVERIFY(!till.state.tables().selectedTable);
+            QVERIFY(!till.state.tables().selectedTable());
             QVERIFY(!till.state.order().isLoadingOrder());
         } else {
             QCOMPARE(finished.first().first().toInt(), chosen);
-            QCOMPARE(till.state.tables().selectedTable->id, 4);
+            QCOMPARE(till.state.tables().selectedTable()->id, 4);
             QVERIFY(till.state.order().isLoadingOrder());
         }
     }
@@ -242,7 +242,7 @@ private slots:
         QVERIFY(inkPixels(close, AppTheme::light().bodyMedium, AppTheme::light().card) >= 8);
         close->click();
         QTRY_COMPARE(stack.modalCount(), 0);
-        QVERIFY(!state.tables().selectedTable);
+        QVERIFY(!state.tables().selectedTable());
         QVERIFY(!state.order().isLoadingOrder());
     }
 

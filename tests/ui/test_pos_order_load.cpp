@@ -208,7 +208,7 @@ private slots:
         state.order().presetServiceType(ServiceType::dineIn);
         awaitTask(state.tables().refreshTables());
         std::optional<TableModel> table;
-        for (const FloorModel& floor : state.tables().floors)
+        for (const FloorModel& floor : state.tables().floors())
             for (const TableModel& t : floor.tables)
                 if (t.id == 5)
                     table = t;
@@ -233,7 +233,7 @@ private slots:
         }
         QVERIFY(!overlay->isVisible());
         QVERIFY(plan->isVisible());
-        QVERIFY(!state.tables().selectedTable);
+        QVERIFY(!state.tables().selectedTable());
         QVERIFY(!state.order().activeOrderId());
         QVERIFY(state.order().items().isEmpty());
         state.order().addToCartWithQuantity(state.catalogue().products.first(), 1); // a scan under the plan

@@ -259,7 +259,7 @@ class TestSlowWaits : public QObject {
         if (wait == QLatin1String("cardHistory"))
             return !qobject_cast<MembershipCardDialog*>(holder)->isLoadingTransactions();
         if (wait == QLatin1String("floorPlan"))
-            return !state.tables().isLoadingTables;
+            return !state.tables().isLoadingTables();
         if (wait == QLatin1String("shiftOpening"))
             return !state.shifts().isOpeningShift();
         if (wait == QLatin1String("signIn"))

@@ -285,7 +285,7 @@ class TestWholeDay : public QObject {
         QTRY_VERIFY(plan->hasFocus());
         if (!Look::ringShown(plan)) {
             QTest::keyClick(app().windowHandle(), Qt::Key_Return);
-            QVERIFY2(!m_state->tables().selectedTable, "Enter chose a table the plan showed no ring on");
+            QVERIFY2(!m_state->tables().selectedTable(), "Enter chose a table the plan showed no ring on");
         }
         for (int i = 0; i < 10 && plan->keyboardTableId() != tableId; ++i)
             QTest::keyClick(app().windowHandle(), Qt::Key_Tab);
@@ -534,8 +534,8 @@ private slots:
         QTRY_VERIFY(plan->tileRect(1).has_value());
         saveScreenshot(&app(), QStringLiteral("day_05_floor"));
         STEP(chooseTableByKeys(plan, 1));
-        QTRY_VERIFY(m_state->tables().selectedTable.has_value());
-        QCOMPARE(m_state->tables().selectedTable->id, 1);
+        QTRY_VERIFY(m_state->tables().selectedTable().has_value());
+        QCOMPARE(m_state->tables().selectedTable()->id, 1);
         STEP(settle());
         STEP(bakery({16, 18}));
         STEP(sendToKitchen());

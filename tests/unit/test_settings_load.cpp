@@ -530,10 +530,10 @@ private slots:
         kit::seed(state.tables()).waitingNumberDate = memoryDate;
         kit::seed(state.tables()).waitingNumberSeq = memorySeq;
         awaitTask(state.settingsLoad().loadConfigSettings());
-        QCOMPARE(state.tables().waitingNumberDate, date);
-        QCOMPARE(state.tables().waitingNumberSeq, seq);
+        QCOMPARE(state.tables().waitingNumberDate(), date);
+        QCOMPARE(state.tables().waitingNumberSeq(), seq);
         QCOMPARE(
-            state.tables().orderWaitingNumbers,
+            state.tables().orderWaitingNumbers(),
             (OrderWaitingNumbers{{15, QStringLiteral("003")}, {3, QStringLiteral("001")}, {0, QStringLiteral("004")}}));
     }
 

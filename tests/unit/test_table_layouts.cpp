@@ -187,8 +187,8 @@ private slots:
 
         state.tableLayouts().seedTableLayouts();
 
-        QCOMPARE(positions(state, state.tables().floors[0]), (Points{{6.5, 3}, {35.5, 3}, {64.5, 3}}));
-        QCOMPARE(positions(state, state.tables().floors[1]), (Points{{6.5, 3}}));
+        QCOMPARE(positions(state, state.tables().floors()[0]), (Points{{6.5, 3}, {35.5, 3}, {64.5, 3}}));
+        QCOMPARE(positions(state, state.tables().floors()[1]), (Points{{6.5, 3}}));
         TableLayoutInfo expected = layoutAt(2, 35.5, 3);
         QCOMPARE(state.tableLayouts().tableLayouts.value(2), expected);
         QVERIFY(state.tableLayouts().tableLayouts.contains(42));

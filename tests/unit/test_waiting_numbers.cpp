@@ -90,8 +90,8 @@ private slots:
 
         QCOMPARE(awaitTask(state().tables().getNextWaitingNumber()), number);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(state().tables().waitingNumberDate, date);
-        QCOMPARE(state().tables().waitingNumberSeq, number.toInt());
+        QCOMPARE(state().tables().waitingNumberDate(), date);
+        QCOMPARE(state().tables().waitingNumberSeq(), number.toInt());
         const PreferenceStore stored = reread();
         for (const QString& suffix : {QStringLiteral("_1"), QString()}) {
             QCOMPARE(stored.getText(QStringLiteral("waiting_number_date") + suffix), date);
@@ -127,7 +127,7 @@ private slots:
             QCOMPARE(stored.getInt(QStringLiteral("waiting_number_seq") + suffix), 0);
         }
         QCOMPARE(awaitTask(state().tables().getNextWaitingNumber()), QStringLiteral("001"));
-        QCOMPARE(state().tables().orderWaitingNumbers.value(41), QStringLiteral("003"));
+        QCOMPARE(state().tables().orderWaitingNumbers().value(41), QStringLiteral("003"));
     }
 
     void branchKeys_data()
@@ -184,14 +184,14 @@ private slots:
         for (int id = 100; id < 299; ++id)
             awaitTask(state().tables().associateOrderWithWaitingNumber(id, QString::number(id)));
         // 201 recorded: the first one is gone.
-        QCOMPARE(state().tables().orderWaitingNumbers.size(), 200);
-        QVERIFY(!state().tables().orderWaitingNumbers.contains(15));
+        QCOMPARE(state().tables().orderWaitingNumbers().size(), 200);
+        QVERIFY(!state().tables().orderWaitingNumbers().contains(15));
         // Recording 3 again keeps it oldest, so it is the next to go.
         awaitTask(state().tables().associateOrderWithWaitingNumber(3, QStringLiteral("009")));
-        QCOMPARE(state().tables().orderWaitingNumbers.entries().first(),
+        QCOMPARE(state().tables().orderWaitingNumbers().entries().first(),
                  (OrderWaitingNumbers::Entry{3, QStringLiteral("009")}));
         awaitTask(state().tables().associateOrderWithWaitingNumber(299, QStringLiteral("299")));
-        QVERIFY(!state().tables().orderWaitingNumbers.contains(3));
+        QVERIFY(!state().tables().orderWaitingNumbers().contains(3));
 
         const auto text = reread().getText(QStringLiteral("order_waiting_numbers_map"));
         QVERIFY(text);
@@ -221,10 +221,10 @@ private slots:
         FixedClock clock(utc(10, 3));
 
         QVERIFY_THROWS_EXCEPTION(PreferenceError, awaitTask(broken.tables().getNextWaitingNumber()));
-        QCOMPARE(broken.tables().waitingNumberSeq, 1);
+        QCOMPARE(broken.tables().waitingNumberSeq(), 1);
         QVERIFY_THROWS_EXCEPTION(PreferenceError, awaitTask(broken.tables().resetWaitingNumber()));
         awaitTask(broken.tables().associateOrderWithWaitingNumber(8, QStringLiteral("002")));
-        QCOMPARE(broken.tables().orderWaitingNumbers.value(8), QStringLiteral("002"));
+        QCOMPARE(broken.tables().orderWaitingNumbers().value(8), QStringLiteral("002"));
     }
 
     void takeForTheActiveOrder_data()
@@ -256,9 +256,9 @@ private slots:
 
         QCOMPARE(awaitTask(state().order().takeWaitingNumber()), number);
         QCOMPARE(state().order().waitingNumber(), std::optional<QString>(number));
-        QCOMPARE(state().tables().waitingNumberSeq, issued ? 1 : 0);
+        QCOMPARE(state().tables().waitingNumberSeq(), issued ? 1 : 0);
         // Recording the pair is the caller's step.
-        QCOMPARE(state().tables().orderWaitingNumbers, (OrderWaitingNumbers{{5, QStringLiteral("007")}}));
+        QCOMPARE(state().tables().orderWaitingNumbers(), (OrderWaitingNumbers{{5, QStringLiteral("007")}}));
     }
 };
 

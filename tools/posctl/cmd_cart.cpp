@@ -21,7 +21,7 @@ QCoro::Task<> push(PosState& state, std::optional<int> tableId, QList<CartItem> 
 {
     if (tableId) {
         co_await state.tables().refreshTables();
-        for (const FloorModel& floor : state.tables().floors) {
+        for (const FloorModel& floor : state.tables().floors()) {
             for (const TableModel& table : floor.tables) {
                 if (table.id == *tableId)
                     co_await state.tables().selectTable(table);

@@ -22,7 +22,7 @@
 namespace {
 TableModel tableOf(const Tables& tables, int id)
 {
-    for (const FloorModel& floor : tables.floors)
+    for (const FloorModel& floor : tables.floors())
         for (const TableModel& table : floor.tables)
             if (table.id == id)
                 return table;

@@ -363,7 +363,7 @@ void CartPanel::refresh()
     const Tables& tables = m_state.tables();
     const bool hasLines = !order.items().isEmpty();
     const bool dineIn = order.serviceType() == ServiceType::dineIn;
-    const bool atTable = dineIn && tables.selectedTable;
+    const bool atTable = dineIn && tables.selectedTable();
 
     const int typeIndex = m_serviceType->findData(int(order.serviceType()));
     if (m_serviceType->currentIndex() != typeIndex)
@@ -372,11 +372,11 @@ void CartPanel::refresh()
     // The table's name, or the clear-or-void control.
     m_tableLabel->setVisible(atTable);
     if (atTable) {
-        QString kept = QStringLiteral(" - ") + tables.selectedTable->name;
+        QString kept = QStringLiteral(" - ") + tables.selectedTable()->name;
         if (order.activeOrderId())
             kept += QStringLiteral(" (#%1)").arg(*order.activeOrderId());
         static_cast<ElidedLabel*>(m_tableLabel)->setKeptEnd(int(kept.size()));
-        setTextIfChanged(m_tableLabel, (tables.selectedFloor ? tables.selectedFloor->name : QString()) + kept);
+        setTextIfChanged(m_tableLabel, (tables.selectedFloor() ? tables.selectedFloor()->name : QString()) + kept);
     }
     const ClearMode mode = clearModeOf(m_state);
     const QString clearText = ::tr(mode == ClearMode::clear        ? QStringLiteral("clear_all")

@@ -172,7 +172,7 @@ QCoro::Task<void> CartPanel::reloadTable()
     PosState& state = m_state;
     ActiveOrder& order = state.order();
     Tables& tables = state.tables();
-    if (order.serviceType() != ServiceType::dineIn || !tables.selectedTable) {
+    if (order.serviceType() != ServiceType::dineIn || !tables.selectedTable()) {
         co_await order.reloadCurrentOrder();
         co_return;
     }
@@ -181,17 +181,17 @@ QCoro::Task<void> CartPanel::reloadTable()
         // Not silent, so that a failed read keeps its reason: the order's read would then wait on
         // the same back office, and the card says why at once, with a retry of the whole reload.
         co_await tables.refreshTables(false);
-        if (tables.tablesError) {
-            order.tableOrdersReadFailed(*tables.tablesError, [self] {
+        if (tables.tablesError()) {
+            order.tableOrdersReadFailed(*tables.tablesError(), [self] {
                 if (self)
                     self->reloadTable();
             });
             co_return;
         }
-        if (!tables.selectedTable)
+        if (!tables.selectedTable())
             throw std::runtime_error("the table was left while the tables were read");
-        const TableModel table = *tables.selectedTable;
-        const QList<Json> orders = tables.tableOrders.value(table.id);
+        const TableModel table = *tables.selectedTable();
+        const QList<Json> orders = tables.tableOrders().value(table.id);
         if (orders.size() >= 2) {
             order.endTableOrdersRead();
             if (self && self->isVisible())

@@ -328,7 +328,7 @@ void CartSummary::refresh()
     // The actions.
     m_actions->setVisible(settings.businessType != BusinessType::retail);
     const bool hasLines = !order.items().isEmpty();
-    const bool contextReady = !(order.serviceType() == ServiceType::dineIn && !m_state.tables().selectedTable);
+    const bool contextReady = !(order.serviceType() == ServiceType::dineIn && !m_state.tables().selectedTable());
     const QString billText =
         ::tr(order.isPrintingBill() ? QStringLiteral("printing_dots") : QStringLiteral("print_bill"));
     if (m_printBill->text() != Look::buttonLabel(billText))

@@ -60,7 +60,7 @@ QString waitingNumber(const PosState& state, const nlohmann::ordered_json& order
 {
     if (order.is_object() && order.contains("waitingNumber") && !order["waitingNumber"].is_null())
         return H::text(order, "waitingNumber");
-    return state.tables().orderWaitingNumbers.value(H::whole(order, "id")).value_or(QString());
+    return state.tables().orderWaitingNumbers().value(H::whole(order, "id")).value_or(QString());
 }
 
 // The order number as the title, with a VOIDED tag when voided.

@@ -22,23 +22,23 @@ TableLayoutInfo FloorPlanItems::layoutOf(const PosState& state, int tableId)
 
 QList<TableModel> FloorPlanItems::shownTables(const PosState& state)
 {
-    return state.tables().selectedFloor ? state.tables().selectedFloor->tables : QList<TableModel>{};
+    return state.tables().selectedFloor() ? state.tables().selectedFloor()->tables : QList<TableModel>{};
 }
 
 int FloorPlanItems::openOrderCount(const PosState& state, int tableId)
 {
-    return int(state.tables().tableOrders.value(tableId).size());
+    return int(state.tables().tableOrders().value(tableId).size());
 }
 
 bool FloorPlanItems::isHighlighted(const PosState& state, const TableModel& table)
 {
-    if (state.tables().isMergingTables) {
-        if (state.tables().isSelectingMergeTarget)
-            return state.tables().mergeTargetTable && state.tables().mergeTargetTable->id == table.id;
-        return std::any_of(state.tables().mergeSourceTables.begin(), state.tables().mergeSourceTables.end(),
+    if (state.tables().isMergingTables()) {
+        if (state.tables().isSelectingMergeTarget())
+            return state.tables().mergeTargetTable() && state.tables().mergeTargetTable()->id == table.id;
+        return std::any_of(state.tables().mergeSourceTables().begin(), state.tables().mergeSourceTables().end(),
                            [&](const TableModel& t) { return t.id == table.id; });
     }
-    return state.tables().selectedTable && state.tables().selectedTable->id == table.id;
+    return state.tables().selectedTable() && state.tables().selectedTable()->id == table.id;
 }
 
 void FloorPlanItems::drawTableGlyph(QPainter& p, const QRectF& box, bool round, const QColor& color)

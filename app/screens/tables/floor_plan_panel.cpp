@@ -71,7 +71,7 @@ void tone(QWidget* button, const AppTheme& theme, const Tone& inks)
 bool FloorPlanPanel::isShownFor(const PosState& state)
 {
     return state.order().serviceType() == ServiceType::dineIn
-        && (!state.tables().selectedTable || state.tables().isChangingTable);
+        && (!state.tables().selectedTable() || state.tables().isChangingTable());
 }
 
 QColor FloorPlanPanel::statusColor(const QString& status)
@@ -81,8 +81,8 @@ QColor FloorPlanPanel::statusColor(const QString& status)
 
 void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWidget* anchor)
 {
-    if (state.tables().isMergingTables) {
-        if (state.tables().isSelectingMergeTarget) {
+    if (state.tables().isMergingTables()) {
+        if (state.tables().isSelectingMergeTarget()) {
             state.tables().setMergeTarget(table);
             return;
         }
@@ -92,7 +92,7 @@ void FloorPlanPanel::applyTapRule(PosState& state, const TableModel& table, QWid
             ToastService::warning(::tr(QStringLiteral("only_occupied_tables_merged")));
         return;
     }
-    const QList<PosState::Json> orders = state.tables().tableOrders.value(table.id);
+    const QList<PosState::Json> orders = state.tables().tableOrders().value(table.id);
     if (orders.size() >= 2) {
         OrderSelectionDialog::show(anchor, state, table, orders);
     } else if (orders.size() == 1) {
@@ -141,7 +141,7 @@ void FloorPlanPanel::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    if (m_state.tables().isMergingTables)
+    if (m_state.tables().isMergingTables())
         m_mergeButton->click();
     else
         m_closeButton->click();
@@ -328,7 +328,7 @@ void FloorPlanPanel::showEvent(QShowEvent* event)
 
 void FloorPlanPanel::onMerge()
 {
-    if (!m_state.tables().isMergingTables && m_state.order().hasKitchenChanges()) {
+    if (!m_state.tables().isMergingTables() && m_state.order().hasKitchenChanges()) {
         ToastService::warning(::tr(QStringLiteral("send_pending_to_kitchen_before_merge")));
         return;
     }
@@ -342,7 +342,7 @@ QCoro::Task<void> FloorPlanPanel::runRefresh(QPointer<PosState> state)
         co_return;
     co_await state->tables().refreshTables();
     // The refresh never raises: a failure leaves its text in the store, and the cover shows it.
-    if (state && !state->tables().tablesError)
+    if (state && !state->tables().tablesError())
         ToastService::success(::tr(QStringLiteral("tables_refreshed")));
 }
 
@@ -375,7 +375,7 @@ void FloorPlanPanel::rebuild()
 
 void FloorPlanPanel::rebuildHeader(const AppTheme& theme, bool narrowPortrait)
 {
-    const bool merging = m_state.tables().isMergingTables;
+    const bool merging = m_state.tables().isMergingTables();
     m_title->setVisible(!narrowPortrait);
     m_title->setColor(theme.bodyLarge);
     m_title->setText(
@@ -385,9 +385,9 @@ void FloorPlanPanel::rebuildHeader(const AppTheme& theme, bool narrowPortrait)
                                    : QStringLiteral("\u29C9  ") + ::tr(QStringLiteral("merge_tables")));
     Look::toneButton(m_mergeButton, theme, merging ? &AppTheme::statusOccupied : &AppTheme::statusFree, false,
                      AppTheme::Radius::medium, AppTheme::Size::touch - 2, AppTheme::Type::label);
-    m_refreshSpinner->setVisible(m_state.tables().isLoadingTables);
-    m_refreshButton->setVisible(!m_state.tables().isLoadingTables);
-    m_refreshButton->setEnabled(!m_state.tables().isLoadingTables);
+    m_refreshSpinner->setVisible(m_state.tables().isLoadingTables());
+    m_refreshButton->setVisible(!m_state.tables().isLoadingTables());
+    m_refreshButton->setEnabled(!m_state.tables().isLoadingTables());
     tone(m_refreshButton, theme, plainTone);
     tone(m_closeButton, theme, plainTone);
 }
@@ -413,8 +413,8 @@ void FloorPlanPanel::rebuildArrangeRow(const AppTheme& theme, bool narrowPortrai
 // Covers: loading first, else a failed visible refresh.
 void FloorPlanPanel::rebuildCover(const AppTheme& theme)
 {
-    const bool loading = m_state.tables().isLoadingTables;
-    const bool failed = !loading && m_state.tables().tablesError.has_value();
+    const bool loading = m_state.tables().isLoadingTables();
+    const bool failed = !loading && m_state.tables().tablesError().has_value();
     m_cover->setVisible(loading || failed);
     m_cover->setShade(loading ? theme.coverBusy : theme.coverError);
     if (failed)
@@ -438,7 +438,7 @@ void FloorPlanPanel::rebuildCover(const AppTheme& theme)
         m_retryButton->hide();
     } else if (failed) {
         m_coverTitle->setText(::tr(QStringLiteral("failed_to_load_tables")));
-        const QString error = ShownText::message(m_state.tables().tablesError->trimmed());
+        const QString error = ShownText::message(m_state.tables().tablesError()->trimmed());
         // At most two lines, cut with an ellipsis.
         const QFontMetrics metrics(m_coverText->font());
         const QString shown = metrics.elidedText(error, Qt::ElideRight, 330 * 2 - 20);
@@ -456,7 +456,7 @@ void FloorPlanPanel::rebuildChips()
     // Rebuilt only when the floors changed: a drag notifies on every move, and a chip chosen by
     // keys keeps the focus while it turns chosen.
     QString signature;
-    for (const FloorModel& floor : m_state.tables().floors)
+    for (const FloorModel& floor : m_state.tables().floors())
         signature += QString::number(floor.id) + QLatin1Char(':') + floor.name + QLatin1Char(';');
     signature += m_state.settings().isDarkMode ? QStringLiteral("d") : QStringLiteral("l");
     if (m_chipRow->property("signature").toString() != signature) {
@@ -464,7 +464,7 @@ void FloorPlanPanel::rebuildChips()
         clearLayout(m_chipLayout);
         const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
         QWidget* before = m_closeButton;
-        for (const FloorModel& floor : m_state.tables().floors) {
+        for (const FloorModel& floor : m_state.tables().floors()) {
             auto* chip = new QPushButton(floor.name, m_chipRow);
             chip->setObjectName(QStringLiteral("floorChip%1").arg(floor.id));
             chip->setProperty("floorId", floor.id);
@@ -487,7 +487,7 @@ void FloorPlanPanel::rebuildChips()
         QWidget::setTabOrder(m_editButton, m_canvas);
     }
     const std::optional<int> chosen =
-        m_state.tables().selectedFloor ? std::optional<int>(m_state.tables().selectedFloor->id) : std::nullopt;
+        m_state.tables().selectedFloor() ? std::optional<int>(m_state.tables().selectedFloor()->id) : std::nullopt;
     for (auto* chip : m_chipRow->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
         chip->setChecked(chosen == chip->property("floorId").toInt());
 }

@@ -62,7 +62,7 @@ void MergeBar::refresh()
     // Inside a put-away floor plan a cart change costs nothing; showing it catches up.
     for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden)) {
-            setVisible(m_state.tables().isMergingTables);
+            setVisible(m_state.tables().isMergingTables());
             m_stale = true;
             return;
         }
@@ -73,15 +73,15 @@ void MergeBar::refresh()
     Look::topBar(this, theme);
     Look::text(m_title, theme, AppTheme::Type::lead, &AppTheme::title, AppTheme::Weight::bold);
 
-    const bool target = m_state.tables().isSelectingMergeTarget;
+    const bool target = m_state.tables().isSelectingMergeTarget();
     QString status;
     bool chosen = false;
     if (!target) {
         m_title->setText(::tr(QStringLiteral("merge_tables_select_sources")));
-        chosen = !m_state.tables().mergeSourceTables.isEmpty();
+        chosen = !m_state.tables().mergeSourceTables().isEmpty();
         if (chosen) {
             QStringList names;
-            for (const TableModel& table : m_state.tables().mergeSourceTables)
+            for (const TableModel& table : m_state.tables().mergeSourceTables())
                 names << table.name;
             status = ShownText::withDetail(::tr(QStringLiteral("sources_selected")), names.join(QStringLiteral(", ")));
         } else {
@@ -92,15 +92,15 @@ void MergeBar::refresh()
         m_mainButton->setEnabled(chosen);
     } else {
         m_title->setText(::tr(QStringLiteral("merge_tables_select_target")));
-        chosen = m_state.tables().mergeTargetTable.has_value();
+        chosen = m_state.tables().mergeTargetTable().has_value();
         status = chosen ? ShownText::withDetail(::tr(QStringLiteral("consolidate_sources_into_target")),
-                                                m_state.tables().mergeTargetTable->name)
+                                                m_state.tables().mergeTargetTable()->name)
                         : ::tr(QStringLiteral("select_target_table_hint"));
         m_textButton->setText(Look::buttonLabel(::tr(QStringLiteral("back"))));
         m_mainButton->setText(Look::buttonLabel(::tr(QStringLiteral("confirm_merge"))));
-        m_mainButton->setEnabled(chosen && !m_state.tables().isMergeRunning);
+        m_mainButton->setEnabled(chosen && !m_state.tables().isMergeRunning());
     }
-    m_textButton->setEnabled(!m_state.tables().isMergeRunning);
+    m_textButton->setEnabled(!m_state.tables().isMergeRunning());
     m_status->setText(status);
     m_status->setToolTip(status);
     Look::text(m_status, theme, AppTheme::Type::label, chosen ? &AppTheme::accent : &AppTheme::bodyMedium,
@@ -109,12 +109,12 @@ void MergeBar::refresh()
     Look::textButton(m_textButton, theme, &AppTheme::accent, AppTheme::Size::touch, AppTheme::Type::bodyStrong);
     Look::button(m_mainButton, theme, Look::Button::primary);
 
-    setVisible(m_state.tables().isMergingTables);
+    setVisible(m_state.tables().isMergingTables());
 }
 
 void MergeBar::onTextButton()
 {
-    if (m_state.tables().isSelectingMergeTarget)
+    if (m_state.tables().isSelectingMergeTarget())
         m_state.tables().backToSelectingMergeSources();
     else
         m_state.tables().cancelMergingTables();
@@ -122,7 +122,7 @@ void MergeBar::onTextButton()
 
 void MergeBar::onMainButton()
 {
-    if (!m_state.tables().isSelectingMergeTarget) {
+    if (!m_state.tables().isSelectingMergeTarget()) {
         m_state.tables().startSelectingMergeTarget();
         return;
     }

@@ -149,9 +149,9 @@ MoveDialog::MoveDialog(PosState& state, QWidget* parent)
     const bool dark = state.settings().isDarkMode;
     const AppTheme& theme = AppTheme::forMode(dark);
     Look::dialogCard(this, theme);
-    if (state.tables().selectedFloor) {
-        m_shownFloorId = state.tables().selectedFloor->id;
-        m_openedFloor = state.tables().selectedFloor;
+    if (state.tables().selectedFloor()) {
+        m_shownFloorId = state.tables().selectedFloor()->id;
+        m_openedFloor = state.tables().selectedFloor();
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -286,7 +286,7 @@ const FloorModel* MoveDialog::shownFloor() const
 {
     if (!m_shownFloorId)
         return nullptr;
-    for (const FloorModel& floor : m_state.tables().floors) {
+    for (const FloorModel& floor : m_state.tables().floors()) {
         if (floor.id == *m_shownFloorId)
             return &floor;
     }
@@ -298,7 +298,7 @@ void MoveDialog::rebuildFloorChips()
     const KeptFocus kept(m_floorBox);
     clearRow(m_floorRow);
     const AppTheme& theme = AppTheme::forMode(m_state.settings().isDarkMode);
-    for (const FloorModel& floor : m_state.tables().floors) {
+    for (const FloorModel& floor : m_state.tables().floors()) {
         auto* chip = new QPushButton(floor.name, m_floorBox);
         chip->setObjectName(QStringLiteral("moveFloor%1").arg(floor.id));
         chip->setCheckable(true);
@@ -401,14 +401,14 @@ bool MoveDialog::warningShown() const { return !m_warning->isHidden(); }
 
 bool MoveDialog::isCurrentTable(int tableId) const
 {
-    return m_state.tables().selectedTable && m_state.tables().selectedTable->id == tableId;
+    return m_state.tables().selectedTable() && m_state.tables().selectedTable()->id == tableId;
 }
 
 void MoveDialog::refresh()
 {
     // The target as the latest refresh sees it, so its status is current.
     if (m_target) {
-        for (const FloorModel& floor : m_state.tables().floors)
+        for (const FloorModel& floor : m_state.tables().floors())
             for (const TableModel& table : floor.tables)
                 if (table.id == m_target->id)
                     m_target = table;

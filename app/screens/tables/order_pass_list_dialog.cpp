@@ -331,7 +331,7 @@ void OrderPassListDialog::redraw()
         m_body->setCurrentIndex(0);
         return;
     }
-    const QList<Json> orders = m_state.tables().activeOrderPassOrders;
+    const QList<Json> orders = m_state.tables().activeOrderPassOrders();
     if (orders.isEmpty()) {
         m_grid->setCards({});
         m_body->setCurrentWidget(m_empty);

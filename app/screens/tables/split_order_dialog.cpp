@@ -132,14 +132,14 @@ QCoro::Task<void> SplitOrderDialog::open(QWidget* anchor, PosState* state)
     const QList<CartItem> splitItems = dialog->splitItems();
     const QList<CartItem> remainingItems = dialog->remainingItems();
 
-    const std::optional<TableModel> table = store->tables().selectedTable;
+    const std::optional<TableModel> table = store->tables().selectedTable();
     const bool split = co_await store->tables().splitOrder(splitItems, remainingItems);
     if (!store || !split)
         co_return;
     ToastService::success(::tr(QStringLiteral("order_split_success")));
     // The cashier picks which part to open now.
     if (table && where) {
-        const QList<PosState::Json> orders = store->tables().tableOrders.value(table->id);
+        const QList<PosState::Json> orders = store->tables().tableOrders().value(table->id);
         if (!orders.isEmpty())
             OrderSelectionDialog::show(where, *store, *table, orders);
     }

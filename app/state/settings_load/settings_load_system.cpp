@@ -57,7 +57,7 @@ QCoro::Task<void> SettingsLoad::applySystemSettings(std::optional<Json> reply)
         co_await profile.updateStoreLogoImage(profile.storeLogo);
         if (!self)
             co_return;
-        QString webOrderBaseUrl = m_state.tables().dineInWebOrderBaseUrl;
+        QString webOrderBaseUrl = m_state.tables().dineInWebOrderBaseUrl();
         read.read("dineInWebOrderBaseUrl", webOrderBaseUrl, TerminalSettings::Pref::dineInWebOrderBaseUrl);
         m_state.tables().takeSettings({.dineInWebOrderBaseUrl = webOrderBaseUrl});
         settings.readGateway(read);

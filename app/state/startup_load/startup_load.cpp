@@ -320,8 +320,8 @@ QCoro::Task<void> StartupLoad::_readOpenOrder()
     _beginWait(kWaitOpenOrder);
     try {
         if (m_state.order().items().isEmpty()) {
-            if (m_state.order().serviceType() == ServiceType::dineIn && m_state.tables().selectedTable)
-                co_await m_state.tables().selectTable(*m_state.tables().selectedTable, std::nullopt);
+            if (m_state.order().serviceType() == ServiceType::dineIn && m_state.tables().selectedTable())
+                co_await m_state.tables().selectTable(*m_state.tables().selectedTable(), std::nullopt);
             else
                 co_await m_state.order().loadPendingOrderForServiceType(m_state.order().serviceType());
         }
@@ -425,8 +425,8 @@ QCoro::Task<void> StartupLoad::_loadPart(LoadProblems::Part part, Session::SignI
         co_await m_state.tables().refreshTables(false); // never raises: it keeps its error
         if (!self)
             co_return;
-        if (m_state.tables().tablesError)
-            throw std::runtime_error(m_state.tables().tablesError->toStdString());
+        if (m_state.tables().tablesError())
+            throw std::runtime_error(m_state.tables().tablesError()->toStdString());
         break;
     }
     case Part::activeShift: {

@@ -33,7 +33,7 @@ std::optional<OrderStatus> statusOf(const nlohmann::ordered_json& order)
 
 Tables::Tables(PosState& state) : QObject(&state), m_state(state)
 {
-    dineInWebOrderBaseUrl = state.settings().defaultText(TerminalSettings::Pref::dineInWebOrderBaseUrl);
+    m_dineInWebOrderBaseUrl = state.settings().defaultText(TerminalSettings::Pref::dineInWebOrderBaseUrl);
     // Any request but a read may have changed orders; it has landed, if at all, once it ended.
     connect(&state.api().network(), &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
         const QByteArray verb = reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
@@ -92,8 +92,8 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
 {
     QPointer<Tables> self(this);
     if (!silent) {
-        isLoadingTables = true;
-        tablesError.reset();
+        m_isLoadingTables = true;
+        m_tablesError.reset();
         notify();
     }
     const std::shared_ptr<FloorRead> read = currentFloorRead();
@@ -114,16 +114,16 @@ QCoro::Task<void> Tables::refreshTables(bool silent)
         if (!self)
             co_return;
         placeTablesOnTheFloorPlan();
-        tablesError.reset();
+        m_tablesError.reset();
     } catch (const std::exception& error) {
         if (!self)
             co_return;
         qCDebug(lcState).noquote() << QStringLiteral("Error refreshing tables: ") + QString::fromUtf8(error.what());
         if (!silent)
-            tablesError = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
+            m_tablesError = QString::fromUtf8(error.what()).remove(QStringLiteral("Exception: "));
     }
     if (!silent)
-        isLoadingTables = false;
+        m_isLoadingTables = false;
     notify();
 }
 
@@ -190,17 +190,29 @@ QCoro::Task<QMap<int, QList<Tables::Json>>> Tables::fetchOpenOrdersByTable()
     co_return grouped;
 }
 
+void Tables::setTableStatus(int tableId, TableStatus status)
+{
+    if (m_selectedTable && m_selectedTable->id == tableId)
+        m_selectedTable->status = status;
+    for (FloorModel& floor : m_floors) {
+        for (TableModel& table : floor.tables) {
+            if (table.id == tableId)
+                table.status = status;
+        }
+    }
+}
+
 void Tables::takeFloors(const QList<FloorModel>& read, const QMap<int, QList<Json>>& openByTable)
 {
-    floors = read;
-    if (!floors.isEmpty()) {
-        const auto same = selectedFloor
-            ? std::find_if(floors.begin(), floors.end(),
-                           [this](const FloorModel& f) { return f.id == selectedFloor->id; })
-            : floors.end();
-        selectedFloor = same != floors.end() ? *same : floors.first();
+    m_floors = read;
+    if (!m_floors.isEmpty()) {
+        const auto same = m_selectedFloor
+            ? std::find_if(m_floors.begin(), m_floors.end(),
+                           [this](const FloorModel& f) { return f.id == m_selectedFloor->id; })
+            : m_floors.end();
+        m_selectedFloor = same != m_floors.end() ? *same : m_floors.first();
     }
-    for (FloorModel& floor : floors) {
+    for (FloorModel& floor : m_floors) {
         for (TableModel& table : floor.tables) {
             const QList<Json> open = openByTable.value(table.id);
             const bool billing = std::any_of(open.begin(), open.end(),
@@ -210,20 +222,20 @@ void Tables::takeFloors(const QList<FloorModel>& read, const QMap<int, QList<Jso
                                           : TableStatus::occupied;
         }
     }
-    if (selectedTable) {
+    if (m_selectedTable) {
         std::optional<TableModel> found;
-        for (const FloorModel& floor : floors) {
+        for (const FloorModel& floor : m_floors) {
             for (const TableModel& table : floor.tables)
-                if (table.id == selectedTable->id) {
+                if (table.id == m_selectedTable->id) {
                     found = table;
                     break;
                 }
             if (found)
                 break;
         }
-        selectedTable = found;
+        m_selectedTable = found;
     }
-    tableOrders = openByTable;
+    m_tableOrders = openByTable;
 }
 
 void Tables::placeTablesOnTheFloorPlan()
@@ -240,8 +252,8 @@ void Tables::placeTablesOnTheFloorPlan()
 QCoro::Task<void> Tables::selectTable(TableModel table, std::optional<int> forceOrderId)
 {
     QPointer<Tables> self(this);
-    selectedTable = table;
-    isChangingTable = false;
+    m_selectedTable = table;
+    m_isChangingTable = false;
     // A move, split or merge cut short at this table is finished before the cart stands on it:
     // the cart's own writes would otherwise go over what the operation still owes.
     if (m_state.pendingWrites().owedOperationOn(std::nullopt, table.id)) {
@@ -250,14 +262,14 @@ QCoro::Task<void> Tables::selectTable(TableModel table, std::optional<int> force
             co_return;
         if (!finished) {
             ToastService::warning(::tr(QStringLiteral("order_operation_unfinished")));
-            if (selectedTable && selectedTable->id == table.id)
-                selectedTable.reset();
+            if (m_selectedTable && m_selectedTable->id == table.id)
+                m_selectedTable.reset();
             m_state.order().leaveOrderMovedAway();
             m_state.order().notify();
             notify();
             co_return;
         }
-        if (!selectedTable || selectedTable->id != table.id)
+        if (!m_selectedTable || m_selectedTable->id != table.id)
             co_return; // the cashier chose another table meanwhile
     }
     co_await m_state.order().loadTableOrder(std::move(table), forceOrderId);
@@ -265,36 +277,36 @@ QCoro::Task<void> Tables::selectTable(TableModel table, std::optional<int> force
 
 void Tables::selectFloor(const FloorModel& floor)
 {
-    selectedFloor = floor;
-    selectedTable.reset();
+    m_selectedFloor = floor;
+    m_selectedTable.reset();
     notify();
 }
 
 QCoro::Task<void> Tables::cancelChangeTable()
 {
     QPointer<Tables> self(this);
-    if (!selectedTable) {
+    if (!m_selectedTable) {
         // Closing the floor plan without a table leaves dine-in for the counter.
         co_await m_state.order().leaveDineInForCounter();
         if (!self)
             co_return;
     } else {
-        isChangingTable = false;
+        m_isChangingTable = false;
     }
     notify();
 }
 
 void Tables::pickCartTable()
 {
-    isChangingTable = true;
-    selectedTable.reset();
+    m_isChangingTable = true;
+    m_selectedTable.reset();
     refreshTables(); // not awaited: the floor plan shows its own progress
 }
 
 void Tables::startChangeTable()
 {
-    isChangingTable = true;
-    selectedTable.reset();
+    m_isChangingTable = true;
+    m_selectedTable.reset();
     m_state.order().leaveForAnotherTable(); // notifies
     refreshTables();                        // not awaited: the floor plan shows its own progress
 }

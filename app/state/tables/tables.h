@@ -37,25 +37,27 @@ public:
 
     explicit Tables(PosState& state);
 
-    QList<FloorModel> floors;
-    std::optional<FloorModel> selectedFloor;
-    std::optional<TableModel> selectedTable;
-    QMap<int, QList<Json>> tableOrders; // open orders by table id
-    bool isLoadingTables = false;
-    std::optional<QString> tablesError;
-    bool isChangingTable = false;
+    // What the floor plan shows. Only the operations below change it; tests plant it through
+    // TablesSeed (tests/support/tables_seed.h).
+    const QList<FloorModel>& floors() const { return m_floors; }
+    const std::optional<FloorModel>& selectedFloor() const { return m_selectedFloor; }
+    const std::optional<TableModel>& selectedTable() const { return m_selectedTable; }
+    const QMap<int, QList<Json>>& tableOrders() const { return m_tableOrders; } // open orders by table id
+    bool isLoadingTables() const { return m_isLoadingTables; }
+    const std::optional<QString>& tablesError() const { return m_tablesError; }
+    bool isChangingTable() const { return m_isChangingTable; }
     // Merge mode
-    bool isMergingTables = false;
-    QList<TableModel> mergeSourceTables;
-    bool isSelectingMergeTarget = false;
-    std::optional<TableModel> mergeTargetTable;
-    bool isMergeRunning = false; // keeps "Confirm Merge" from starting a second run
+    bool isMergingTables() const { return m_isMergingTables; }
+    const QList<TableModel>& mergeSourceTables() const { return m_mergeSourceTables; }
+    bool isSelectingMergeTarget() const { return m_isSelectingMergeTarget; }
+    const std::optional<TableModel>& mergeTargetTable() const { return m_mergeTargetTable; }
+    bool isMergeRunning() const { return m_isMergeRunning; }
     // Order passes and waiting numbers
-    QList<Json> activeOrderPassOrders;
-    OrderWaitingNumbers orderWaitingNumbers;
-    QString waitingNumberDate;
-    int waitingNumberSeq = 0;
-    QString dineInWebOrderBaseUrl; // installation "dineInWebOrderBaseUrl"
+    const QList<Json>& activeOrderPassOrders() const { return m_activeOrderPassOrders; }
+    const OrderWaitingNumbers& orderWaitingNumbers() const { return m_orderWaitingNumbers; }
+    const QString& waitingNumberDate() const { return m_waitingNumberDate; }
+    int waitingNumberSeq() const { return m_waitingNumberSeq; }
+    const QString& dineInWebOrderBaseUrl() const { return m_dineInWebOrderBaseUrl; }
 
     void notify() { emit changed(); }
 
@@ -181,11 +183,11 @@ signals:
 
 private:
     // The cart's view of the floor plan: its selected table and floor, and its numbers.
-    const std::optional<TableModel>& cartTable() const override { return selectedTable; }
-    const FloorModel* cartFloor() const override { return selectedFloor ? &*selectedFloor : nullptr; }
-    void leaveCartTable() override { selectedTable.reset(); }
+    const std::optional<TableModel>& cartTable() const override { return m_selectedTable; }
+    const FloorModel* cartFloor() const override { return m_selectedFloor ? &*m_selectedFloor : nullptr; }
+    void leaveCartTable() override { m_selectedTable.reset(); }
     void pickCartTable();
-    std::optional<QString> waitingNumberOf(int orderId) const override { return orderWaitingNumbers.value(orderId); }
+    std::optional<QString> waitingNumberOf(int orderId) const override { return m_orderWaitingNumbers.value(orderId); }
     // Plain forwarders: the compiler makes no thunk for a coroutine reached through a second base.
     QCoro::Task<void> refreshCartFloors(bool silent) override { return refreshTables(silent); }
     QCoro::Task<void> selectCartTable(TableModel table, std::optional<int> forceOrderId) override
@@ -249,6 +251,9 @@ private:
     // and gives each table the status of its open orders.
     void takeFloors(const QList<FloorModel>& read, const QMap<int, QList<Json>>& openByTable);
     void placeTablesOnTheFloorPlan();
+    // Gives the table of that id its status, on the selected table and in the floor list, so the
+    // floor plan shows it before the next refresh.
+    void setTableStatus(int tableId, TableStatus status);
     void requestLiveRefresh();
     QCoro::Task<void> runLiveRefreshes();
     QCoro::Task<void> runLiveCartWork();
@@ -275,7 +280,27 @@ private:
     QCoro::Task<void> takeOperationEnd(OrderOperation operation, PendingWrites::OperationEnd end);
     void sayOperationEnd(const OrderOperation& operation, PendingWrites::OperationEnd end);
 
+    // Tests plant a floor plan through it (tests/support/tables_seed.h).
+    friend class TablesSeed;
+
     PosState& m_state;
+    QList<FloorModel> m_floors;
+    std::optional<FloorModel> m_selectedFloor;
+    std::optional<TableModel> m_selectedTable;
+    QMap<int, QList<Json>> m_tableOrders;
+    bool m_isLoadingTables = false;
+    std::optional<QString> m_tablesError;
+    bool m_isChangingTable = false;
+    bool m_isMergingTables = false;
+    QList<TableModel> m_mergeSourceTables;
+    bool m_isSelectingMergeTarget = false;
+    std::optional<TableModel> m_mergeTargetTable;
+    bool m_isMergeRunning = false; // keeps "Confirm Merge" from starting a second run
+    QList<Json> m_activeOrderPassOrders;
+    OrderWaitingNumbers m_orderWaitingNumbers;
+    QString m_waitingNumberDate;
+    int m_waitingNumberSeq = 0;
+    QString m_dineInWebOrderBaseUrl;        // installation "dineInWebOrderBaseUrl"
     std::shared_ptr<FloorRead> m_floorRead; // the newest read sent
     quint64 m_floorReadsSent = 0;
     quint64 m_floorReadTaken = 0; // the newest read whose floors were taken

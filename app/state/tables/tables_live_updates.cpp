@@ -235,8 +235,9 @@ QCoro::Task<void> Tables::reloadLiveCart(std::optional<Json> remote)
     const OpenOrder before = OpenOrder::of(order);
     const quint64 asked = order.cartTurn();
     // The quiet refresh of the burst reads the floors already.
-    QCoro::Task<void> reload = order.serviceType() == ServiceType::dineIn && selectedTable ? selectTable(*selectedTable)
-                                                                                           : order.reloadCurrentOrder();
+    QCoro::Task<void> reload = order.serviceType() == ServiceType::dineIn && m_selectedTable
+        ? selectTable(*m_selectedTable)
+        : order.reloadCurrentOrder();
     const quint64 reading = order.cartTurn(); // the reload's read has begun, if it makes one
     co_await std::move(reload);
     if (!self)
@@ -304,7 +305,8 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
                 "Real-time sync: Ignored remote reload while local order sync is in-flight");
             co_return;
         }
-        const std::optional<int> currentTable = selectedTable ? std::optional<int>(selectedTable->id) : std::nullopt;
+        const std::optional<int> currentTable =
+            m_selectedTable ? std::optional<int>(m_selectedTable->id) : std::nullopt;
         qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Received update for order: %1, table: %2, "
                                                      "serviceType: %3. Current activeOrderId: %4, "
                                                      "current table: %5, current service: %6")
@@ -317,10 +319,10 @@ QCoro::Task<void> Tables::handleRemoteOrderUpdate(Json update)
         LiveCartWork work;
         if (order.activeOrderId() && orderId && *order.activeOrderId() == *orderId) {
             work.compareOrderId = *orderId;
-        } else if (order.serviceType() == ServiceType::dineIn && selectedTable && tableId
-                   && *tableId == selectedTable->id) {
+        } else if (order.serviceType() == ServiceType::dineIn && m_selectedTable && tableId
+                   && *tableId == m_selectedTable->id) {
             qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading current table order (")
-                    + selectedTable->name + QLatin1Char(')');
+                    + m_selectedTable->name + QLatin1Char(')');
             work.reload = true;
         } else if (order.serviceType() == ServiceType::orderPass) {
             qCDebug(lcState).noquote() << QStringLiteral("Real-time sync: Auto-reloading Order Pass orders");

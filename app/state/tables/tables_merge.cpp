@@ -203,77 +203,77 @@ QCoro::Task<bool> readMergeOrders(PosState& state, const QPointer<Tables>& self,
 
 void Tables::toggleMergingTablesMode()
 {
-    isMergingTables = !isMergingTables;
-    mergeSourceTables.clear();
-    isSelectingMergeTarget = false;
-    mergeTargetTable.reset();
+    m_isMergingTables = !m_isMergingTables;
+    m_mergeSourceTables.clear();
+    m_isSelectingMergeTarget = false;
+    m_mergeTargetTable.reset();
     notify();
 }
 
 void Tables::toggleTableSelectionForMerge(const TableModel& table)
 {
     const qsizetype removed =
-        mergeSourceTables.removeIf([&table](const TableModel& source) { return source.id == table.id; });
+        m_mergeSourceTables.removeIf([&table](const TableModel& source) { return source.id == table.id; });
     if (removed == 0)
-        mergeSourceTables.append(table);
+        m_mergeSourceTables.append(table);
     notify();
 }
 
 void Tables::startSelectingMergeTarget()
 {
-    isSelectingMergeTarget = true;
-    mergeTargetTable.reset();
+    m_isSelectingMergeTarget = true;
+    m_mergeTargetTable.reset();
     notify();
 }
 
 void Tables::setMergeTarget(const TableModel& table)
 {
-    mergeTargetTable = table;
+    m_mergeTargetTable = table;
     notify();
 }
 
 void Tables::backToSelectingMergeSources()
 {
-    isSelectingMergeTarget = false;
-    mergeTargetTable.reset();
+    m_isSelectingMergeTarget = false;
+    m_mergeTargetTable.reset();
     notify();
 }
 
 void Tables::cancelMergingTables()
 {
-    isMergingTables = false;
-    mergeSourceTables.clear();
-    isSelectingMergeTarget = false;
-    mergeTargetTable.reset();
+    m_isMergingTables = false;
+    m_mergeSourceTables.clear();
+    m_isSelectingMergeTarget = false;
+    m_mergeTargetTable.reset();
     notify();
 }
 
 QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
 {
-    if (mergeSourceTables.isEmpty() || !mergeTargetTable || isMergeRunning)
+    if (m_mergeSourceTables.isEmpty() || !m_mergeTargetTable || m_isMergeRunning)
         co_return false;
     QPointer<Tables> self(this);
     // Taps on the floor plan while the merge runs do not change what is merged.
-    const TableModel target = *mergeTargetTable;
-    const QList<TableModel> sources = mergeSourceTables;
-    isMergeRunning = true;
+    const TableModel target = *m_mergeTargetTable;
+    const QList<TableModel> sources = m_mergeSourceTables;
+    m_isMergeRunning = true;
     notify();
 
     std::exception_ptr failure;
     PendingWrites::OperationEnd end = PendingWrites::OperationEnd::done;
     try {
         MergeReads reads;
-        const bool alive = co_await readMergeOrders(m_state, self, showsMergedTable(selectedTable, target, sources),
+        const bool alive = co_await readMergeOrders(m_state, self, showsMergedTable(m_selectedTable, target, sources),
                                                     target, sources, reads);
         if (!alive) {
             if (self) {
-                isMergeRunning = false;
+                m_isMergeRunning = false;
                 notify();
             }
             co_return false;
         }
         OrderOperation operation =
-            TableOperationBuilders::merge(m_state, reads, target.id, ActiveOrder::dineInLabelFor(floors, target));
+            TableOperationBuilders::merge(m_state, reads, target.id, ActiveOrder::dineInLabelFor(m_floors, target));
         operation.tableIds.append(target.id);
         for (const TableModel& source : sources)
             if (source.id != target.id)
@@ -289,23 +289,23 @@ QCoro::Task<bool> Tables::mergeSelectedTablesAndCheckout()
     if (failure) {
         if (!self)
             co_return false;
-        isMergeRunning = false;
+        m_isMergeRunning = false;
         notify();
         std::rethrow_exception(failure);
     }
     if (end != PendingWrites::OperationEnd::done) {
         // Cut short or given up: the cashier was told; it is finished on its own, not merged again.
         cancelMergingTables();
-        isMergeRunning = false;
+        m_isMergeRunning = false;
         notify();
         co_return false;
     }
 
-    isMergeRunning = false;
-    isMergingTables = false;
-    isSelectingMergeTarget = false;
-    mergeSourceTables.clear();
-    mergeTargetTable.reset();
+    m_isMergeRunning = false;
+    m_isMergingTables = false;
+    m_isSelectingMergeTarget = false;
+    m_mergeSourceTables.clear();
+    m_mergeTargetTable.reset();
     selectTable(target); // loads the merged order into the cart; the refresh runs alongside
     co_await refreshTables();
     if (!self)

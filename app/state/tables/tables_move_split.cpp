@@ -42,21 +42,6 @@ CartItem copyWithQuantity(const CartItem& line, double quantity, double printedQ
 }
 
 double clampTo(double value, double low, double high) { return std::max(low, std::min(value, high)); }
-
-// Gives the table of that id its status, on the selected table and in the floor list, so the
-// floor plan shows it before the next refresh.
-void setTableStatus(PosState& state, int tableId, TableStatus status)
-{
-    if (state.tables().selectedTable && state.tables().selectedTable->id == tableId)
-        state.tables().selectedTable->status = status;
-    for (FloorModel& floor : state.tables().floors) {
-        for (TableModel& table : floor.tables) {
-            if (table.id == tableId)
-                table.status = status;
-        }
-    }
-}
-
 } // namespace
 
 Tables::MovedLine Tables::movedLine(const CartItem& cartLine, int cartIndex, double quantity)
@@ -80,9 +65,9 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
 {
     ActiveOrder& order = m_state.order();
     QPointer<Tables> self(this);
-    if (!selectedTable || !order.activeOrderId() || target.id == selectedTable->id)
+    if (!m_selectedTable || !order.activeOrderId() || target.id == m_selectedTable->id)
         co_return false;
-    const TableModel current = *selectedTable;
+    const TableModel current = *m_selectedTable;
     // The cart's order and the target's are written below: never over a write of this terminal
     // that may still land on either, nor under a sale of either that is held.
     const QList<int> noOtherOrders;
@@ -97,7 +82,7 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
     const std::optional<Json> targetOrder = co_await m_state.api().fetchPendingOrderByTable(target.id);
     if (!self)
         co_return false;
-    if (!selectedTable || selectedTable->id != current.id || !order.activeOrderId())
+    if (!m_selectedTable || m_selectedTable->id != current.id || !order.activeOrderId())
         co_return false; // the cashier left the table or its order while the target was read
     if (targetOrder) {
         const QList<int> targetIds{TableOperationBuilders::orderIdOf(*targetOrder)};
@@ -105,7 +90,7 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
         if (!self || !mayWrite)
             co_return false;
     }
-    const QString serviceType = ActiveOrder::dineInLabelFor(floors, target);
+    const QString serviceType = ActiveOrder::dineInLabelFor(m_floors, target);
 
     bool whole = moveAll;
     if (!whole && lines.size() == order.items().size()) {
@@ -124,7 +109,7 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
         operation = TableOperationBuilders::wholeMove(m_state, moving, target, targetOrder, serviceType);
         // The cart pushes nothing more to the order that leaves this table.
         order.leaveOrderMovedAway();
-        setTableStatus(m_state, current.id, TableStatus::available);
+        setTableStatus(current.id, TableStatus::available);
     } else {
         // What stays on the source is the cart's own document once the moved quantities are off it.
         QList<ActiveOrder::TakenQuantity> taken;
@@ -159,7 +144,7 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
         co_await selectTable(target);
     } else {
         const bool billing = order.activeOrderStatus() == OrderStatus::billing;
-        setTableStatus(m_state, current.id, billing ? TableStatus::billing : TableStatus::occupied);
+        setTableStatus(current.id, billing ? TableStatus::billing : TableStatus::occupied);
         co_await selectTable(current); // the source order as the back office now holds it
     }
     if (!self)
@@ -208,24 +193,24 @@ QCoro::Task<bool> Tables::splitOrder(QList<CartItem> splitItems, QList<CartItem>
     ActiveOrder& order = m_state.order();
     QPointer<Tables> self(this);
     try {
-        if (!selectedTable)
+        if (!m_selectedTable)
             co_return false;
         // The parts are written from the cart's lines: never over a write of the order that may
         // still land, nor under its held sale.
-        const int table = selectedTable->id;
+        const int table = m_selectedTable->id;
         const QList<int> noOtherOrders;
         const bool maySplit = co_await m_state.order().mayChangeWithCart(noOtherOrders, PendingWrites::Purpose::split);
         if (!self || !maySplit)
             co_return false;
-        if (!selectedTable || selectedTable->id != table)
+        if (!m_selectedTable || m_selectedTable->id != table)
             co_return false;
 
-        QString place = selectedTable->name;
-        if (selectedFloor)
-            place = selectedFloor->name + QStringLiteral(" - ") + place;
+        QString place = m_selectedTable->name;
+        if (m_selectedFloor)
+            place = m_selectedFloor->name + QStringLiteral(" - ") + place;
         OrderOperation operation = TableOperationBuilders::split(m_state, table, place, splitItems, remainingItems);
         operation.tableIds = {table};
-        operation.tableName = operationTableName(*selectedTable);
+        operation.tableName = operationTableName(*m_selectedTable);
         const PendingWrites::OperationEnd end = co_await runTableOperation(operation);
         if (!self || end != PendingWrites::OperationEnd::done)
             co_return false;

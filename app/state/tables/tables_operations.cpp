@@ -29,7 +29,7 @@ QString sentenceOf(OperationKind kind, OperationEnd end)
 
 QString Tables::operationTableName(const TableModel& table) const
 {
-    for (const FloorModel& floor : floors) {
+    for (const FloorModel& floor : m_floors) {
         for (const TableModel& t : floor.tables)
             if (t.id == table.id)
                 return t.name;
@@ -56,9 +56,9 @@ QCoro::Task<OperationEnd> Tables::runTableOperation(OrderOperation operation, Or
     if (operation.kind == OperationKind::orderPass)
         co_return end; // the next New Pass gives it out; the cart never stood on it
     // Nothing may write these tables' orders before the operation is finished: the cart leaves.
-    if (selectedTable && operation.touchesTable(selectedTable->id)) {
+    if (m_selectedTable && operation.touchesTable(m_selectedTable->id)) {
         m_state.order().leaveOrderMovedAway();
-        selectedTable.reset();
+        m_selectedTable.reset();
         m_state.order().notify();
     }
     co_await refreshTables();
@@ -77,7 +77,7 @@ QCoro::Task<void> Tables::takeOperationEnd(OrderOperation operation, OperationEn
         co_return;
     }
     // A cart at one of its tables with no order of its own takes what the table now holds.
-    if (selectedTable && operation.touchesTable(selectedTable->id) && !m_state.order().activeOrderId()
+    if (m_selectedTable && operation.touchesTable(m_selectedTable->id) && !m_state.order().activeOrderId()
         && m_state.order().items().isEmpty())
-        co_await selectTable(*selectedTable);
+        co_await selectTable(*m_selectedTable);
 }

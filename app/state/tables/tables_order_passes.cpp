@@ -72,7 +72,7 @@ Json Tables::orderPassTicketDocument(const QString& code) const
     ticket["paymentMethod"] = toText(PaymentKind::orderPass).toStdString();
     ticket["serviceType"] = toText(ServiceType::orderPass).toStdString();
     ticket["passCode"] = code.toStdString();
-    ticket["rawUrl"] = orderPassLink(dineInWebOrderBaseUrl, code).toStdString();
+    ticket["rawUrl"] = orderPassLink(m_dineInWebOrderBaseUrl, code).toStdString();
     ticket["cashierId"] = m_state.session().cashierId.toStdString();
     ticket["storeAddress"] = m_state.profile().active.storeAddress.toStdString();
     ticket["storePhone"] = m_state.profile().active.storePhone.toStdString();
@@ -128,7 +128,7 @@ QCoro::Task<bool> Tables::generateAndPrintNewOrderPass()
             throw std::runtime_error("the order pass made is not at the back office");
         const std::optional<int> id = OrderJson::wholeOrNone(*created, "id");
         const std::optional<QString> code = OrderJson::textOrNone(*created, "passCode");
-        selectedTable.reset();
+        m_selectedTable.reset();
         m_state.order().startOrderPass(id, code); // notifies
         if (code) {
             printed = co_await printOrderPassTicket(*code);
@@ -158,7 +158,7 @@ QCoro::Task<void> Tables::fetchActiveOrderPassOrders()
             if (isActivePass(order))
                 passes.append(order);
         }
-        activeOrderPassOrders = passes;
+        m_activeOrderPassOrders = passes;
         notify();
     } catch (const std::exception& error) {
         if (!self)

@@ -55,21 +55,21 @@ QString Tables::issueWaitingNumber(QString* notStored)
     prefs.open();
     const QString today = todayDateText();
     const QString suffix = m_state.branchSuffix();
-    const QString storedDate = prefs.getBranchText(dateKey(), suffix).value_or(waitingNumberDate);
-    const qint64 storedSeq = prefs.getBranchInt(seqKey(), suffix).value_or(waitingNumberSeq);
+    const QString storedDate = prefs.getBranchText(dateKey(), suffix).value_or(m_waitingNumberDate);
+    const qint64 storedSeq = prefs.getBranchInt(seqKey(), suffix).value_or(m_waitingNumberSeq);
 
     if (storedDate == today) {
-        waitingNumberDate = storedDate;
-        waitingNumberSeq = int(storedSeq) + 1;
+        m_waitingNumberDate = storedDate;
+        m_waitingNumberSeq = int(storedSeq) + 1;
     } else {
-        waitingNumberDate = today;
-        waitingNumberSeq = 1;
+        m_waitingNumberDate = today;
+        m_waitingNumberSeq = 1;
     }
-    const QString number = numberText(waitingNumberSeq);
+    const QString number = numberText(m_waitingNumberSeq);
     // A failed write leaves the new values in the fields: the next number of this session still
     // follows this one.
     try {
-        storeWaitingDay(prefs, suffix, waitingNumberDate, waitingNumberSeq);
+        storeWaitingDay(prefs, suffix, m_waitingNumberDate, m_waitingNumberSeq);
     } catch (const PreferenceError& error) {
         *notStored = error.text();
     }
@@ -99,23 +99,23 @@ void Tables::takeSettings(Settings settings)
 {
     if (settings.waitingNumbers) {
         Settings::WaitingNumbers& stored = *settings.waitingNumbers;
-        if (!waitingNumberDate.isEmpty() && waitingNumberDate == todayDateText()) {
-            waitingNumberSeq = std::max(waitingNumberSeq, stored.seq);
+        if (!m_waitingNumberDate.isEmpty() && m_waitingNumberDate == todayDateText()) {
+            m_waitingNumberSeq = std::max(m_waitingNumberSeq, stored.seq);
         } else {
-            waitingNumberDate = stored.date;
-            waitingNumberSeq = stored.seq;
+            m_waitingNumberDate = stored.date;
+            m_waitingNumberSeq = stored.seq;
         }
         if (stored.orders)
-            orderWaitingNumbers = std::move(*stored.orders);
+            m_orderWaitingNumbers = std::move(*stored.orders);
     }
     if (settings.dineInWebOrderBaseUrl)
-        dineInWebOrderBaseUrl = std::move(*settings.dineInWebOrderBaseUrl);
+        m_dineInWebOrderBaseUrl = std::move(*settings.dineInWebOrderBaseUrl);
 }
 
 QString Tables::getCurrentWaitingNumber() const
 {
-    if (waitingNumberDate == todayDateText() && waitingNumberSeq > 0)
-        return numberText(waitingNumberSeq);
+    if (m_waitingNumberDate == todayDateText() && m_waitingNumberSeq > 0)
+        return numberText(m_waitingNumberSeq);
     return QStringLiteral("001");
 }
 
@@ -123,23 +123,23 @@ QCoro::Task<void> Tables::resetWaitingNumber()
 {
     PreferenceStore& prefs = m_state.preferences();
     prefs.open();
-    waitingNumberDate = todayDateText();
-    waitingNumberSeq = 0;
+    m_waitingNumberDate = todayDateText();
+    m_waitingNumberSeq = 0;
     // The order map stays: orders that took a number keep it.
-    storeWaitingDay(prefs, m_state.branchSuffix(), waitingNumberDate, waitingNumberSeq);
+    storeWaitingDay(prefs, m_state.branchSuffix(), m_waitingNumberDate, m_waitingNumberSeq);
     notify();
     co_return;
 }
 
 QCoro::Task<bool> Tables::associateOrderWithWaitingNumber(int orderId, QString number)
 {
-    orderWaitingNumbers.insert(orderId, number);
+    m_orderWaitingNumbers.insert(orderId, number);
     try {
         PreferenceStore& prefs = m_state.preferences();
         prefs.open();
-        orderWaitingNumbers.keepNewest(keptOrderNumbers);
+        m_orderWaitingNumbers.keepNewest(keptOrderNumbers);
         Json map = Json::object();
-        for (const auto& [id, text] : orderWaitingNumbers)
+        for (const auto& [id, text] : m_orderWaitingNumbers)
             map[std::to_string(id)] = text.toStdString();
         const QString encoded = QString::fromStdString(map.dump());
         prefs.apply(
