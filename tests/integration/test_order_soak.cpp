@@ -179,7 +179,7 @@ class TestOrderSoak : public QObject {
     }
     TableModel tableById(PosState& state, int id)
     {
-        for (const FloorModel& floor : state.tables().floors)
+        for (const FloorModel& floor : state.tables().floors())
             for (const TableModel& table : floor.tables)
                 if (table.id == id)
                     return table;
@@ -196,7 +196,7 @@ class TestOrderSoak : public QObject {
             m_story << QStringLiteral("    opening the table raised: %1").arg(QString::fromUtf8(error.what()));
             return false;
         }
-        return state.tables().selectedTable && state.tables().selectedTable->id == table
+        return state.tables().selectedTable() && state.tables().selectedTable()->id == table
             && !state.order().orderLoadError();
     }
     int otherTable(int table) { return (table - 1 + 1 + draw(kTables - 1)) % kTables + 1; }
@@ -404,7 +404,7 @@ class TestOrderSoak : public QObject {
         } catch (const std::exception& error) {
             m_story << QStringLiteral("    merge raised: %1").arg(QString::fromUtf8(error.what()));
         }
-        if (tables.isMergingTables)
+        if (tables.isMergingTables())
             tables.cancelMergingTables();
         endFault();
         if (!done)
