@@ -97,7 +97,11 @@ struct Fault {
 
 int productOf(const Json& row) { return int(numberOr(row, "productId")); }
 
-bool isPaid(const Json& order) { return text(order.value("status", Json())) == QLatin1String("Invoice"); }
+// Null when a sale's line stands on no order, or on several: not paid then.
+bool isPaid(const Json& order)
+{
+    return order.is_object() && text(order.value("status", Json())) == QLatin1String("Invoice");
+}
 
 QList<quint32> seedsFrom(const QString& spec)
 {
