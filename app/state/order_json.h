@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 struct CartItem;
 
@@ -131,12 +134,8 @@ struct OrderJson {
         const auto rows = order.contains("orderItems") ? order.find("orderItems") : order.find("items");
         if (rows != order.end() && rows->is_array()) {
             for (const Json& row : *rows) {
-                if (!row.is_object())
-                    continue;
-                const Json quantity = number(row, "quantity");
-                lines.push_back(Json::array({wholeOf(row, "productId").value_or(0), text(row, "productName"),
-                                             quantity.is_null() ? Json(1.0) : quantity, text(row, "discountType"),
-                                             number(row, "discountValue")}));
+                if (row.is_object())
+                    lines.push_back(rowKey(row));
             }
         }
         Json shape = Json::object();
@@ -147,6 +146,144 @@ struct OrderJson {
         shape["serviceType"] = text(order, "serviceType");
         shape["customerId"] = number(order, "customerId");
         return shape;
+    }
+    // One row's part of shapeOf's lines: product, name, quantity and discount.
+    static Json rowKey(const Json& row)
+    {
+        if (row.is_array())
+            return row; // already one
+        const auto number = [&row](const char* key) {
+            const auto it = row.find(key);
+            return it != row.end() && it->is_number() ? Json(it->get<double>()) : Json();
+        };
+        const auto text = [&row](const char* key) {
+            const std::optional<QString> value = textOf(row, key);
+            return value ? Json(value->toStdString()) : Json();
+        };
+        const Json quantity = number("quantity");
+        return Json::array({wholeOf(row, "productId").value_or(0), text("productName"),
+                            quantity.is_null() ? Json(1.0) : quantity, text("discountType"), number("discountValue")});
+    }
+    // The rows of a list (or shapeOf's lines) by line: each line's row with its option rows after it.
+    static QList<Json> lineGroups(const Json& rows)
+    {
+        QList<Json> groups;
+        if (!rows.is_array())
+            return groups;
+        for (const Json& row : rows) {
+            if (!row.is_object() && !row.is_array())
+                continue;
+            const Json key = rowKey(row);
+            const QString name = key[1].is_string() ? QString::fromStdString(key[1].get<std::string>()) : QString();
+            if (isModifierRow(name) && !groups.isEmpty())
+                groups.last().push_back(row);
+            else
+                groups.append(Json::array({row}));
+        }
+        return groups;
+    }
+    static Json groupKey(const Json& group)
+    {
+        Json key = Json::array();
+        for (const Json& row : group)
+            key.push_back(rowKey(row));
+        return key;
+    }
+    // What a till changed from `base` (shapeOf's lines of the order as it last had it) to `mine`
+    // (its document's rows), done again on `theirs` (the order's rows as another till has left
+    // them since): lines it took out are taken out, lines it added are added, the lines both
+    // hold are written as the till has them (printed as far as either printed), and every other
+    // line stays. The till's whole document would write the other till's lines away.
+    static Json rebaseLines(const Json& theirs, const Json& base, const Json& mine)
+    {
+        QList<Json> removed;
+        for (const Json& group : lineGroups(base))
+            removed.append(groupKey(group));
+        QList<Json> added;
+        QList<Json> kept; // mine's lines that base had too
+        for (const Json& group : lineGroups(mine)) {
+            const qsizetype at = removed.indexOf(groupKey(group));
+            if (at >= 0) {
+                removed.removeAt(at);
+                kept.append(group);
+            } else {
+                added.append(group);
+            }
+        }
+        Json out = Json::array();
+        for (const Json& group : lineGroups(theirs)) {
+            const Json key = groupKey(group);
+            if (const qsizetype gone = removed.indexOf(key); gone >= 0) {
+                removed.removeAt(gone);
+                continue;
+            }
+            const auto own =
+                std::find_if(kept.begin(), kept.end(), [&key](const Json& g) { return groupKey(g) == key; });
+            if (own == kept.end()) {
+                for (const Json& row : group)
+                    out.push_back(documentRow(row));
+                continue;
+            }
+            for (std::size_t i = 0; i < own->size(); ++i) {
+                Json row = (*own)[i];
+                const auto printed = group[i].find("printedQuantity");
+                if (printed != group[i].end() && printed->is_number() && row.contains("printedQuantity")
+                    && row["printedQuantity"].is_number())
+                    row["printedQuantity"] = std::max(row["printedQuantity"].get<double>(), printed->get<double>());
+                out.push_back(std::move(row));
+            }
+            kept.erase(own);
+        }
+        for (const Json& group : added)
+            for (const Json& row : group)
+                out.push_back(row);
+        return out;
+    }
+    // Whether `current` already holds what `mine` changed from `base`: every line it added is
+    // there and every line it took out is gone, so made again it would change nothing. False
+    // when it changed no line (nothing tells then).
+    static bool holdsChange(const Json& current, const Json& base, const Json& mine)
+    {
+        const auto countsOf = [](const Json& rows) {
+            std::map<std::string, int> counts;
+            for (const Json& group : lineGroups(rows))
+                ++counts[groupKey(group).dump()];
+            return counts;
+        };
+        const std::map<std::string, int> before = countsOf(base);
+        const std::map<std::string, int> after = countsOf(mine);
+        const std::map<std::string, int> now = countsOf(current);
+        const auto count = [](const std::map<std::string, int>& counts, const std::string& key) {
+            const auto it = counts.find(key);
+            return it == counts.end() ? 0 : it->second;
+        };
+        bool changed = false;
+        std::map<std::string, int> keys = before;
+        keys.insert(after.begin(), after.end());
+        for (const auto& [key, unused] : keys) {
+            const int was = count(before, key);
+            const int wanted = count(after, key);
+            const int is = count(now, key);
+            if (wanted > was && is < wanted)
+                return false; // a line it added is not there
+            if (wanted < was && is > wanted)
+                return false; // a line it took out is still there
+            changed = changed || wanted != was;
+        }
+        return changed;
+    }
+    // A row of the back office's "orderItems" as the terminal's "items" write it.
+    static Json documentRow(const Json& row)
+    {
+        Json out = Json::object();
+        for (const char* key :
+             {"productId", "productName", "quantity", "printedQuantity", "discountType", "discountValue",
+              "discountAmount", "comment", "productStockItemId", "serialNumber", "lotBatchNumber", "expirationDate"}) {
+            const auto it = row.find(key);
+            if (it != row.end())
+                out[key] = *it;
+        }
+        return out;
     }
     // Whether `order` still has the shape `known` (from shapeOf; an older outbox kept the lines
     // alone, as linesOf gives them).

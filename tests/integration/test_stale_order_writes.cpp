@@ -289,6 +289,52 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QVERIFY2(told("order_paid_elsewhere"), qPrintable(toastTexts().join(QLatin1Char('\n'))));
     }
+
+    // Till B adds a Tea; till A, which read the order before it, adds a Water: its write is made
+    // on the order as it stands, not its whole cart over B's Tea. Broken off or lost, and the
+    // cashier at once on another table, A's Water still reaches the order, once.
+    void aChangeIsMadeOnTheOrderAsItStands_data()
+    {
+        QTest::addColumn<QString>("fault"); // on A's write; empty: none
+        QTest::addColumn<bool>("leaves");   // A's cashier opens another table at once
+        QTest::newRow("answered") << QString() << false;
+        QTest::newRow("reset, another table opened") << QStringLiteral("reset") << true;
+        QTest::newRow("lost, another table opened") << QStringLiteral("lost") << true;
+    }
+    void aChangeIsMadeOnTheOrderAsItStands()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, leaves);
+        const int id = bothTillsAtTheOrder();
+        QVERIFY(id != 0);
+        ActiveOrder& b = m_tillB->order();
+        b.addToCart(tea(), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!b.isWritingOrder() && !b.cartWrite());
+        QCOMPARE(productNames(orderAtBackOffice(id)), (QStringList{QStringLiteral("Latte"), QStringLiteral("Tea")}));
+
+        if (!fault.isEmpty())
+            QVERIFY(m_backoffice.script(
+                saleRecords::faultScript(QStringLiteral("PUT"), QStringLiteral("/api/orders/%1").arg(id), fault)));
+        ActiveOrder& a = m_tillA->order();
+        a.addToCart(kit::product(22, QStringLiteral("Water"), 1.0), DiscountType::percentage, {}, 0);
+        if (leaves) {
+            QTRY_VERIFY(!a.isWritingOrder());
+            awaitTask(m_tillA->tables().selectTable(kit::table(2, QStringLiteral("T2"))));
+        }
+        const auto sorted = [this, id] {
+            QStringList names = productNames(orderAtBackOffice(id));
+            names.sort();
+            return names;
+        };
+        const QStringList whole{QStringLiteral("Latte"), QStringLiteral("Tea"), QStringLiteral("Water")};
+        QTRY_COMPARE_WITH_TIMEOUT(sorted(), whole, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(m_tillA->pendingWrites().settled()), 30000);
+        QCOMPARE(sorted(), whole);
+        int open = 0;
+        for (const Json& order : awaitTask(m_backoffice.api().fetchOrders()))
+            open += text(order["status"]) == QLatin1String("Pending") ? 1 : 0;
+        QCOMPARE(open, 1);
+    }
 };
 
 KIRRALO_TEST_MAIN(TestStaleOrderWrites)

@@ -425,7 +425,7 @@ private:
     OrderWrite nextCartWrite();
     // The back office's answer to a push the cart still stands at: its id (after a create),
     // status, pass code and shape. Notifies.
-    void adoptPushAnswer(const Json& answer, bool created);
+    void adoptPushAnswer(const Json& answer, bool created, const QList<CartItem>& sent, const Json& sentLines);
     // Reads back the cart's write: true when it landed, false when it did not, none while the
     // back office cannot tell yet.
     QCoro::Task<std::optional<bool>> resolveUnknownWrite();
@@ -452,6 +452,27 @@ private:
     void awaitCartWriteSettled();
     void hearWriteSettled(int landed);
     bool m_cartWriteAwaited = false;
+    // The cart's changes are counted, and where each was made: what the back office has not
+    // answered when the cashier takes the cart elsewhere goes on through the door's lane for that
+    // place (keepUnpushedChanges), and comes back to a cart that returns there first.
+    struct ChangePlace {
+        std::optional<int> tableId;
+        ServiceType serviceType = ServiceType::dineIn;
+        QString label;
+    };
+    void noteCartChange();
+    void forgetCartChanges(); // the cart is what the back office holds, or nothing owed
+    void keepUnpushedChanges();
+    // The door made the cart's changes on the order as another till had left it: the cart takes
+    // that order's lines, with the changes made since `sent` went made again on them.
+    void rebaseOnAnswer(const Json& answer, const QList<CartItem>& sent);
+    Json lineKey(const CartItem& line) const;
+    quint64 m_changeSeq = 0;   // changes asked to be pushed at this place
+    quint64 m_pushedSeq = 0;   // those the back office has answered
+    quint64 m_lastPushSeq = 0; // those the newest push carries, and its reference
+    QString m_lastPushReference;
+    quint64 m_placeTurn = 0; // a new one each time the cart's changes are left behind or let go
+    ChangePlace m_changePlace;
     // The end of a voided or deleted order on this terminal: empty cart, no order, no table.
     QCoro::Task<void> forgetActiveOrder();
     // Id, status and cart lines of an order read back; raises on a value of the wrong kind,

@@ -49,7 +49,10 @@ ActiveOrder::ActiveOrder(PosState& state) : QObject(&state), m_state(state)
         closed["status"] = toText(closedAs).toStdString();
         leaveEndedOrder(closed);
     });
-    connect(&state.session(), &Session::signedOut, this, &ActiveOrder::clearCart);
+    connect(&state.session(), &Session::signedOut, this, [this] {
+        keepUnpushedChanges(); // the cashier's lines still go to their order
+        clearCart();
+    });
 }
 
 bool ActiveOrder::stockGuardApplies(const Product& product) const
@@ -241,6 +244,7 @@ void ActiveOrder::clearCart()
 
 void ActiveOrder::emptyCart()
 {
+    forgetCartChanges();
     m_items.clear();
     m_pendingCancellations.clear();
     m_discountPercentage = 0;
@@ -335,6 +339,7 @@ void ActiveOrder::forgetSplitOrder()
 
 void ActiveOrder::leaveForAnotherTable()
 {
+    keepUnpushedChanges();
     m_activeOrderId.reset();
     m_activeOrderStatus.reset();
     m_passCode.reset();
@@ -343,6 +348,7 @@ void ActiveOrder::leaveForAnotherTable()
 
 void ActiveOrder::startOrderPass(std::optional<int> orderId, std::optional<QString> code)
 {
+    keepUnpushedChanges();
     m_activeOrderId = orderId;
     m_passCode = code;
     m_serviceType = ServiceType::orderPass;

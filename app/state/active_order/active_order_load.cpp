@@ -91,6 +91,7 @@ void ActiveOrder::adoptOrder(const Json& order)
     }
     m_activeOrderId = OrderJson::wholeOrNone(order, "id");
     m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOrNone(order, "status"));
+    forgetCartChanges(); // the cart is the order as read now
     readOrderLines(items, &m_items);
     confirmOrder(order);
     adoptHeldSaleOf(order); // a sale of this order still in the outbox keeps it from edits
@@ -153,6 +154,7 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(ServiceType type)
         const std::optional<Json> order = co_await m_state.api().fetchPendingOrderByServiceType(toText(type));
         if (!self || readOvertaken(turn))
             co_return;
+        keepUnpushedChanges(); // only now: a load that fails leaves the cart as it stands
         if (!order) {
             m_activeOrderId.reset();
             m_activeOrderStatus.reset();
@@ -195,6 +197,7 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
 {
     QPointer<ActiveOrder> self(this);
     resetOrderLoad([this, table, forceOrderId]() { place().selectCartTable(table, forceOrderId); });
+    keepUnpushedChanges();
     m_activeOrderId.reset();
     m_activeOrderStatus.reset();
     m_passCode.reset();
@@ -246,6 +249,7 @@ QCoro::Task<bool> ActiveOrder::loadOrderByPassCode(QString code)
             _endOrderLoad();
             co_return false;
         }
+        keepUnpushedChanges();
         m_passCode = OrderJson::textOrNone(*order, "passCode");
         m_serviceType = ServiceType::orderPass;
         place().leaveCartTable();

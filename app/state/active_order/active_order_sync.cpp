@@ -193,6 +193,7 @@ QCoro::Task<void> ActiveOrder::syncActiveOrder()
 {
     if (m_serviceType == ServiceType::dineIn && !place().cartTable())
         co_return;
+    noteCartChange();
     ++m_syncRequestCount;
     if (m_isSyncingOrder) {
         m_syncRequestedAgain = true; // the running loop carries this change in its next pass
@@ -267,6 +268,8 @@ ActiveOrder::OrderWrite ActiveOrder::nextCartWrite()
     write.reference = m_activeOrderId ? PendingWrites::newReference() : takeOrderReference();
     write.tableId = selectedTableId();
     write.serviceType = m_serviceType;
+    if (m_activeOrderId && m_confirmedShape.is_object())
+        write.base = m_confirmedShape["lines"];
     return write;
 }
 
@@ -284,13 +287,21 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
     const OrderWrite write = nextCartWrite();
     Json document = buildOrderDocument();
     m_cartWriteAwaited = false; // this push carries whatever waited
+    const quint64 carries = m_changeSeq;
+    const quint64 placeTurn = m_placeTurn;
+    const QList<CartItem> sent = m_items;
+    const Json sentLines = OrderJson::shapeOf(document)["lines"];
+    m_lastPushSeq = carries;
+    m_lastPushReference = write.reference;
     try {
         const Json answer = co_await m_state.pendingWrites().send(write, std::move(document));
         if (!self)
             co_return PassEnd::gone;
+        if (m_placeTurn == placeTurn)
+            m_pushedSeq = std::max(m_pushedSeq, carries);
         // An answer for a table or service type the cashier has left belongs to that order, not this cart.
         if (selectedTableId() == write.tableId && m_serviceType == write.serviceType)
-            adoptPushAnswer(answer, !write.orderId);
+            adoptPushAnswer(answer, !write.orderId, sent, sentLines);
         co_return PassEnd::next;
     } catch (const std::exception& error) {
         if (!self)
@@ -308,8 +319,10 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
     co_return PassEnd::stop;
 }
 
-void ActiveOrder::adoptPushAnswer(const Json& answer, bool created)
+void ActiveOrder::adoptPushAnswer(const Json& answer, bool created, const QList<CartItem>& sent, const Json& sentLines)
 {
+    if (!created && OrderJson::shapeOf(answer)["lines"] != sentLines)
+        rebaseOnAnswer(answer, sent);
     const std::optional<int> idBefore = m_activeOrderId;
     const std::optional<StoredWord<OrderStatus>> statusBefore = m_activeOrderStatus;
     const std::optional<QString> passBefore = m_passCode;
@@ -329,6 +342,7 @@ void ActiveOrder::adoptPushAnswer(const Json& answer, bool created)
 QCoro::Task<void> ActiveOrder::setServiceType(ServiceType type)
 {
     QPointer<ActiveOrder> self(this);
+    keepUnpushedChanges();
     m_serviceType = type;
     m_activeOrderId.reset();
     m_activeOrderStatus.reset();

@@ -1,4 +1,5 @@
 #include "l10n/app_localizations.h"
+#include "models/money_format.h"
 #include "models/order_status.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
@@ -50,6 +51,61 @@ QString ActiveOrder::takeOrderReference()
 
 void ActiveOrder::awaitCartWriteSettled() { m_cartWriteAwaited = true; }
 
+void ActiveOrder::noteCartChange()
+{
+    ++m_changeSeq;
+    m_changePlace = ChangePlace{selectedTableId(), m_serviceType, serviceTypeLabel()};
+}
+
+void ActiveOrder::forgetCartChanges()
+{
+    ++m_placeTurn;
+    m_changeSeq = m_pushedSeq = m_lastPushSeq = 0;
+    m_lastPushReference.clear();
+}
+
+void ActiveOrder::keepUnpushedChanges()
+{
+    ++m_placeTurn; // a push still on its way no longer answers for this cart
+    const quint64 made = std::exchange(m_changeSeq, 0);
+    const quint64 answered = std::exchange(m_pushedSeq, 0);
+    const quint64 carried = std::exchange(m_lastPushSeq, 0);
+    const QString carrier = std::exchange(m_lastPushReference, QString());
+    m_syncRequestedAgain = false; // what the running push would carry next is the change kept here
+    m_cartWriteAwaited = false;
+    // Nothing owed; or a sale owns the order (its invoice carries the lines); or the order is
+    // closed, which no write reopens.
+    if (made <= answered || m_isCompletingSale || isSaleHeld() || (m_items.isEmpty() && !m_activeOrderId)
+        || m_activeOrderStatus == OrderStatus::voided || m_activeOrderStatus == OrderStatus::invoice)
+        return;
+    if (m_changePlace.serviceType == ServiceType::dineIn && !m_changePlace.tableId)
+        return;
+    try {
+        OrderJson::requireSale(m_items);
+    } catch (const OrderJson::NotASale&) {
+        return; // never pushed from here either
+    }
+    PendingWrites::KeptChange change;
+    change.write.kind = m_activeOrderId ? Kind::update : Kind::create;
+    change.write.orderId = m_activeOrderId;
+    // A create keeps the cart's reference, which an earlier create of these lines may have made
+    // its order under; the cart's next place takes a new one.
+    if (!m_activeOrderId)
+        change.write.reference =
+            m_orderReference.isEmpty() ? PendingWrites::newReference() : std::exchange(m_orderReference, QString());
+    change.write.tableId = m_changePlace.tableId;
+    change.write.serviceType = m_changePlace.serviceType;
+    if (m_activeOrderId && m_confirmedShape.is_object())
+        change.write.base = m_confirmedShape["lines"];
+    change.document = buildOrderDocument();
+    change.document["tableId"] = m_changePlace.serviceType == ServiceType::dineIn && m_changePlace.tableId
+        ? Json(*m_changePlace.tableId)
+        : Json();
+    change.document["serviceType"] = m_changePlace.label.toStdString();
+    change.carriedBy = carried == made ? carrier : QString();
+    m_state.pendingWrites().keepCartChange(std::move(change));
+}
+
 void ActiveOrder::hearWriteSettled(int landed)
 {
     // The door has told what the cart's write in doubt did: the changes that waited behind it go
@@ -61,6 +117,38 @@ void ActiveOrder::hearWriteSettled(int landed)
     m_cartWriteAwaited = false;
     if (!m_isCompletingSale && !isSaleHeld())
         startOrderPush();
+}
+
+ActiveOrder::Json ActiveOrder::lineKey(const CartItem& line) const
+{
+    return OrderJson::groupKey(buildItemsList({line}, m_state.money().decimals()));
+}
+
+void ActiveOrder::rebaseOnAnswer(const Json& answer, const QList<CartItem>& sent)
+{
+    QList<CartItem> lines;
+    try {
+        readOrderLines(answer.value("orderItems", Json::array()), &lines);
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("The order's answer was not taken: ") + errorText(error);
+        return;
+    }
+    QList<Json> gone;
+    for (const CartItem& line : sent)
+        gone.append(lineKey(line));
+    for (const CartItem& line : m_items) {
+        if (const qsizetype at = gone.indexOf(lineKey(line)); at >= 0)
+            gone.removeAt(at);
+        else
+            lines.append(line); // added since the push went
+    }
+    for (const Json& key : gone) { // taken out since
+        const auto it = std::find_if(lines.begin(), lines.end(), [&](const CartItem& l) { return lineKey(l) == key; });
+        if (it != lines.end())
+            lines.erase(it);
+    }
+    m_items = lines;
+    notify();
 }
 
 QCoro::Task<bool> ActiveOrder::settleOrderWrites()

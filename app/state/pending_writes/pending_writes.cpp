@@ -1,6 +1,7 @@
 #include "state/pending_writes/pending_writes.h"
 
 #include "l10n/app_localizations.h"
+#include "models/json_read.h"
 #include "models/order_status.h"
 #include "services/api_error.h"
 #include "services/api_service.h"
@@ -38,6 +39,9 @@ bool isClosedOrder(const Json& order)
     const QString status = OrderJson::textOf(order, "status").value_or(QString());
     return isText(status, OrderStatus::invoice) || isText(status, OrderStatus::voided);
 }
+
+// How far the back office's clock may stand from the till's, for an order's making moment.
+constexpr int kClockDifferenceS = 120;
 
 // How often a write missing from the read-back is sent again before it waits for its window.
 constexpr int kMostRepeats = 3;
@@ -169,7 +173,8 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
     if (write.orderId && (write.kind == Kind::update || write.kind == Kind::clear)) {
         if (outbox().findOrder(*write.orderId) && write.ofCart && write.kind == Kind::update)
             throw ApiError(::tr(QStringLiteral("sale_held_notice"))); // its held sale writes it
-        const std::optional<OrderStatus> closed = co_await closedBeforeWrite(*write.orderId);
+        std::optional<Json> current;
+        const std::optional<OrderStatus> closed = co_await closedBeforeWrite(*write.orderId, &current);
         if (!self)
             throw std::runtime_error("the terminal closed before the order's write went");
         if (closed) {
@@ -179,6 +184,15 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
             emit writeWithheld(*write.orderId, *closed);
             throw ApiError(::tr(*closed == OrderStatus::voided ? QStringLiteral("order_voided_elsewhere")
                                                                : QStringLiteral("order_paid_elsewhere")));
+        }
+        // Another till wrote the order since the cart last had it: the cart's changes are made on
+        // the order as it stands, not its whole document over the other till's lines.
+        if (write.kind == Kind::update && write.ofCart && write.base.is_array() && current
+            && OrderJson::shapeOf(*current)["lines"] != write.base) {
+            body["items"] = OrderJson::rebaseLines(current->value("orderItems", Json::array()), write.base,
+                                                   body.value("items", Json::array()));
+            qCDebug(lcState).noquote()
+                << QStringLiteral("Order %1 changed elsewhere: the cart's changes are made on it").arg(*write.orderId);
         }
     }
     const QString reference = write.reference;
@@ -228,6 +242,8 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
         dropAnsweredWrite(reference);
     else
         scheduleSettle(); // the back office may have applied it: read back before anything goes
+    if (!failed && writesOrder && write.ofCart)
+        hearCartWriteLanded(write, answer);
     emit writeEnded(reference);
     if (failed)
         std::rethrow_exception(failed);
@@ -321,7 +337,7 @@ void PendingWrites::learnAnswer(const OrderWrite& write, const Json& answer)
     }
 }
 
-QCoro::Task<std::optional<OrderStatus>> PendingWrites::closedBeforeWrite(int orderId)
+QCoro::Task<std::optional<OrderStatus>> PendingWrites::closedBeforeWrite(int orderId, std::optional<Json>* read)
 {
     QPointer<PendingWrites> self(this);
     if (const std::optional<OrderStatus> known = closedStatus(orderId))
@@ -340,6 +356,8 @@ QCoro::Task<std::optional<OrderStatus>> PendingWrites::closedBeforeWrite(int ord
     if (!OrderJson::isOrder(*current, orderId))
         throw ApiError(::tr(QStringLiteral("order_write_unknown")));
     learnOrder(*current);
+    if (read)
+        *read = *current;
     co_return closedStatus(orderId);
 }
 
@@ -448,6 +466,40 @@ QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findOrderByRefere
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findCreatedOrder(OrderWrite write)
+{
+    const QList<Json> orders = co_await m_state.api().fetchOrders();
+    std::optional<Json> sameLines;
+    int alike = 0;
+    for (const Json& order : orders) {
+        if (!OrderJson::isOrder(order))
+            continue;
+        if (OrderJson::textOf(order, "transactionNumber") == write.reference)
+            co_return order;
+        // Another till's write over the order since replaced the reference: the order is known by
+        // what the create put there. At its table, an order made since the create went (give or
+        // take the clocks' difference) that begins with exactly its lines is the one it made: the
+        // cart creates only where it found none.
+        if (!write.tableId || !write.shape.is_object() || !write.sentAt.isValid()
+            || OrderJson::wholeOf(order, "tableId") != write.tableId)
+            continue;
+        const std::optional<QDateTime> madeAt =
+            JsonRead::parseIsoDateTime(OrderJson::textOf(order, "orderDate").value_or(QString()));
+        if (!madeAt || *madeAt < write.sentAt.addSecs(-kClockDifferenceS))
+            continue;
+        const Json& made = write.shape["lines"];
+        const Json lines = OrderJson::shapeOf(order)["lines"];
+        if (!made.is_array() || made.empty() || lines.size() < made.size()
+            || !std::equal(made.begin(), made.end(), lines.begin()))
+            continue;
+        sameLines = order;
+        ++alike;
+    }
+    if (alike == 1)
+        co_return sameLines;
+    co_return std::nullopt; // none, or more than one it could be: not told apart
+}
+
 QCoro::Task<std::optional<bool>> PendingWrites::settleOrderWrite(QString reference)
 {
     QPointer<PendingWrites> self(this);
@@ -498,7 +550,7 @@ QCoro::Task<std::optional<bool>> PendingWrites::readBackWrite(QString reference)
     ReadBack found;
     try {
         if (write.kind == Kind::create) {
-            found.landed = co_await findOrderByReference(write.reference);
+            found.landed = co_await findCreatedOrder(write);
         } else {
             found.current = co_await m_state.api().fetchOrderById(*write.orderId);
             if (!found.current) {
@@ -508,6 +560,12 @@ QCoro::Task<std::optional<bool>> PendingWrites::readBackWrite(QString reference)
             } else if (!OrderJson::isOrder(*found.current, write.orderId)) {
                 throw std::runtime_error("the read-back is not the order");
             } else if (learnOrder(*found.current); showsWrite(write, *found.current)) {
+                found.landed = *found.current;
+            } else if (write.kind == Kind::update && write.base.is_array() && write.shape.is_object()
+                       && OrderJson::holdsChange(found.current->value("orderItems", Json::array()), write.base,
+                                                 write.shape["lines"])) {
+                // Another till wrote over it since, and its lines are there: known by what it did.
+                // Made again on that order, its lines would be there twice.
                 found.landed = *found.current;
             }
         }
@@ -538,6 +596,8 @@ QCoro::Task<std::optional<bool>> PendingWrites::readBackWrite(QString reference)
         co_return false;
     }
     dropOrderWrite(reference);
+    if (write.ofCart)
+        hearCartWriteLanded(write, *found.landed);
     emit orderWriteLanded(write, *found.landed);
     co_return true;
 }
@@ -597,8 +657,11 @@ QCoro::Task<bool> PendingWrites::settled()
     const bool operationsDone = co_await finishOperations();
     if (!self)
         co_return false;
+    co_await sendKeptChanges();
+    if (!self)
+        co_return false;
     m_settling = false;
-    const bool none = outbox().orderWrites().isEmpty() && operationsDone;
+    const bool none = outbox().orderWrites().isEmpty() && operationsDone && m_kept.isEmpty();
     if (!none)
         scheduleSettle();
     emit settlePassEnded();
@@ -704,4 +767,135 @@ QCoro::Task<bool> PendingWrites::settleCreatesAt(std::optional<int> tableId)
             co_return false;
     }
     co_return true;
+}
+
+void PendingWrites::hearCartWriteLanded(const OrderWrite& write, const Json& order)
+{
+    if (write.kind == Kind::create) {
+        if (const std::optional<int> made = OrderJson::wholeOf(order, "id")) {
+            m_made.insert(write.reference, *made);
+            m_madeLines.insert(write.reference, write.shape.is_object() ? write.shape["lines"] : Json());
+        }
+    }
+    for (auto kept = m_kept.begin(); kept != m_kept.end(); ++kept) {
+        if (kept->carriedBy == write.reference) {
+            m_kept.erase(kept);
+            return;
+        }
+    }
+}
+
+void PendingWrites::keepCartChange(KeptChange change)
+{
+    // A create is kept by its place, an update by its order: a later change of either replaces it.
+    const QString key = change.write.orderId ? QStringLiteral("order %1").arg(*change.write.orderId)
+                                             : QStringLiteral("create at %1 %2")
+                                                   .arg(change.write.tableId.value_or(-1))
+                                                   .arg(toText(change.write.serviceType));
+    change.serial = ++m_keptSerial;
+    m_kept.insert(key, std::move(change));
+    m_keptTries.remove(key);
+    sendKeptChange(key); // not awaited: it goes when its lane lets it
+}
+
+QCoro::Task<void> PendingWrites::sendKeptChanges()
+{
+    QPointer<PendingWrites> self(this);
+    const QStringList keys = m_kept.keys();
+    for (const QString& key : keys) {
+        co_await sendKeptChange(key);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<void> PendingWrites::sendKeptChange(QString key)
+{
+    QPointer<PendingWrites> self(this);
+    if (m_sendingKept.contains(key))
+        co_return;
+    m_sendingKept.insert(key);
+    // A change refused this many times (never sent, or refused by the back office) is given up.
+    constexpr int kMostKeptTries = 8;
+    const auto pending = [this](const QString& reference) {
+        return !reference.isEmpty() && (m_inFlight.contains(reference) || outbox().findOrderWrite(reference));
+    };
+    for (;;) {
+        const auto found = m_kept.constFind(key);
+        if (found == m_kept.constEnd())
+            break;
+        const KeptChange change = *found;
+        OrderWrite write = change.write;
+        // What went before at this order or place is known first: the write that carried these
+        // very lines (landed, nothing is owed), a create of the same reference, or any other.
+        QString before;
+        if (pending(change.carriedBy))
+            before = change.carriedBy;
+        else if (pending(write.reference))
+            before = write.reference;
+        else if (const std::optional<OrderWrite> held = orderWriteFor(write.orderId, write.tableId, write.serviceType))
+            before = held->reference;
+        if (!before.isEmpty()) {
+            const std::optional<bool> landed = co_await settleOrderWrite(before);
+            if (!self)
+                co_return;
+            if (!landed)
+                break; // still unknown: the next pass asks again
+            continue;
+        }
+        if (write.kind == Kind::create) {
+            // Its place's create landed meanwhile: the change goes to the order it made.
+            if (const auto made = m_made.constFind(write.reference); made != m_made.constEnd()) {
+                write.base = m_madeLines.value(write.reference); // its changes since are made on it
+                write.kind = Kind::update;
+                write.orderId = *made;
+                write.reference = newReference();
+            }
+        } else {
+            write.reference = newReference();
+        }
+        m_kept[key].write = write;
+        m_kept[key].carriedBy = write.reference;
+        std::exception_ptr failed;
+        try {
+            co_await send(write, change.document);
+        } catch (const std::exception&) {
+            failed = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        const bool same = m_kept.contains(key) && m_kept.value(key).serial == change.serial;
+        if (!failed) {
+            if (same)
+                m_kept.remove(key); // answered (hearCartWriteLanded has dropped it already)
+            continue;               // a newer change of the place, kept meanwhile, goes next
+        }
+        try {
+            std::rethrow_exception(failed);
+        } catch (const std::exception& error) {
+            if (write.orderId && closedStatus(*write.orderId)) {
+                // Paid or voided elsewhere: never written over, and the cashier is told its lines are not on it.
+                if (same)
+                    m_kept.remove(key);
+                qCWarning(lcState).noquote()
+                    << QStringLiteral("A cart's change left at order %1 was withheld: it is closed")
+                           .arg(*write.orderId);
+                ToastService::warning(::tr(*closedStatus(*write.orderId) == OrderStatus::voided
+                                               ? QStringLiteral("order_voided_elsewhere")
+                                               : QStringLiteral("order_paid_elsewhere")));
+            } else if (nothingApplied(error) && same && ++m_keptTries[key] >= kMostKeptTries) {
+                m_kept.remove(key);
+                qCWarning(lcState).noquote()
+                    << QStringLiteral("A cart's change left behind was given up: ") + QString::fromUtf8(error.what());
+                ToastService::error(QString::fromUtf8(error.what()));
+            } else if (nothingApplied(error) && same) {
+                m_kept[key].carriedBy.clear(); // it never left: the next pass sends it again
+            }
+            // One whose answer was lost is read back by the next pass, which sends it again if it did not land.
+        }
+        break;
+    }
+    m_sendingKept.remove(key);
+    if (self && !m_kept.isEmpty())
+        scheduleSettle();
 }

@@ -108,6 +108,23 @@ public:
     QCoro::Task<Json> sendHeldSaleStep(QString heldSaleKey, OrderWrite::Kind kind, std::optional<int> orderId,
                                        Json body);
 
+    // ---- A cart's changes left behind ---------------------------------------------------------
+    // What a cart had not yet written when the cashier took it elsewhere: the write it owes (its
+    // place, its order or create reference, the lines it was made on), the document, and the
+    // write already on its way with these very lines, if any (landed, nothing is owed).
+    struct KeptChange {
+        OrderWrite write;
+        Json document;
+        QString carriedBy;
+        quint64 serial = 0;
+    };
+    // Kept in the order's lane and sent once what the order's earlier write did is known, at
+    // once when nothing holds it; a later change of the same place replaces it. Like every cart
+    // update, it is made on the order as it then stands. Not kept on disk: a cart's lines never
+    // were.
+    void keepCartChange(KeptChange change);
+    bool hasKeptChanges() const { return !m_kept.isEmpty(); }
+
     // ---- What the door knows of each order ---------------------------------------------------
     // Paid or voided, as an answer or a read here last told: no write takes it back to open or
     // billing. Once closed, an order stays closed here; no read of an older moment reopens it.
@@ -194,6 +211,8 @@ private:
     // A void or delete whose read-back does not show it, sent again: landing twice changes nothing.
     QCoro::Task<std::optional<bool>> repeatWrite(OrderWrite write, std::optional<Json> current);
     QCoro::Task<std::optional<bool>> readBackWrite(QString reference);
+    // The order a cart's create made: found by its reference, or at its table by its lines.
+    QCoro::Task<std::optional<Json>> findCreatedOrder(OrderWrite write);
     // Whether the write may still land unseen: within its window, or for a request whose
     // exchange broke off (the back office no longer works on it), a moment after it.
     bool mayStillLand(const OrderWrite& write) const;
@@ -233,8 +252,14 @@ private:
     QCoro::Task<QString> clearLane(OrderWrite write);
     // Whether `orderId` is closed, read at the back office first unless it is known closed.
     // Raises, with nothing sent, when it cannot be read.
-    QCoro::Task<std::optional<OrderStatus>> closedBeforeWrite(int orderId);
+    // `read` (when given) takes the order as read.
+    QCoro::Task<std::optional<OrderStatus>> closedBeforeWrite(int orderId, std::optional<Json>* read = nullptr);
     void learnAnswer(const OrderWrite& write, const Json& answer);
+    // A cart's write known landed (its answer, or a read-back): a change kept behind it with the
+    // same lines is owed no more, and a create's order is known for the change that follows.
+    void hearCartWriteLanded(const OrderWrite& write, const Json& order);
+    QCoro::Task<void> sendKeptChange(QString key);
+    QCoro::Task<void> sendKeptChanges();
 
     SaleOutbox& outbox();
     // Waits until the file holds a write's record (true), or could not (false, logged).
@@ -255,7 +280,13 @@ private:
     // land; how often a void or delete was sent again.
     QHash<QString, QDateTime> m_landsBy;
     QHash<QString, int> m_repeats;
-    QSet<QString> m_driving;          // operations whose writes are being sent or read back now
-    QHash<int, OrderStatus> m_closed; // orders known paid or voided
-    QSet<QString> m_lanes;            // lanes a write holds now
+    QSet<QString> m_driving;           // operations whose writes are being sent or read back now
+    QHash<int, OrderStatus> m_closed;  // orders known paid or voided
+    QSet<QString> m_lanes;             // lanes a write holds now
+    QHash<QString, KeptChange> m_kept; // by the place or order the change was made at
+    QSet<QString> m_sendingKept;
+    QHash<QString, int> m_keptTries;
+    quint64 m_keptSerial = 0;
+    QHash<QString, int> m_made; // a cart create's reference: the order it made, and the lines it sent
+    QHash<QString, Json> m_madeLines;
 };
