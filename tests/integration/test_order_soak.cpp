@@ -419,7 +419,7 @@ class TestOrderSoak : public QObject {
     bool cartQuiet(int index)
     {
         const ActiveOrder& cart = till(index).order();
-        return !cart.isWritingOrder() && !cart.cartWrite();
+        return !cart.isWritingOrder() && !cart.cartWrite() && !cart.hasUnansweredChanges();
     }
 
     // Till `index` closes; the real terminal runs a table operation on its folder and is killed

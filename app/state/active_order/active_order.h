@@ -139,6 +139,8 @@ public:
     // A push asked for or running, or the cart's sale being completed: the hub's echo of either
     // must not reload the cart.
     bool isWritingOrder() const { return m_syncRequestCount > 0 || m_isSyncingOrder || m_isCompletingSale; }
+    // Changes of the cart at its place that the back office has not answered yet.
+    bool hasUnansweredChanges() const { return m_changeSeq > m_pushedSeq; }
     // The sale completion holds one while it pays the cart, from its first write to its end.
     class SaleInProgress {
     public:

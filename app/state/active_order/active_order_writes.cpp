@@ -112,10 +112,14 @@ void ActiveOrder::hearWriteSettled(int landed)
     // now. A cart being paid, or whose sale is held, is not pushed: its sale owns the order. Nor
     // is one whose order a table operation is writing: pushed over the split's or move's update,
     // the cart's old lines would come back beside the ones it took away.
-    if (landed < 0 || !m_cartWriteAwaited || m_isSyncingOrder || cartWrite())
+    if (landed < 0 || !m_cartWriteAwaited || cartWrite())
         return;
     m_cartWriteAwaited = false;
-    if (!m_isCompletingSale && !isSaleHeld())
+    if (m_isCompletingSale || isSaleHeld())
+        return;
+    if (m_isSyncingOrder)
+        m_syncRequestedAgain = true; // the running push takes them in its next pass: never left waiting
+    else
         startOrderPush();
 }
 
