@@ -615,6 +615,21 @@ private slots:
         QCOMPARE(clicked.size(), clicks);
     }
 
+    // Two codes read in one burst are taken in the order read, though the first one's customer
+    // look-up is answered after the second's.
+    void codesAreTakenInTheOrderRead()
+    {
+        PosState state;
+        fill(state);
+        Shown shown(state);
+        QVERIFY(
+            m_backoffice.script(Json{{"method", "GET"}, {"path", "/api/customers"}, {"times", 1}, {"delayMs", 1500}}));
+        type(shown.screen, QStringLiteral("8850001112223"));
+        advance(1000);
+        type(shown.screen, QStringLiteral("0123456"));
+        QTRY_COMPARE_WITH_TIMEOUT(productNames(state), (QStringList{"Rice", "Phone look-alike"}), 10000);
+    }
+
     void scannedCustomer_data()
     {
         QTest::addColumn<QString>("code");

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 #include <qcorotask.h>
@@ -86,7 +87,7 @@ public:
     bool handleKeyEvent(const QKeyEvent& event, QObject* focus);
     bool isOtherInputFocused(QObject* focus) const;
     // A code from the reader or the barcode dialog: a customer's exact code first, then a
-    // product's barcode, SKU or name.
+    // product's barcode, SKU or name. Codes are taken one after another, in the order read.
     static QCoro::Task<void> handleScannedBarcode(QPointer<PosScreen> self, QString code);
     // A weighed line from a scale label, without the product selection's checks.
     void handleScaleLabelResult(const QString& itemCode, double weightKg);
@@ -146,6 +147,10 @@ private:
     QString m_searchQuery;
     QString m_searchTyped;
     QString m_barcodeBuffer;
+    // Codes read and not yet taken: each one's customer look-up may answer after the next one's.
+    QStringList m_scannedCodes;
+    bool m_takingScans = false;
+    static QCoro::Task<void> takeScannedCode(QPointer<PosScreen> self, QString code);
     qint64 m_lastKeyEventMs = 0;
     quint64 m_lastKeyStamp = 0;    // the previous key's own time, 0 when it carried none
     bool m_enterEndedCode = false; // the key just handled was the Enter that ended a code

@@ -164,6 +164,22 @@ bool PosScreen::handleKeyEvent(const QKeyEvent& event, QObject* focus)
 
 QCoro::Task<void> PosScreen::handleScannedBarcode(QPointer<PosScreen> self, QString code)
 {
+    if (!self)
+        co_return;
+    self->m_scannedCodes.append(code);
+    if (self->m_takingScans)
+        co_return; // the running pass takes it after the codes read before it
+    self->m_takingScans = true;
+    while (self && !self->m_scannedCodes.isEmpty()) {
+        const QString next = self->m_scannedCodes.takeFirst();
+        co_await takeScannedCode(self, next);
+    }
+    if (self)
+        self->m_takingScans = false;
+}
+
+QCoro::Task<void> PosScreen::takeScannedCode(QPointer<PosScreen> self, QString code)
+{
     code = code.trimmed();
     if (!self || code.isEmpty())
         co_return;
