@@ -121,9 +121,9 @@ private slots:
         auto* drawer = qobject_cast<DrawerMenu*>(shown.stack.topModal());
         QVERIFY(drawer);
         named(drawer, QStringLiteral("drawerSalesHistory"))->setFocus(Qt::TabFocusReason);
-        QWidget* before = QApplication::focusWidget();
+        const QPointer<QWidget> before = QApplication::focusWidget();
         state.notify();
-        QTRY_VERIFY(!before->isVisible());
+        QTRY_VERIFY(!before || !before->isVisible()); // the rebuilt rows may have deleted it
         QVERIFY(QApplication::focusWidget() != before);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("drawerSalesHistory"));
         QVERIFY(drawer->isAncestorOf(QApplication::focusWidget()));

@@ -209,7 +209,12 @@ void CardReaderPrompt::listenToReader()
     });
 }
 
-CardReaderPrompt::~CardReaderPrompt() { release(); }
+CardReaderPrompt::~CardReaderPrompt()
+{
+    // The base's destructor tells that the prompt finished: this part is gone by then.
+    disconnect(this, &ModalDialog::finished, this, nullptr);
+    release();
+}
 
 void CardReaderPrompt::release()
 {

@@ -203,7 +203,12 @@ void ScanReaderDialog::buildFooter(QVBoxLayout* layout)
     layout->addWidget(close);
 }
 
-ScanReaderDialog::~ScanReaderDialog() { release(); }
+ScanReaderDialog::~ScanReaderDialog()
+{
+    // The base's destructor tells that the dialog finished: this part is gone by then.
+    disconnect(this, &ModalDialog::finished, this, nullptr);
+    release();
+}
 
 void ScanReaderDialog::release()
 {
