@@ -335,6 +335,55 @@ private slots:
             open += text(order["status"]) == QLatin1String("Pending") ? 1 : 0;
         QCOMPARE(open, 1);
     }
+
+    // The bill's save holds the order's lane when the cashier adds a Water; the save's answer
+    // never comes, so the push behind it is refused while the save may still land. The Water
+    // waits in the lane and goes once the save is known, with no further tap.
+    void aChangeRefusedBehindAWriteInDoubtGoesOnceItIsKnown()
+    {
+        m_tillA = saleRecords::makeTill(
+            m_backoffice, {.dataDir = m_env.storeDir(), .cashier = QStringLiteral("E001"), .requestMs = 10000});
+        m_tillA->order().presetServiceType(ServiceType::dineIn);
+        m_tillA->settings().enableTax = false;
+        m_tillA->pendingWrites().setWindow(20000);
+        atTable(*m_tillA);
+        QVERIFY(saleRecords::pushCart(*m_tillA, {latte()}));
+        const int id = *m_tillA->order().activeOrderId();
+        const QString path = QStringLiteral("/api/orders/%1").arg(id);
+        const auto arrived = [this, &path](const char* method) {
+            int n = 0;
+            for (const Json& entry : m_backoffice.journal())
+                n += text(entry["method"]) == QLatin1String(method) && text(entry["path"]) == path ? 1 : 0;
+            return n;
+        };
+        // The bill's read before its save is held until the Water's push waits behind it; the
+        // save itself is held past the till's limit, and applied once the push was refused.
+        const int readsBefore = arrived("GET");
+        const int writesBefore = arrived("PUT");
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "GET"}, {"path", path.toStdString()}, {"delayMs", 600000}, {"times", 1}}));
+        QVERIFY(m_backoffice.script(
+            Json{{"method", "PUT"}, {"path", path.toStdString()}, {"delayMs", 600000}, {"times", 1}}));
+        ActiveOrder& a = m_tillA->order();
+        QCoro::Task<ActiveOrder::BillPrint> bill = a.printBill();
+        QTRY_COMPARE_WITH_TIMEOUT(arrived("GET"), readsBefore + 1, 10000);
+        a.addToCart(kit::product(22, QStringLiteral("Water"), 1.0), DiscountType::percentage, {}, 0);
+        QVERIFY(a.isWritingOrder());
+        QVERIFY(m_backoffice.releaseDelayed());
+        QTRY_COMPARE_WITH_TIMEOUT(arrived("PUT"), writesBefore + 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bill.isReady() && !a.isWritingOrder(), 30000);
+        QVERIFY(m_backoffice.releaseDelayed());
+
+        const auto names = [this, id] {
+            QStringList all = productNames(orderAtBackOffice(id));
+            all.sort();
+            return all;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(names(), (QStringList{QStringLiteral("Latte"), QStringLiteral("Water")}), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(m_tillA->pendingWrites().settled()), 30000);
+        QCOMPARE(text(orderAtBackOffice(id)["status"]), QStringLiteral("Billing"));
+        QVERIFY(!a.hasUnansweredChanges());
+    }
 };
 
 KIRRALO_TEST_MAIN(TestStaleOrderWrites)

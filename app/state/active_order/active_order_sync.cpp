@@ -309,6 +309,10 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
         if (nothingApplied(error)) {
             // Refused or never sent: the cart keeps its state; the next change pushes the whole order again.
             qCDebug(lcState).noquote() << QStringLiteral("Error syncing order: ") + errorText(error);
+            // Refused by the door because another write of this order is still in doubt: the
+            // change waits for it in the order's lane rather than for a tap that may never come.
+            if (cartWrite())
+                awaitCartWriteSettled();
         } else {
             // The back office may have applied it: nothing more goes until it is read back, and
             // what it then holds is read before the next update. An exchange that broke off is
