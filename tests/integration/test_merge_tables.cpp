@@ -171,13 +171,14 @@ private slots:
 
         const QStringList sent = requests();
         const QString put = QStringLiteral("PUT /api/orders/%1").arg(target);
-        const QStringList before{QStringLiteral("GET /api/orders/table/3/pending"),
-                                 QStringLiteral("GET /api/orders/table/1/pending"),
-                                 QStringLiteral("GET /api/orders/table/2/pending"),
-                                 QStringLiteral("GET /api/orders/%1").arg(target), // read right before it is written
-                                 put,
-                                 QStringLiteral("POST /api/orders/%1/void").arg(source1),
-                                 QStringLiteral("POST /api/orders/%1/void").arg(source2)};
+        const QStringList before{
+            QStringLiteral("GET /api/orders/table/3/pending"), QStringLiteral("GET /api/orders/table/1/pending"),
+            QStringLiteral("GET /api/orders/table/2/pending"),
+            QStringLiteral("GET /api/orders/%1").arg(target), // read right before it is written
+            put,
+            // each source read right before its void: a line added there since stays
+            QStringLiteral("GET /api/orders/%1").arg(source1), QStringLiteral("POST /api/orders/%1/void").arg(source1),
+            QStringLiteral("GET /api/orders/%1").arg(source2), QStringLiteral("POST /api/orders/%1/void").arg(source2)};
         QCOMPARE(sent.mid(0, before.size()), before);
         // Afterwards: the target's order read for the cart and a full table refresh.
         const QStringList after = sent.mid(before.size());
@@ -240,6 +241,7 @@ private slots:
         const QStringList sent = requests();
         const QStringList before{QStringLiteral("GET /api/orders/table/8/pending"),
                                  QStringLiteral("GET /api/orders/table/7/pending"), QStringLiteral("POST /api/orders"),
+                                 QStringLiteral("GET /api/orders/%1").arg(source),
                                  QStringLiteral("POST /api/orders/%1/void").arg(source)};
         QCOMPARE(sent.mid(0, before.size()), before);
 

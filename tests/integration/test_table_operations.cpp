@@ -126,10 +126,10 @@ class TestTableOperations : public QObject {
     Tables& tables() { return m_state->tables(); }
     PendingWrites& pending() { return m_state->pendingWrites(); }
 
-    void openTill()
+    void openTill(int requestMs = kRequestMs)
     {
         m_state = saleRecords::makeTill(
-            m_backoffice, {.dataDir = m_env.storeDir(), .cashier = QStringLiteral("E001"), .requestMs = kRequestMs});
+            m_backoffice, {.dataDir = m_env.storeDir(), .cashier = QStringLiteral("E001"), .requestMs = requestMs});
         order().presetServiceType(ServiceType::dineIn);
         m_state->settings().enableTax = false;
         pending().setWindow(kWindowMs);
@@ -253,30 +253,62 @@ class TestTableOperations : public QObject {
         return m_backoffice.script(saleRecords::faultScript(method, path, fault));
     }
 
+    // The cashier starts a table operation on this till; it runs on while the case goes on.
+    QCoro::Task<bool> startHere(const QString& operation)
+    {
+        if (operation.startsWith(QLatin1String("merge"))) {
+            const bool into = operation == QLatin1String("merge into the cart");
+            tables().toggleMergingTablesMode();
+            tables().toggleTableSelectionForMerge(tableById(into ? 2 : 1));
+            tables().startSelectingMergeTarget();
+            tables().setMergeTarget(tableById(into ? 1 : 2));
+            return tables().mergeSelectedTablesAndCheckout();
+        }
+        if (operation == QLatin1String("split")) {
+            QList<CartItem> split;
+            QList<CartItem> remaining;
+            Tables::divideForSplit(order().items(), {1}, &split, &remaining);
+            return tables().splitOrder(split, remaining);
+        }
+        if (operation == QLatin1String("move lines"))
+            return tables().moveTable({Tables::movedLine(order().items()[0], 0, 1)}, false,
+                                      tableById(targetOf(operation)));
+        return tables().moveTable(tables().wholeOrderLines(), true, tableById(targetOf(operation)));
+    }
+
+    // The operation runs while `held` ("GET cart", "PUT other": a request of the cart's order or
+    // T2's) waits at the back office; another till does `meanwhile` once it arrived, then it goes on.
+    void runWhileHeld(const QString& operation, const QString& held, const std::function<void()>& meanwhile)
+    {
+        // Requests wait out the other till's write without timing out, however loaded the machine.
+        openTill(kLongWindowMs);
+        openOrders();
+        if (QTest::currentTestFailed())
+            return;
+        const QString method = held.section(QLatin1Char(' '), 0, 0);
+        const QString path =
+            QStringLiteral("/api/orders/%1").arg(held.endsWith(QLatin1String("cart")) ? m_cartOrder : m_otherOrder);
+        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(m_backoffice.script(Json{{"method", method.toStdString()},
+                                         {"path", path.toStdString()},
+                                         {"delayMs", kLongWindowMs * 6},
+                                         {"times", 1}}));
+        QCoro::Task<bool> running = startHere(operation);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            saleRecords::arrivals(m_backoffice.journal()).contains(method + QLatin1Char(' ') + path), kLongWindowMs);
+        meanwhile();
+        QVERIFY(m_backoffice.releaseDelayed());
+        awaitTask(std::move(running));
+    }
+
     // The cashier runs the operation on this till (its end, whatever it was, is not asserted).
     void runHere(const QString& operation)
     {
         try {
-            if (operation == QLatin1String("order pass")) {
+            if (operation == QLatin1String("order pass"))
                 awaitTask(tables().generateAndPrintNewOrderPass());
-            } else if (operation.startsWith(QLatin1String("merge"))) {
-                const bool into = operation == QLatin1String("merge into the cart");
-                tables().toggleMergingTablesMode();
-                tables().toggleTableSelectionForMerge(tableById(into ? 2 : 1));
-                tables().startSelectingMergeTarget();
-                tables().setMergeTarget(tableById(into ? 1 : 2));
-                awaitTask(tables().mergeSelectedTablesAndCheckout());
-            } else if (operation == QLatin1String("split")) {
-                QList<CartItem> split;
-                QList<CartItem> remaining;
-                Tables::divideForSplit(order().items(), {1}, &split, &remaining);
-                awaitTask(tables().splitOrder(split, remaining));
-            } else if (operation == QLatin1String("move lines")) {
-                awaitTask(tables().moveTable({Tables::movedLine(order().items()[0], 0, 1)}, false,
-                                             tableById(targetOf(operation))));
-            } else {
-                awaitTask(tables().moveTable(tables().wholeOrderLines(), true, tableById(targetOf(operation))));
-            }
+            else
+                awaitTask(startHere(operation));
         } catch (const std::exception&) {
             // A refusal is said by the screens; the records below tell what it did.
         }
@@ -420,6 +452,93 @@ private slots:
         // Nothing is written again once it is finished: a later pass finds nothing owed.
         QVERIFY(awaitTask(pending().settled()));
         QCOMPARE(openByTable(), expectedAfter(operation));
+    }
+
+    // Another till adds a line to an order the operation writes, after the operation read it and
+    // before its write of that order goes (that write's read of the order, or the write before it,
+    // is held at the back office meanwhile). The operation's own change is made on the order as it
+    // stands: the other till's line stays, once, and a source the operation leaves keeps a line it
+    // never took, open at its table, rather than voided with it.
+    void aLineAddedMeanwhileStays_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("held"); // the request held while the other till writes
+        QTest::addColumn<bool>("toCart");  // the line goes to the cart's order, else to T2's
+        QTest::addColumn<QString>("openAfter");
+        QTest::newRow("move whole to a free table") << "move whole to a free table"
+                                                    << "GET cart" << true << "T2 (1): 4x1 | T3 (1): 1x2 2x1 17x1";
+        QTest::newRow("move whole to an occupied table, its target")
+            << "move whole to an occupied table"
+            << "GET other" << false << "T2 (1): 1x2 2x1 4x1 17x1";
+        QTest::newRow("move whole to an occupied table, its source")
+            << "move whole to an occupied table"
+            << "PUT other" << true << "T1 (1): 2x1 | T2 (1): 1x2 4x1 17x1";
+        QTest::newRow("move lines") << "move lines"
+                                    << "GET cart" << true << "T1 (1): 1x1 2x1 17x1 | T2 (1): 4x1 | T3 (1): 1x1";
+        QTest::newRow("split") << "split"
+                               << "GET cart" << true << "T1 (2): 1x2 2x1 17x1 | T2 (1): 4x1";
+        QTest::newRow("merge into the cart, its target") << "merge into the cart"
+                                                         << "GET cart" << true << "T1 (1): 1x2 2x1 4x1 17x1";
+        QTest::newRow("merge into the cart, its source") << "merge into the cart"
+                                                         << "PUT cart" << false << "T1 (1): 1x2 4x1 17x1 | T2 (1): 2x1";
+        QTest::newRow("merge from the cart, its target") << "merge from the cart"
+                                                         << "GET other" << false << "T2 (1): 1x2 2x1 4x1 17x1";
+        QTest::newRow("merge from the cart, its source") << "merge from the cart"
+                                                         << "PUT other" << true << "T1 (1): 2x1 | T2 (1): 1x2 4x1 17x1";
+    }
+    void aLineAddedMeanwhileStays()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, held);
+        QFETCH(bool, toCart);
+        QFETCH(QString, openAfter);
+        runWhileHeld(operation, held, [&] {
+            const int addedTo = toCart ? m_cartOrder : m_otherOrder;
+            Json added = storedOrder(addedTo);
+            added["orderItems"].push_back(twoTables::printedRow(2, "Jasmine Green Tea"));
+            awaitTask(m_backoffice.orderWrites().updateOrder(addedTo, added));
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(pending().owedOperations().isEmpty());
+        QCOMPARE(openByTable(), openAfter);
+        // Every line rung up, the other till's with them, on exactly one open or paid order.
+        QCOMPARE(openOrPaidLines(), (QMap<int, double>{{1, 2}, {2, 1}, {4, 1}, {17, 1}}));
+    }
+
+    // Another till merges a merge's source into T3 after the merge read it and before its void
+    // goes: the source's lines stand on T3's order, so the merge takes them off its target again.
+    void aSourceMergedElsewhereMeanwhileComesOffAgain_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("cartIsSource");
+        QTest::addColumn<QString>("openAfter");
+        QTest::newRow("merge into the cart") << "merge into the cart"
+                                             << "PUT cart" << false << "T1 (1): 1x2 17x1 | T3 (1): 4x1";
+        QTest::newRow("merge from the cart") << "merge from the cart"
+                                             << "PUT other" << true << "T2 (1): 4x1 | T3 (1): 1x2 17x1";
+    }
+    void aSourceMergedElsewhereMeanwhileComesOffAgain()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, held);
+        QFETCH(bool, cartIsSource);
+        QFETCH(QString, openAfter);
+        runWhileHeld(operation, held, [&] {
+            const int source = cartIsSource ? m_cartOrder : m_otherOrder;
+            Json moved = twoTables::otherTillsOrder();
+            moved["tableId"] = 3;
+            moved["items"] = storedOrder(source)["orderItems"];
+            awaitTask(m_backoffice.orderWrites().createOrder(moved));
+            awaitTask(m_backoffice.orderWrites().voidOrder(source));
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(pending().owedOperations().isEmpty(), kWindowMs * 6);
+        QCOMPARE(openByTable(), openAfter);
+        QCOMPARE(openOrPaidLines(), (QMap<int, double>{{1, 2}, {4, 1}, {17, 1}}));
+        QTRY_VERIFY2(said(QStringLiteral("op_abandoned")), qPrintable(m_said.join(QLatin1Char('\n'))));
     }
 
     // The till is killed while the operation's last write is at the back office, to be applied a

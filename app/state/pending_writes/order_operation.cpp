@@ -212,6 +212,10 @@ OrderOperation::Step stepFrom(const Json& item)
     step.madeOrderId = JsonRead::whole(item, {"madeOrderId"});
     if (const auto fallback = item.find("fallback"); fallback != item.end())
         step.fallback = *fallback;
+    if (const auto base = item.find("base"); base != item.end() && base->is_array())
+        step.base = *base;
+    if (const auto carried = item.find("carriedOff"); carried != item.end() && carried->is_array())
+        step.carriedOff = *carried;
     return step;
 }
 } // namespace
@@ -259,6 +263,10 @@ Json OrderOperation::toJson() const
             out["steps"].back()["fallback"] = step.fallback;
         if (!step.takeBack.is_null())
             out["steps"].back()["takeBack"] = step.takeBack;
+        if (!step.base.is_null())
+            out["steps"].back()["base"] = step.base;
+        if (!step.carriedOff.is_null())
+            out["steps"].back()["carriedOff"] = step.carriedOff;
     }
     return out;
 }

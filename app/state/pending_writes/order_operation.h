@@ -38,6 +38,14 @@ struct OrderOperation {
         // An undo's: the rows it takes off its order as that order stands when the undo goes; its
         // document is made then, from a read of the order, never from an older one.
         Json takeBack{};
+        // An update's: the order's lines (OrderJson::shapeOf) as the operation read them. Another
+        // till may add to the order before the write goes: the operation's change is then made on
+        // the order as it stands, not its whole document over that line. Null in older records.
+        Json base{};
+        // A write that ends an order (a merge's void of a source, a whole move's emptying of the
+        // cart's order): the rows the operation carried off it, as read. The order is read before
+        // it goes; a line found there besides them stays, on the order kept open without them.
+        Json carriedOff{};
     };
 
     QString id{};

@@ -44,6 +44,29 @@ OrderOperation::Step undoStep(const OrderOperation::Step& first, const Json& fal
     undo.reference = PendingWrites::newReference();
     return undo;
 }
+
+void keepLinesAddedElsewhere(OrderOperation::Step& step, const Json& current)
+{
+    if (step.carriedOff.is_null() || !current.is_object())
+        return;
+    // Lines another till added after the operation read the order are on no other order: the
+    // order stays open at its table with them, only what the operation carried off comes off.
+    try {
+        Json document = OrderOperation::withoutRows(current, step.carriedOff, Json::object());
+        if (document["items"].empty())
+            return;
+        OrderJson::requireSale(document["items"]);
+        step.kind = WriteKind::update;
+        step.body = std::move(document);
+        step.base = OrderJson::shapeOf(current)["lines"];
+        step.carriedOff = Json();
+        qCDebug(lcState).noquote()
+            << QStringLiteral("Order %1 holds lines added elsewhere: it stays open with them").arg(*step.orderId);
+    } catch (const std::exception& error) {
+        qCWarning(lcState).noquote() << QStringLiteral("An order's lines added elsewhere could not be kept: ")
+                + QString::fromUtf8(error.what());
+    }
+}
 } // namespace
 
 struct PendingWrites::StepReadBack {
@@ -112,12 +135,23 @@ QCoro::Task<PendingWrites::StepReadBack> PendingWrites::readBackStep(OrderOperat
         if (step.kind == WriteKind::voidOrder) {
             const std::optional<QString> status = OrderJson::textOf(*current, "status");
             found.landed = status && isText(*status, OrderStatus::voided);
+            // Voided before this void ever went: another till ended it (merged it elsewhere, or
+            // voided its lines), so what the operation carried off it must not stand on as well.
+            if (found.landed && !step.sentAt && !step.carriedOff.is_null())
+                found.landed = false;
             found.closed = !found.landed && closedElsewhere(*current);
         } else if (OrderJson::textOf(*current, "transactionNumber") == step.reference
                    || (closedElsewhere(*current) && step.body.is_object()
                        && OrderJson::shapeOf(*current) == OrderJson::shapeOf(step.body))) {
             // Paid there since, by another till whose invoice carries its own reference: the
             // order holds exactly what this write made of it, so the write landed before it.
+            found.landed = true;
+            found.order = *current;
+        } else if (step.sentAt && step.base.is_array() && step.body.is_object()
+                   && OrderJson::holdsChange(current->value("orderItems", Json::array()), step.base,
+                                             OrderJson::shapeOf(step.body)["lines"])) {
+            // Made on the order as it stood, then written over by another till: known by what it
+            // did. Made again on the order as it stands, its lines would be there twice.
             found.landed = true;
             found.order = *current;
         } else {
@@ -171,8 +205,10 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
     // (it read them long ago), and so does an undo: one paid or voided elsewhere since is never
     // written over (an update would reopen it, a void undo a payment). Run at once, an operation
     // has just read its orders.
+    // So does a write that ends an order, at once too: another till may have added to it since.
     const bool undo = operation->takenBack && index == operation->steps.size() - 1;
-    if ((later || operation->takenBack) && !operation->steps[index].sentAt
+    const bool endsOrder = !operation->steps[index].carriedOff.is_null();
+    if ((later || operation->takenBack || endsOrder) && !operation->steps[index].sentAt
         && operation->steps[index].kind != WriteKind::create) {
         const StepReadBack found = co_await readBackStep(operation->steps[index]);
         if (!self || found.unknown)
@@ -183,6 +219,7 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
             co_return StepEnd::closed;
         if (found.closed)
             co_return StepEnd::closed;
+        keepLinesAddedElsewhere(operation->steps[index], found.current);
     }
     for (int attempt = 0; attempt < kTriesAtOnce; ++attempt) {
         // A create whose exchange broke off is read back once the back office can no longer be
@@ -234,6 +271,7 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
         write.tableId = step.tableId;
         write.reference = step.reference;
         write.ofCart = false;
+        write.base = step.base;
         Json body = step.body;
         try {
             const Json answer = co_await send(write, std::move(body));

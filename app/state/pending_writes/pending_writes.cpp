@@ -185,14 +185,15 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
             throw ApiError(::tr(*closed == OrderStatus::voided ? QStringLiteral("order_voided_elsewhere")
                                                                : QStringLiteral("order_paid_elsewhere")));
         }
-        // Another till wrote the order since the cart last had it: the cart's changes are made on
-        // the order as it stands, not its whole document over the other till's lines.
-        if (write.kind == Kind::update && write.ofCart && write.base.is_array() && current
+        // Another till wrote the order since the writer (the cart, or an operation) read it: the
+        // writer's changes are made on the order as it stands, not its whole document over the
+        // other till's lines.
+        if (write.kind == Kind::update && write.base.is_array() && current
             && OrderJson::shapeOf(*current)["lines"] != write.base) {
             body["items"] = OrderJson::rebaseLines(current->value("orderItems", Json::array()), write.base,
                                                    body.value("items", Json::array()));
             qCDebug(lcState).noquote()
-                << QStringLiteral("Order %1 changed elsewhere: the cart's changes are made on it").arg(*write.orderId);
+                << QStringLiteral("Order %1 changed elsewhere: the write's changes are made on it").arg(*write.orderId);
         }
     }
     const QString reference = write.reference;

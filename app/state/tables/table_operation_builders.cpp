@@ -9,6 +9,7 @@
 #include "models/tax_type.h"
 #include "state/active_order/active_order.h"
 #include "state/checkout/checkout.h"
+#include "state/order_json.h"
 #include "state/pos_state.h"
 #include "state/session/session.h"
 #include "state/tables/order_line_consolidation.h"
@@ -122,6 +123,17 @@ OrderOperation::Step operationStep(WriteKind kind, std::optional<int> orderId, J
     return step;
 }
 
+// The lines of an order as read, which an update's change is made on should another till add to
+// it before the update goes.
+Json linesAsRead(const Json& order) { return OrderJson::shapeOf(order)["lines"]; }
+
+// The cart's order as the back office last answered it (none when not known).
+Json cartLinesAsRead(const PosState& state)
+{
+    const Json& shape = state.order().confirmedShape();
+    return shape.is_object() ? shape.value("lines", Json()) : Json();
+}
+
 // Order discount and tax of one part of a split order, as the cart would work them out for
 // that part alone. A fixed order discount is shared by the parts in proportion to their
 // subtotals, so that the two orders together claim it once.
@@ -206,17 +218,20 @@ OrderOperation TableOperationBuilders::wholeMove(const PosState& state, const QL
                                                                                   : order.fixedDiscountAmount()};
         operation.steps.append(operationStep(WriteKind::update, sourceOrderId,
                                              tableOrderDocument(state, target.id, serviceType, header, lines)));
+        operation.steps.last().base = cartLinesAsRead(state);
         return operation;
     }
     const QList<CartItem> joined = joinWithTarget(state, targetOrder, lines);
     operation.steps.append(operationStep(WriteKind::update, orderIdOf(*targetOrder),
                                          joinedTargetDocument(state, *targetOrder, target, serviceType, joined)));
+    operation.steps.last().base = linesAsRead(*targetOrder);
     const OrderHeader emptied{toText(PaymentKind::cash), toText(OrderStatus::voided), std::nullopt,
                               toText(DiscountType::percentage), 0.0};
     operation.steps.append(
         operationStep(WriteKind::update, sourceOrderId,
                       tableOrderDocument(state, std::nullopt, toText(ServiceType::dineIn), emptied, {})));
     operation.steps.last().fallback = takeBackRows(state, lines);
+    operation.steps.last().carriedOff = ActiveOrder::buildItemsList(lines, state.money().decimals());
     return operation;
 }
 
@@ -235,8 +250,10 @@ OrderOperation TableOperationBuilders::linesMove(const PosState& state, const QL
     } else {
         operation.steps.append(operationStep(WriteKind::update, orderIdOf(*targetOrder),
                                              joinedTargetDocument(state, *targetOrder, target, serviceType, joined)));
+        operation.steps.last().base = linesAsRead(*targetOrder);
     }
     operation.steps.append(operationStep(WriteKind::update, *state.order().activeOrderId(), std::move(sourceDocument)));
+    operation.steps.last().base = cartLinesAsRead(state);
     operation.steps.last().fallback = targetOrder ? takeBackRows(state, movedLines) : Json(OrderOperation::undoByVoid);
     return operation;
 }
@@ -270,10 +287,13 @@ OrderOperation TableOperationBuilders::split(const PosState& state, int tableId,
     if (order.activeOrderId()) {
         operation.steps.append(operationStep(WriteKind::create, std::nullopt, std::move(splitDocument), tableId));
         const int orderId = *order.activeOrderId();
-        if (!remainingItems.isEmpty())
+        if (!remainingItems.isEmpty()) {
             operation.steps.append(operationStep(WriteKind::update, orderId, std::move(remainingDocument)));
-        else
+            operation.steps.last().base = cartLinesAsRead(state);
+        } else {
             operation.steps.append(operationStep(WriteKind::voidOrder, orderId, Json()));
+            operation.steps.last().carriedOff = ActiveOrder::buildItemsList(splitItems, state.money().decimals());
+        }
         operation.steps.last().fallback = OrderOperation::undoByVoid;
     } else {
         if (!remainingItems.isEmpty())
@@ -298,6 +318,7 @@ OrderOperation TableOperationBuilders::merge(const PosState& state, const MergeR
     target.orderId = reads.targetOrderId;
     target.tableId = targetTableId;
     target.body = mergedDocument(state, reads, targetTableId, serviceType, reads.lines);
+    target.base = reads.targetLinesAsRead;
     operation.steps.append(target);
     // Should a source turn out paid or voided elsewhere before its void, the lines of that source
     // and those after it come off the target again ("void" when that leaves a target the merge
@@ -309,6 +330,8 @@ OrderOperation TableOperationBuilders::merge(const PosState& state, const MergeR
         source.orderId = reads.sourceOrderIds.at(i);
         source.fallback = kept == 0 && !reads.targetOrderId ? Json(OrderOperation::undoByVoid)
                                                             : takeBackRows(state, reads.lines.mid(kept));
+        if (i < reads.sourceRows.size())
+            source.carriedOff = reads.sourceRows.at(i);
         operation.steps.append(source);
     }
     return operation;

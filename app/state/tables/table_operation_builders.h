@@ -43,7 +43,9 @@ public:
         qsizetype targetLines = 0;       // how many of `lines` are the target's
         QList<qsizetype> sourceLineEnds; // where each source's lines end in `lines`
         std::optional<int> targetOrderId;
+        Json targetLinesAsRead; // the target order's lines (OrderJson::shapeOf), when it has one
         QList<int> sourceOrderIds;
+        QList<Json> sourceRows; // each source order's rows as read, which the merge carries off
         QString paymentMethodText;
         QString statusText;
         QString discountTypeText;

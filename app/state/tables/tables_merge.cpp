@@ -8,6 +8,7 @@
 #include "models/payment_kind.h"
 #include "services/api_service.h"
 #include "state/active_order/active_order.h"
+#include "state/order_json.h"
 #include "state/pending_writes/pending_writes.h"
 #include "state/pos_state.h"
 #include "state/session/session.h"
@@ -129,6 +130,7 @@ QCoro::Task<bool> readTargetOrder(PosState& state, const QPointer<Tables>& self,
         reads.targetOrderId = orderId(*targetOrder);
         const Json rows = orderRows(*targetOrder);
         checkOrderRows(rows);
+        reads.targetLinesAsRead = OrderJson::shapeOf(*targetOrder)["lines"];
         reads.lines = state.order().readOrderLines(rows);
     }
     co_return true;
@@ -154,6 +156,7 @@ QCoro::Task<bool> readSourceOrders(PosState& state, const QPointer<Tables>& self
         reads.sourceOrderIds.append(*id);
         const Json rows = orderRows(*order);
         checkOrderRows(rows);
+        reads.sourceRows.append(rows.is_array() ? rows : Json::array());
         reads.lines += state.order().readOrderLines(rows);
         reads.sourceLineEnds.append(reads.lines.size());
     }
