@@ -212,6 +212,52 @@ private slots:
         checkBackOffice(tender, 25.0);
     }
 
+    // At the counter an exchange that breaks off (the read before the invoice, or the invoice
+    // and then again after its read-back) is tried again within the same press: the sale ends
+    // paid rather than held for the retry's interval. A back office that resets every read holds
+    // it after a few tries, having written nothing.
+    void brokenOffExchangeTriedAgain_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("read before the invoice reset twice") << QStringLiteral("GET") << 2 << true;
+        QTest::newRow("invoice reset twice") << QStringLiteral("PUT") << 2 << true;
+        QTest::newRow("every read reset") << QStringLiteral("GET") << -1 << false;
+    }
+    void brokenOffExchangeTriedAgain()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, times);
+        QFETCH(bool, completed);
+        setCardBalance(25.0);
+        pushCart();
+        chooseTender(QStringLiteral("Cash"));
+        const QString path = QStringLiteral("/api/orders/%1").arg(*m_state->order().activeOrderId());
+        Json script = saleRecords::faultScript(method, path, QStringLiteral("reset"));
+        script["times"] = times;
+        QVERIFY(m_backoffice.resetJournal());
+        QVERIFY(m_backoffice.script(script));
+
+        const SaleResult result = awaitTask(sales().finalizePayment());
+
+        QVERIFY2(result.completed == completed, qPrintable(result.message()));
+        QCOMPARE(result.held, !completed);
+        if (!completed) {
+            const QStringList sent = saleRecords::arrivals(m_backoffice.settledJournal());
+            // A few reads, never a loop: the door's own before paying, the sale's first and three
+            // more; the retry timer takes it from there.
+            const qsizetype reads = sent.count(QStringLiteral("GET ") + path);
+            QVERIFY2(reads >= 4 && reads <= 5, qPrintable(sent.join(QStringLiteral(", "))));
+            QCOMPARE(sent.count(QStringLiteral("PUT ") + path), 0);
+            QVERIFY(m_backoffice.clearScripts());
+            QVERIFY(awaitTask(sales().resendHeldSales()));
+        }
+        QVERIFY(!sales().saleIsHeld());
+        QVERIFY(pending().heldSales().isEmpty());
+        checkBackOffice(QStringLiteral("Cash"), 25.0);
+    }
+
     // $0.10 and ៛48,800 on 12.30 sum to 12.299999999999999 in binary: the invoice stores the
     // dollar amounts in cents, and no change of -1.78e-15.
     void storedCashHasTheBaseDecimals()

@@ -167,6 +167,7 @@ private:
         enum class Kind { done, held, chargeRefused, stopped } kind = Kind::held;
         bool unknown = false;   // held because an answer was lost, not because it was refused
         bool afterSend = false; // that answer was of a step just sent
+        bool brokeOff = false;  // the exchange itself failed (a reset, a time-out), not a refusal
         bool invoiceSaved = false;
         bool chargeUnknown = false;
         std::optional<int> orderId; // once the back office has made the order

@@ -20,6 +20,7 @@
 #include "state/receipt_document_builder.h"
 #include "state/tables/tables.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -39,6 +40,11 @@ class UnknownOutcome : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// At the counter, the settles after the first, and how many request limits the press may have
+// taken before another starts: a back office that answers nothing holds the sale soon enough.
+constexpr int kCounterSettleTries = 3;
+constexpr int kCounterSettleLimits = 2;
 
 // A settle that only reads back has come to a step it would send.
 struct WouldSend { };
@@ -203,26 +209,34 @@ QCoro::Task<SaleCompletion::Json> SaleCompletion::sendMoneyStep(MoneyStep step, 
 QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSale(QString key, bool readFirst)
 {
     QPointer<SaleCompletion> self(this);
-    HeldSaleOutcome first = co_await settleHeldSaleOnce(key, readFirst);
-    if (!self)
-        co_return first;
+    QElapsedTimer pressed;
+    pressed.start();
+    HeldSaleOutcome outcome = co_await settleHeldSaleOnce(key, readFirst);
     // A step whose answer was lost is read back at once: most such steps were applied, and the
-    // sale then ends now instead of on the next retry.
-    if (first.kind != HeldSaleOutcome::Kind::held || !first.afterSend || !m_state.pendingWrites().heldSale(key))
-        co_return first;
-    // A create that broke off is read back once the back office can no longer be making it.
-    PendingWrites& writes = m_state.pendingWrites();
-    if (const SaleOutbox::Entry* held = writes.heldSale(key); held && !held->orderId && held->createSentAt) {
-        const QDateTime passes = held->createSentAt->addMSecs(writes.window());
-        const qint64 left = DateHelper::nowUtc().msecsTo(passes);
-        if (left > 0 && left <= writes.brokenOffGrace()) {
-            co_await PendingWrites::sleepUntil(passes);
-            if (!self || !writes.heldSale(key))
-                co_return first;
+    // sale then ends now instead of on the next retry. At the counter, an exchange that broke off
+    // or timed out (that read-back's, or the read before the invoice) is tried again while the
+    // press is young: on a lossy link the next one mostly goes through, while a held sale keeps
+    // its cart until the retry. A resend pass tries once, so it never keeps a new sale waiting.
+    for (int attempt = 0; self && outcome.kind == HeldSaleOutcome::Kind::held; ++attempt) {
+        const bool readBack = attempt == 0 && outcome.afterSend;
+        const bool again = !readFirst && outcome.brokeOff && attempt < kCounterSettleTries
+            && pressed.elapsed() < kCounterSettleLimits * qint64(m_state.api().timeouts().requestMs);
+        if ((!readBack && !again) || !m_state.pendingWrites().heldSale(key))
+            break;
+        // A create that broke off is read back once the back office can no longer be making it.
+        PendingWrites& writes = m_state.pendingWrites();
+        if (const SaleOutbox::Entry* held = writes.heldSale(key); held && !held->orderId && held->createSentAt) {
+            const QDateTime passes = held->createSentAt->addMSecs(writes.window());
+            const qint64 left = DateHelper::nowUtc().msecsTo(passes);
+            if (left > 0 && left <= writes.brokenOffGrace()) {
+                co_await PendingWrites::sleepUntil(passes);
+                if (!self || !writes.heldSale(key))
+                    break;
+            }
         }
+        outcome = co_await settleHeldSaleOnce(key, true);
     }
-    HeldSaleOutcome second = co_await settleHeldSaleOnce(key, true);
-    co_return second;
+    co_return outcome;
 }
 
 // One settle of a held sale: its entry as this attempt changes it, and what the attempt ends in.
@@ -321,6 +335,7 @@ QCoro::Task<SaleCompletion::HeldSaleOutcome> SaleCompletion::settleHeldSaleOnce(
         const bool notWritten = dynamic_cast<const OutboxNotWritten*>(&error) != nullptr;
         const bool unreadable = dynamic_cast<const UnreadableOrder*>(&error) != nullptr;
         at.out.unknown = !notWritten && dynamic_cast<const ApiError*>(&error) == nullptr;
+        at.out.brokeOff = dynamic_cast<const NetworkError*>(&error) != nullptr;
         at.out.errorKey = notWritten ? QStringLiteral("sale_outbox_write_failed")
             : unreadable             ? QStringLiteral("held_sale_paid_not_recorded")
             : at.out.unknown         ? QStringLiteral("sale_outcome_unknown")
