@@ -515,6 +515,22 @@ class TestOrderSoak : public QObject {
 
     // The requests that wrote an order holding `product` or named in `ids`, by arrival: for the
     // lead who has to follow what happened.
+    // The orders whose writes carried `product`.
+    static QSet<int> ordersCarrying(const Json& journal, int product)
+    {
+        QSet<int> ids;
+        for (const Json& entry : journal) {
+            const QString path = text(entry["method"]) == QLatin1String("GET") ? QString() : text(entry["path"]);
+            const int id =
+                path.startsWith(QLatin1String("/api/orders/")) ? path.section(QLatin1Char('/'), 3, 3).toInt() : 0;
+            const Json body = Json::parse(text(entry.value("body", Json(""))).toStdString(), nullptr, false);
+            if (id && body.is_object())
+                for (const Json& row : body.value("items", Json::array()))
+                    if (productOf(row) == product)
+                        ids.insert(id);
+        }
+        return ids;
+    }
     QString writesTouching(const Json& journal, int product, const QSet<int>& ids) const
     {
         QStringList out;
@@ -706,6 +722,9 @@ private slots:
                 for (const Json& row : stored.value("orderItems", Json::array()))
                     if (productOf(row) == line.key())
                         ids.insert(int(numberOr(stored, "id")));
+            // A lost line: every write of the orders that carried it, to see which one dropped it.
+            if (on.isEmpty())
+                ids.unite(ordersCarrying(journal, line.key()));
             QStringList where;
             for (const int id : ids)
                 where << QStringLiteral("#%1 %2").arg(id).arg(

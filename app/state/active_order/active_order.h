@@ -19,6 +19,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -534,6 +535,9 @@ private:
     mutable std::vector<DocumentLine> m_documentLines;
     mutable int m_documentDecimals = -1;
     Json m_confirmedShape; // the order as the back office last answered it (OrderJson::shapeOf)
+    // The references of the writes made from the cart's lines since it last took an order or
+    // left one: only what one of these did is what the cart's lines were made on.
+    QSet<QString> m_turnWrites;
 
     bool m_isLoadingOrder = false;
     quint64 m_cartTurn = 0;

@@ -62,11 +62,13 @@ void ActiveOrder::forgetCartChanges()
     ++m_placeTurn;
     m_changeSeq = m_pushedSeq = m_lastPushSeq = 0;
     m_lastPushReference.clear();
+    m_turnWrites.clear();
 }
 
 void ActiveOrder::keepUnpushedChanges()
 {
     ++m_placeTurn; // a push still on its way no longer answers for this cart
+    m_turnWrites.clear();
     const quint64 made = std::exchange(m_changeSeq, 0);
     const quint64 answered = std::exchange(m_pushedSeq, 0);
     const quint64 carried = std::exchange(m_lastPushSeq, 0);
@@ -224,7 +226,12 @@ void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
             m_activeOrderId = OrderJson::wholeOf(order, "id");
         m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
         m_passCode = OrderJson::textOf(order, "passCode");
-        confirmOrder(order);
+        // The cart's changes are made on what it last confirmed. A write not made from the lines
+        // it shows (one of an earlier visit to this table, or of an earlier run) says nothing of
+        // that: taken as confirmed, the next push would write the cart over the lines it carried.
+        // The cart keeps its base, and its next push makes its changes on the order as it stands.
+        if (write.kind == Kind::create || m_turnWrites.contains(write.reference))
+            confirmOrder(order);
         break;
     case Kind::voidOrder: m_activeOrderStatus = OrderStatus::voided; break;
     case Kind::clear:
@@ -288,15 +295,19 @@ bool ActiveOrder::leaveEndedOrder(const Json& order)
 
 bool ActiveOrder::takesLandedLines(const OrderWrite& write) const
 {
-    // A write this cart sent in this run was made from its lines: changes made since are newer
-    // and go in its next push. One sent before a restart (or by a bill, a move or another
-    // writer) was not: the cart, read before it landed, shows less than the order now holds, so
-    // it takes the order whole. A cart changed on top of an order another write has since
-    // replaced would otherwise write its older lines over what landed.
+    // A cart with no changes of its own takes what landed whole: read before it landed, it
+    // shows less than the order now holds. One with changes keeps them: made on the lines of a
+    // write of its own they are newer and go in its next push; made on an order read before
+    // another write landed (an earlier visit's, a bill's, an earlier run's update), that push
+    // makes them on the order as it stands, not the cart's older lines over what landed.
     const Json shown = OrderJson::shapeOf(buildOrderDocument());
     if (shown == write.shape)
         return false; // the cart shows what landed already, with its own prices
-    return !write.sentThisRun || shown == m_confirmedShape;
+    if (shown == m_confirmedShape)
+        return true; // nothing of the cashier's is lost by taking the order whole
+    // The cart holds changes of its own: only a create of an earlier run, which this cart's lines
+    // were not made on, is taken whole. Any other write leaves them, to go on the order as it stands.
+    return !write.sentThisRun && write.kind == Kind::create;
 }
 
 // The one difference from mayChangeWithCart: a void, clear or delete of the cart's order may end
