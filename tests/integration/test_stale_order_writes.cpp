@@ -384,6 +384,54 @@ private slots:
         QCOMPARE(text(orderAtBackOffice(id)["status"]), QStringLiteral("Billing"));
         QVERIFY(!a.hasUnansweredChanges());
     }
+
+    // The till stops while its Tea is at the back office, not yet applied; started again, it
+    // reads the order without the Tea and the cashier adds a Water. When the Tea lands and is
+    // read back, the Water stays in the cart and goes on the order as it stands: all three are
+    // on it, once.
+    void aLateWriteOfAnEarlierRunKeepsTheChangeMadeSince()
+    {
+        m_tillA = openTill(m_env.storeDir(), QStringLiteral("E001"));
+        atTable(*m_tillA);
+        QVERIFY(saleRecords::pushCart(*m_tillA, {latte()}));
+        const int id = *m_tillA->order().activeOrderId();
+        const std::string path = QStringLiteral("/api/orders/%1").arg(id).toStdString();
+        const auto writesArrived = [this, &path] {
+            int n = 0;
+            for (const Json& entry : m_backoffice.journal())
+                n += entry["method"] == "PUT" && entry["path"] == path ? 1 : 0;
+            return n;
+        };
+        const int before = writesArrived();
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"delayMs", 600000}, {"times", 1}}));
+        m_tillA->order().addToCart(tea(), DiscountType::percentage, {}, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(writesArrived(), before + 1, 10000);
+        m_tillA.reset();
+
+        m_tillA = openTill(m_env.storeDir(), QStringLiteral("E001"));
+        m_tillA->pendingWrites().setWindow(30000);
+        atTable(*m_tillA);
+        ActiveOrder& a = m_tillA->order();
+        QCOMPARE(a.items().size(), 1);
+        a.addToCart(kit::product(22, QStringLiteral("Water"), 1.0), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.isWritingOrder() && a.cartWrite(), 10000); // waits behind the Tea
+        QVERIFY(m_backoffice.releaseDelayed());
+
+        const QStringList whole{QStringLiteral("Latte"), QStringLiteral("Tea"), QStringLiteral("Water")};
+        const auto names = [this, id] {
+            QStringList all = productNames(orderAtBackOffice(id));
+            all.sort();
+            return all;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(names(), whole, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(m_tillA->pendingWrites().settled()) && !a.isWritingOrder(), 30000);
+        QCOMPARE(names(), whole);
+        QStringList shown;
+        for (const CartItem& line : a.items())
+            shown << line.product.name;
+        shown.sort();
+        QCOMPARE(shown, whole);
+    }
 };
 
 KIRRALO_TEST_MAIN(TestStaleOrderWrites)
