@@ -506,6 +506,43 @@ private slots:
         QCOMPARE(openOrPaidLines(), (QMap<int, double>{{1, 2}, {2, 1}, {4, 1}, {17, 1}}));
     }
 
+    // The till is killed between the operation's writes, and while it is down another till adds a
+    // line to the order the next write changes. The restart finishes the operation from its record
+    // on disk, on that order as it stands: the line stays, once.
+    void aLineAddedWhileTheTillIsDownStays_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("openAfter");
+        QTest::newRow("move whole to an occupied table") << "move whole to an occupied table"
+                                                         << "T1 (1): 2x1 | T2 (1): 1x2 4x1 17x1";
+        QTest::newRow("move lines") << "move lines"
+                                    << "T1 (1): 1x1 2x1 17x1 | T2 (1): 4x1 | T3 (1): 1x1";
+        QTest::newRow("split") << "split"
+                               << "T1 (2): 1x2 2x1 17x1 | T2 (1): 4x1";
+        QTest::newRow("merge from the cart") << "merge from the cart"
+                                             << "T1 (1): 2x1 | T2 (1): 1x2 4x1 17x1";
+    }
+    void aLineAddedWhileTheTillIsDownStays()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, openAfter);
+        openTill();
+        openOrders();
+        if (QTest::currentTestFailed())
+            return;
+        killTerminal(operation, QStringLiteral("between"), [&] {
+            Json added = storedOrder(m_cartOrder);
+            added["orderItems"].push_back(twoTables::printedRow(2, "Jasmine Green Tea"));
+            awaitTask(m_backoffice.orderWrites().updateOrder(m_cartOrder, added));
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(pending().owedOperations().isEmpty(), kWindowMs * 6);
+        QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        QCOMPARE(openByTable(), openAfter);
+        QCOMPARE(openOrPaidLines(), (QMap<int, double>{{1, 2}, {2, 1}, {4, 1}, {17, 1}}));
+    }
+
     // Another till merges a merge's source into T3 after the merge read it and before its void
     // goes: the source's lines stand on T3's order, so the merge takes them off its target again.
     void aSourceMergedElsewhereMeanwhileComesOffAgain_data()
