@@ -1,3 +1,4 @@
+#include "backoffice_fixture.h"
 #include "builders.h"
 #include "integration_fixture.h"
 #include "order_seed.h"
@@ -227,24 +228,126 @@ private slots:
     }
 
     // A till killed while its takeaway cart's create was on its way: the restarted till sells a
-    // new cart at once. The counter is no one order's place, so that create (landed or not) is
-    // no doubt of the new cart's; had it landed, it stays an open order of its own.
+    // new cart at once. The counter is no one order's place, so that create, which the back
+    // office cannot tell of yet, is no doubt of the new cart's; landing later, it stays an open
+    // order of its own.
     void aKilledCountersCreateHoldsNoNewSale()
     {
         openTill();
-        QVERIFY(m_backoffice.script(
-            saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), QStringLiteral("late"))));
+        Json script =
+            saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), QStringLiteral("late"));
+        script["delayMs"] = kWindowMs; // still on its way at the new sale, whatever the machine's pace
+        QVERIFY(m_backoffice.script(script));
         saleRecords::pushCart(*m_state, latte(3));
         m_state.reset(); // its record stays on disk, as a kill leaves it
         openTill();
         QVERIFY(!m_state->pendingWrites().unsettledWrites().isEmpty());
         QVERIFY(saleRecords::pushCart(*m_state, latte()));
         QVERIFY(payed());
-        QVERIFY(m_backoffice.lateBarrier(saleRecords::lateMs));
+        QVERIFY(m_backoffice.releaseDelayed());
+        QTRY_COMPARE_WITH_TIMEOUT(orders().size(), std::size_t(2), kWellWithinMs);
         const QList<Json> paid = saleRecords::invoices(m_backoffice);
         QCOMPARE(paid.size(), 1);
         QCOMPARE(paid.first()["orderItems"][0]["quantity"].get<double>(), 1.0);
         QCOMPARE(countWithStatus("Pending"), 1); // the late create, an open order of its own
+    }
+
+    // The takeaway cart's create made its order but its answer was lost; the till restarts and
+    // its load of the counter's open order is refused once, so the cart starts empty. The Latte
+    // rung again goes onto that order, beside the first one, never into a second order (the
+    // push's own read refused too, nothing is made until the sale reads it); an order paid
+    // meanwhile stays as it was paid, and the new Latte makes an order of its own. Paid, the
+    // counter holds no open order left behind.
+    void aLostCountersCreateIsFoundAfterARefusedLoad_data()
+    {
+        QTest::addColumn<bool>("paidMeanwhile");
+        QTest::addColumn<bool>("pushReadRefused");
+        QTest::newRow("still open") << false << false;
+        QTest::newRow("still open, the push's read refused too") << false << true;
+        QTest::newRow("paid elsewhere meanwhile") << true << false;
+    }
+    void aLostCountersCreateIsFoundAfterARefusedLoad()
+    {
+        QFETCH(bool, paidMeanwhile);
+        QFETCH(bool, pushReadRefused);
+        openTill();
+        QVERIFY(m_backoffice.script(
+            saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), QStringLiteral("lost"))));
+        QVERIFY(!saleRecords::pushCart(*m_state, latte()));
+        QCOMPARE(orders().size(), std::size_t(1));
+        const int first = orders()[0]["id"].get<int>();
+        m_state.reset(); // its record stays on disk
+
+        double paidThere = 0;
+        if (paidMeanwhile) {
+            Json order = orders()[0];
+            paidThere = order["totalAmount"].get<double>();
+            order["status"] = "Invoice";
+            order["paidAmount"] = paidThere;
+            awaitTask(m_backoffice.orderWrites().updateOrder(first, order));
+            QCOMPARE(countWithStatus("Invoice"), 1);
+        }
+        openTill();
+        QVERIFY(!m_state->pendingWrites().unsettledWrites().isEmpty());
+        QVERIFY(m_backoffice.script({{"method", "GET"},
+                                     {"path", "/api/orders/service-type/Takeaway/pending"},
+                                     {"times", pushReadRefused ? 2 : 1},
+                                     {"status", 500}}));
+        awaitTask(order().loadPendingOrderForServiceType(ServiceType::takeaway));
+        QVERIFY(order().orderLoadError());
+        QVERIFY(order().items().isEmpty());
+
+        order().addToCart(kit::product(1, QStringLiteral("Latte"), 5.0), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!order().isWritingOrder(), kWellWithinMs);
+
+        const auto lattes = [](const Json& o) {
+            double n = 0;
+            for (const Json& row : o["orderItems"]) {
+                if (text(row["productName"]) != QLatin1String("Latte"))
+                    return -1.0;
+                n += row["quantity"].get<double>();
+            }
+            return n;
+        };
+        const auto shown = [this] {
+            double n = 0;
+            for (const CartItem& line : order().items())
+                n += line.quantity;
+            return n;
+        };
+        Json stored = orders();
+        if (pushReadRefused) {
+            QCOMPARE(stored.size(), std::size_t(1)); // nothing made blind
+            QCOMPARE(lattes(stored[0]), 1.0);
+            QVERIFY(!order().activeOrderId());
+            QCOMPARE(shown(), 1.0);
+        } else if (!paidMeanwhile) {
+            QCOMPARE(stored.size(), std::size_t(1)); // no second order
+            QCOMPARE(text(stored[0]["status"]), QStringLiteral("Pending"));
+            QCOMPARE(lattes(stored[0]), 2.0); // the first Latte and the new one
+            QCOMPARE(order().activeOrderId(), first);
+            QCOMPARE(shown(), 2.0);
+        } else {
+            QCOMPARE(stored.size(), std::size_t(2));
+            QCOMPARE(text(stored[0]["status"]), QStringLiteral("Invoice"));
+            QCOMPARE(stored[0]["paidAmount"].get<double>(), paidThere);
+            QCOMPARE(lattes(stored[0]), 1.0);
+            QCOMPARE(text(stored[1]["status"]), QStringLiteral("Pending"));
+            QCOMPARE(lattes(stored[1]), 1.0);
+            QCOMPARE(order().activeOrderId(), stored[1]["id"].get<int>());
+            QCOMPARE(shown(), 1.0);
+        }
+
+        QVERIFY(payed());
+        stored = orders();
+        QCOMPARE(stored.size(), std::size_t(paidMeanwhile ? 2 : 1));
+        QCOMPARE(countWithStatus("Pending"), 0);
+        QCOMPARE(text(stored[0]["status"]), QStringLiteral("Invoice"));
+        QCOMPARE(lattes(stored[0]), paidMeanwhile ? 1.0 : 2.0);
+        if (paidMeanwhile) {
+            QCOMPARE(stored[0]["paidAmount"].get<double>(), paidThere);
+            QCOMPARE(lattes(stored[1]), 1.0);
+        }
     }
 };
 

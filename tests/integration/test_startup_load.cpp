@@ -3,6 +3,7 @@
 #include "services/hub_connection.h"
 #include "services/signalr_service.h"
 #include "startup_stand.h"
+#include "state/active_order/active_order.h"
 #include "state/catalogue/catalogue.h"
 #include "state/load_problems/load_problems.h"
 #include "state/local_file.h"
@@ -347,6 +348,53 @@ private slots:
 
     // A part that cannot be read is said and read again later on its own; the load goes on past
     // it.
+    // The counter's open order was not read at the start: its read was refused, or never asked
+    // while the back office was out of reach. The cart's first new order reads it first and
+    // takes it, the cashier's line beside its own, as the start would have shown it: never a
+    // second open order beside it.
+    void anOpenOrderUnreadAtTheStartIsTakenBeforeANewOne_data()
+    {
+        QTest::addColumn<QString>("unread");
+        QTest::newRow("its read refused") << QStringLiteral("refused");
+        QTest::newRow("not read: offline at the start") << QStringLiteral("offline");
+    }
+    void anOpenOrderUnreadAtTheStartIsTakenBeforeANewOne()
+    {
+        QFETCH(QString, unread);
+        const Json line{{"productId", 1}, {"productName", "Latte"}, {"quantity", 1}, {"unitPrice", 2.5}};
+        const Json open = awaitTask(m_backoffice.orderWrites().createOrder({{"serviceType", "Takeaway"},
+                                                                            {"status", "Pending"},
+                                                                            {"items", Json::array({line})},
+                                                                            {"totalAmount", 2.5}}));
+        m_env.bindStore({{QStringLiteral("default_service_type_1"), PreferenceValue(QStringLiteral("Takeaway"))}});
+        PosState state(PosState::Options::quiet(m_env.storeDir()));
+        const std::string pendingPath = "/api/orders/service-type/Takeaway/pending";
+        if (unread == QLatin1String("refused"))
+            QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", pendingPath}, {"status", 500}, {"times", 1}}));
+        else
+            QVERIFY(m_backoffice.script(
+                {{"method", "GET"}, {"path", "/api/categories"}, {"fault", "reset"}, {"times", -1}}));
+        awaitTask(state.loadInitialData());
+        QCOMPARE(state.order().serviceType(), ServiceType::takeaway);
+        QVERIFY(state.order().items().isEmpty());
+        QCOMPARE(requestsTo("GET", QString::fromStdString(pendingPath)).size(), unread == QLatin1String("refused"));
+        QVERIFY(m_backoffice.clearScripts());
+
+        Product latte;
+        latte.id = 1;
+        latte.name = QStringLiteral("Latte");
+        latte.price = 2.5;
+        state.order().addToCart(latte, DiscountType::percentage, {}, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.order().isWritingOrder() && state.order().activeOrderId(), 10000);
+
+        const Json orders = m_backoffice.data()["orders"];
+        QCOMPARE(orders.size(), std::size_t(1));
+        QCOMPARE(orders[0]["id"], open["id"]);
+        QCOMPARE(orders[0]["orderItems"].size(), std::size_t(2));
+        QCOMPARE(state.order().activeOrderId(), open["id"].get<int>());
+        QCOMPARE(state.order().items().size(), 2);
+    }
+
     void failedCategoriesAreSaidAndReadAgain()
     {
         LoadProblems::setRetrySpacingForTesting(300);

@@ -342,6 +342,9 @@ public:
     // ---- Reading an order back into the cart (active_order_load.cpp) -----------------------
     QCoro::Task<void> reloadCurrentOrder();
     QCoro::Task<void> loadPendingOrderForServiceType(ServiceType serviceType);
+    // What the counter holds is not known here until its open order is read: the start-up
+    // says so before its read, which may not run at all.
+    void markCounterUnread() { m_counterUnread = true; }
     // The open order of `table` (or the order `forceOrderId`) into the cart; the tables part
     // has made `table` the selected one.
     QCoro::Task<void> loadTableOrder(TableModel table, std::optional<int> forceOrderId);
@@ -439,6 +442,14 @@ private:
     void confirmOrder(const Json& order);
     // Reads the cart's order after a write of it did not land, so a paid or voided one is left.
     QCoro::Task<PassEnd> readBeforeUpdate();
+    // At the counter, with no order yet, while what the counter holds is not known here: the
+    // last read of its open order failed (or none ran), or a create made there is unsettled.
+    bool counterUnread();
+    // Before the cart makes a new order at the counter: its creates there are read back, then
+    // the counter's open order, which the cart takes with its own lines added (as the failed
+    // load would have, and never a second order beside it). Stop when it could not be read.
+    QCoro::Task<PassEnd> findCounterOrder();
+    PassEnd takeCounterOrder(const Json& order);
     // A paid or voided order found where the cart writes is never written over: unless the cart's
     // own sale did it, the cart leaves it, empty, and the cashier is told. True when it ended.
     bool leaveEndedOrder(const Json& order);
@@ -538,6 +549,9 @@ private:
     // The references of the writes made from the cart's lines since it last took an order or
     // left one: only what one of these did is what the cart's lines were made on.
     QSet<QString> m_turnWrites;
+    // The counter's open order was not read here: its last load failed, or the start-up's did
+    // not run (offline). Cleared by the next read that answers.
+    bool m_counterUnread = false;
 
     bool m_isLoadingOrder = false;
     quint64 m_cartTurn = 0;

@@ -165,12 +165,14 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(ServiceType type)
             if (!self || readOvertaken(turn))
                 co_return;
         }
+        m_counterUnread = false;
         m_orderLoadError.reset();
     } catch (const std::exception& error) {
         if (!self || readOvertaken(turn))
             co_return;
         // The cart and its order stay: emptied, the next push would open a second order.
         _orderLoadFailed("Error loading pending order for service type: ", error);
+        m_counterUnread = true; // the cart's next new order there reads it first
     }
     _endOrderLoad();
 }

@@ -254,7 +254,98 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::clearToPush()
     // its pass, say, with nothing paid). The door reads the order before the update goes.
     if (m_activeOrderStatus == OrderStatus::voided || m_activeOrderStatus == OrderStatus::invoice)
         co_return PassEnd::stop;
+    // A new order at the counter goes only once the counter's open order is known: an earlier
+    // create whose answer was lost, unread because the load failed, would stand beside a second.
+    if (counterUnread())
+        co_return co_await findCounterOrder();
     co_return PassEnd::next;
+}
+
+bool ActiveOrder::counterUnread()
+{
+    if (m_activeOrderId || m_serviceType == ServiceType::dineIn || m_serviceType == ServiceType::orderPass
+        || selectedTableId())
+        return false;
+    return m_counterUnread || !m_state.pendingWrites().cartCreatesAt(std::nullopt, m_serviceType).isEmpty();
+}
+
+QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::findCounterOrder()
+{
+    QPointer<ActiveOrder> self(this);
+    const quint64 turn = m_cartTurn;
+    const ServiceType type = m_serviceType;
+    PendingWrites& door = m_state.pendingWrites();
+    // One that landed is the open order read below. One the back office cannot tell of yet holds
+    // no new sale (the counter is no one order's place): landing late, it is an open order of
+    // its own, which the counter's next read finds.
+    for (const OrderWrite& write : door.cartCreatesAt(std::nullopt, type)) {
+        co_await door.settleOrderWrite(write.reference);
+        if (!self)
+            co_return PassEnd::gone;
+    }
+    std::optional<Json> found;
+    if (m_cartTurn == turn && m_serviceType == type && !m_activeOrderId) {
+        try {
+            found = co_await m_state.api().fetchPendingOrderByServiceType(toText(type));
+        } catch (const std::exception& error) {
+            if (!self)
+                co_return PassEnd::gone;
+            // Nothing is made blind: the cart keeps its lines, and its next change or sale reads again.
+            qCWarning(lcState).noquote() << QStringLiteral("The counter's open order was not read before a new one: ")
+                    + errorText(error);
+            co_return PassEnd::stop;
+        }
+        if (!self)
+            co_return PassEnd::gone;
+    }
+    // Another read has set the cart meanwhile: it is what the cart stands on now.
+    if (m_cartTurn != turn || m_serviceType != type)
+        co_return PassEnd::stop;
+    if (m_activeOrderId)
+        co_return PassEnd::next;
+    m_counterUnread = false;
+    if (!found)
+        co_return PassEnd::next;
+    const PassEnd taken = takeCounterOrder(*found);
+    if (taken != PassEnd::next || !m_activeOrderId)
+        co_return taken;
+    co_await applyOrderHeader(*found); // its customer stays on it
+    co_return self ? PassEnd::next : PassEnd::gone;
+}
+
+ActiveOrder::PassEnd ActiveOrder::takeCounterOrder(const Json& order)
+{
+    PendingWrites& door = m_state.pendingWrites();
+    const std::optional<int> id = OrderJson::wholeOf(order, "id");
+    if (!OrderJson::isOrder(order) || !id) {
+        qCWarning(lcState).noquote() << QStringLiteral("The counter's open order read back is not an order");
+        return PassEnd::stop;
+    }
+    door.learnOrder(order);
+    // Closed, or paid here with its sale still held: the new lines make an order of their own.
+    const QString reference = OrderJson::textOf(order, "transactionNumber").value_or(QString());
+    if (door.closedStatus(*id) || door.heldSaleOfOrder(id, reference))
+        return PassEnd::next;
+    const QList<CartItem> rung = m_items;
+    try {
+        adoptOrder(order);
+    } catch (const std::exception& error) {
+        // An order the till cannot take: the cashier's lines stay on no order, none beside it.
+        qCWarning(lcState).noquote() << QStringLiteral("The counter's open order cannot be taken: ") + errorText(error);
+        m_activeOrderId.reset();
+        m_activeOrderStatus.reset();
+        m_confirmedShape = Json();
+        m_items = rung;
+        noteCartChange();
+        notify();
+        return PassEnd::stop;
+    }
+    qCInfo(lcState).noquote() << QStringLiteral("The cart's lines go onto the counter's open order %1").arg(*id);
+    m_items.append(rung); // beside its own, each shown: the cashier sees both
+    m_orderReference.clear();
+    noteCartChange(); // written on it by the push that follows
+    notify();
+    return PassEnd::next;
 }
 
 ActiveOrder::OrderWrite ActiveOrder::nextCartWrite()

@@ -354,6 +354,15 @@ QCoro::Task<QString> ActiveOrder::whyNotWithCart(QList<int> orderIds, PendingWri
     const bool settledCart = co_await settleOrderWrites();
     if (!self || !settledCart)
         co_return unknown;
+    // A sale at the counter makes its order itself: the counter's open order is read first, as
+    // before the cart's own create, and the cart's lines go on it.
+    if (purpose == PendingWrites::Purpose::pay && counterUnread()) {
+        const PassEnd read = co_await findCounterOrder();
+        if (!self || read != PassEnd::next)
+            co_return unknown;
+        if (m_activeOrderId)
+            startOrderPush();
+    }
     // The cashier took payment for the cart as it was shown, or chose the lines a split or move
     // writes from it: a change that has landed since is looked at before any money is, and
     // never written over by lines chosen without it.

@@ -457,6 +457,16 @@ PendingWrites::orderWriteFor(std::optional<int> orderId, std::optional<int> tabl
     return std::nullopt;
 }
 
+QList<PendingWrites::OrderWrite> PendingWrites::cartCreatesAt(std::optional<int> tableId, ServiceType serviceType)
+{
+    QList<OrderWrite> found;
+    for (const OrderWrite& write : outbox().orderWrites()) {
+        if (write.ofCart && write.kind == Kind::create && write.tableId == tableId && write.serviceType == serviceType)
+            found.append(write);
+    }
+    return found;
+}
+
 QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findOrderByReference(QString reference)
 {
     const QList<Json> orders = co_await m_state.api().fetchOrders();

@@ -136,6 +136,9 @@ public:
     // The unsettled write of order `orderId`, or, without an id, a create made at that place.
     std::optional<OrderWrite> orderWriteFor(std::optional<int> orderId, std::optional<int> tableId,
                                             ServiceType serviceType) const;
+    // Every cart's create made at that place still unsettled, of this run or an earlier one (at
+    // the counter orderWriteFor leaves an earlier run's out: no new cart waits on it).
+    QList<OrderWrite> cartCreatesAt(std::optional<int> tableId, ServiceType serviceType);
     // The order the back office holds with this "transactionNumber"; raises when it cannot be read.
     QCoro::Task<std::optional<Json>> findOrderByReference(QString reference);
     // Reads the write back (after its answer, when it is still on its way): true when it landed

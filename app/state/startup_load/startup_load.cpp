@@ -239,6 +239,9 @@ QCoro::Task<bool> StartupLoad::_runInitialLoad()
     if (!self)
         co_return false;
 
+    // Until the counter's open order is read, a new order there reads it first: offline, it is
+    // not read here at all, and a create whose answer a restart lost may have made it.
+    m_state.order().markCounterUnread();
     if (!run.offline) {
         // The open order is priced with the settings and found on the tables read above.
         co_await _readOpenOrder();
