@@ -262,14 +262,17 @@ private slots:
     {
         QTest::addColumn<bool>("paidMeanwhile");
         QTest::addColumn<bool>("pushReadRefused");
-        QTest::newRow("still open") << false << false;
-        QTest::newRow("still open, the push's read refused too") << false << true;
-        QTest::newRow("paid elsewhere meanwhile") << true << false;
+        QTest::addColumn<bool>("reloaded"); // the cart is read again before the sale (Retry, or the hub's word)
+        QTest::newRow("still open") << false << false << false;
+        QTest::newRow("still open, the push's read refused too") << false << true << false;
+        QTest::newRow("still open, the push's read refused, then reloaded") << false << true << true;
+        QTest::newRow("paid elsewhere meanwhile") << true << false << false;
     }
     void aLostCountersCreateIsFoundAfterARefusedLoad()
     {
         QFETCH(bool, paidMeanwhile);
         QFETCH(bool, pushReadRefused);
+        QFETCH(bool, reloaded);
         openTill();
         QVERIFY(m_backoffice.script(
             saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), QStringLiteral("lost"))));
@@ -321,6 +324,16 @@ private slots:
             QCOMPARE(lattes(stored[0]), 1.0);
             QVERIFY(!order().activeOrderId());
             QCOMPARE(shown(), 1.0);
+            if (reloaded) {
+                awaitTask(order().reloadCurrentOrder());
+                QTRY_VERIFY_WITH_TIMEOUT(!order().isWritingOrder(), kWellWithinMs);
+                QTRY_VERIFY_WITH_TIMEOUT(awaitTask(m_state->pendingWrites().settled()), kWellWithinMs);
+                stored = orders();
+                QCOMPARE(stored.size(), std::size_t(1));
+                QCOMPARE(lattes(stored[0]), 2.0);
+                QCOMPARE(order().activeOrderId(), first);
+                QCOMPARE(shown(), 2.0);
+            }
         } else if (!paidMeanwhile) {
             QCOMPARE(stored.size(), std::size_t(1)); // no second order
             QCOMPARE(text(stored[0]["status"]), QStringLiteral("Pending"));

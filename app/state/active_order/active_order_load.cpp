@@ -154,19 +154,27 @@ QCoro::Task<void> ActiveOrder::loadPendingOrderForServiceType(ServiceType type)
         const std::optional<Json> order = co_await m_state.api().fetchPendingOrderByServiceType(toText(type));
         if (!self || readOvertaken(turn))
             co_return;
-        keepUnpushedChanges(); // only now: a load that fails leaves the cart as it stands
+        // Lines rung on no order while the counter was unread go onto the open order found, as
+        // the cart's own push would have put them: handed on as a create, they would be a second.
+        const bool taken = order && type == m_serviceType && counterUnread() && m_changeSeq > m_pushedSeq
+            && takeCounterOrder(*order) == PassEnd::next && m_activeOrderId;
+        if (!taken)
+            keepUnpushedChanges(); // only now: a load that fails leaves the cart as it stands
         if (!order) {
             m_activeOrderId.reset();
             m_activeOrderStatus.reset();
             emptyCart(); // the read's own outcome: updates that came meanwhile are still to read
         } else {
-            adoptOrder(*order);
+            if (!taken)
+                adoptOrder(*order);
             co_await applyOrderHeader(*order);
             if (!self || readOvertaken(turn))
                 co_return;
         }
         m_counterUnread = false;
         m_orderLoadError.reset();
+        if (taken)
+            startOrderPush();
     } catch (const std::exception& error) {
         if (!self || readOvertaken(turn))
             co_return;
