@@ -167,35 +167,9 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
     }
     if (!self)
         throw std::runtime_error("the terminal closed before the order's write went");
-    // Never backwards: an update or a clear would take a paid or voided order back to open. The
-    // order is read first, whatever this till last heard of it: another till may have paid it a
-    // moment ago, and the read costs the cashier nothing (no tap waits for a push).
-    if (write.orderId && (write.kind == Kind::update || write.kind == Kind::clear)) {
-        if (outbox().findOrder(*write.orderId) && write.ofCart && write.kind == Kind::update)
-            throw ApiError(::tr(QStringLiteral("sale_held_notice"))); // its held sale writes it
-        std::optional<Json> current;
-        const std::optional<OrderStatus> closed = co_await closedBeforeWrite(*write.orderId, &current);
-        if (!self)
-            throw std::runtime_error("the terminal closed before the order's write went");
-        if (closed) {
-            qCWarning(lcState).noquote() << QStringLiteral("A write of order %1 was withheld: it is %2")
-                                                .arg(*write.orderId)
-                                                .arg(toText(*closed));
-            emit writeWithheld(*write.orderId, *closed);
-            throw ApiError(::tr(*closed == OrderStatus::voided ? QStringLiteral("order_voided_elsewhere")
-                                                               : QStringLiteral("order_paid_elsewhere")));
-        }
-        // Another till wrote the order since the writer (the cart, or an operation) read it: the
-        // writer's changes are made on the order as it stands, not its whole document over the
-        // other till's lines.
-        if (write.kind == Kind::update && write.base.is_array() && current
-            && OrderJson::shapeOf(*current)["lines"] != write.base) {
-            body["items"] = OrderJson::rebaseLines(current->value("orderItems", Json::array()), write.base,
-                                                   body.value("items", Json::array()));
-            qCDebug(lcState).noquote()
-                << QStringLiteral("Order %1 changed elsewhere: the write's changes are made on it").arg(*write.orderId);
-        }
-    }
+    co_await standOnTheOrder(write, body);
+    if (!self)
+        throw std::runtime_error("the terminal closed before the order's write went");
     const QString reference = write.reference;
     write.sentAt = DateHelper::nowUtc();
     write.sentThisRun = true;
@@ -249,6 +223,39 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
     if (failed)
         std::rethrow_exception(failed);
     co_return answer;
+}
+
+QCoro::Task<void> PendingWrites::standOnTheOrder(OrderWrite& write, Json& body)
+{
+    QPointer<PendingWrites> self(this);
+    // Never backwards: an update or a clear would take a paid or voided order back to open. The
+    // order is read first, whatever this till last heard of it: another till may have paid it a
+    // moment ago, and the read costs the cashier nothing (no tap waits for a push).
+    if (!write.orderId || (write.kind != Kind::update && write.kind != Kind::clear))
+        co_return;
+    if (outbox().findOrder(*write.orderId) && write.ofCart && write.kind == Kind::update)
+        throw ApiError(::tr(QStringLiteral("sale_held_notice"))); // its held sale writes it
+    std::optional<Json> current;
+    const std::optional<OrderStatus> closed = co_await closedBeforeWrite(*write.orderId, &current);
+    if (!self)
+        co_return;
+    if (closed) {
+        qCWarning(lcState).noquote()
+            << QStringLiteral("A write of order %1 was withheld: it is %2").arg(*write.orderId).arg(toText(*closed));
+        emit writeWithheld(*write.orderId, *closed);
+        throw ApiError(::tr(*closed == OrderStatus::voided ? QStringLiteral("order_voided_elsewhere")
+                                                           : QStringLiteral("order_paid_elsewhere")));
+    }
+    // Another till wrote the order since the writer (the cart, or an operation) read it: the
+    // writer's changes are made on the order as it stands, not its whole document over the
+    // other till's lines.
+    if (write.kind == Kind::update && write.base.is_array() && current
+        && OrderJson::shapeOf(*current)["lines"] != write.base) {
+        body["items"] = OrderJson::rebaseLines(current->value("orderItems", Json::array()), write.base,
+                                               body.value("items", Json::array()));
+        qCDebug(lcState).noquote()
+            << QStringLiteral("Order %1 changed elsewhere: the write's changes are made on it").arg(*write.orderId);
+    }
 }
 
 QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite::Kind kind, std::optional<int> orderId, Json body,

@@ -257,6 +257,10 @@ private:
     // Raises, with nothing sent, when it cannot be read.
     // `read` (when given) takes the order as read.
     QCoro::Task<std::optional<OrderStatus>> closedBeforeWrite(int orderId, std::optional<Json>* read = nullptr);
+    // Never backwards, and made on the order as it stands: an update or clear reads its order
+    // first; raises when it is closed (or held by a sale), and rebases an update that carries
+    // the lines it was made on when another till wrote the order since.
+    QCoro::Task<void> standOnTheOrder(OrderWrite& write, Json& body);
     void learnAnswer(const OrderWrite& write, const Json& answer);
     // A cart's write known landed (its answer, or a read-back): a change kept behind it with the
     // same lines is owed no more, and a create's order is known for the change that follows.
