@@ -195,6 +195,7 @@ void lossyDay(benchmark::State& run)
         double longestMs = 0;
         double longestPressMs = 0;
         double longestPushMs = 0;
+        double longestSaleMs = 0;
         std::map<QString, int> why; // each refusal's reason, as the cashier was told it
         for (int sale = 0; sale < sales; ++sale) {
             QElapsedTimer pushing;
@@ -207,6 +208,8 @@ void lossyDay(benchmark::State& run)
             awaitTask(state->order().syncActiveOrder());
             longestPushMs = std::max(longestPushMs, double(pushing.elapsed()));
             QElapsedTimer refused;
+            QElapsedTimer paying; // from the first press until paid, as the customer waits
+            paying.start();
             bool wasHeld = false;
             bool done = false;
             for (int press = 0; press < 300 && !done; ++press) {
@@ -233,9 +236,11 @@ void lossyDay(benchmark::State& run)
             }
             held += wasHeld;
             unfinished += !done;
+            longestSaleMs = std::max(longestSaleMs, double(paying.elapsed()));
             // The day as it goes, for the one who runs it by hand.
-            std::fprintf(stderr, "sale %d: %s%s, refused for %lld ms\n", sale + 1, done ? "paid" : "unfinished",
-                         wasHeld ? ", held" : "", refused.isValid() ? qint64(refused.elapsed()) : 0LL);
+            std::fprintf(stderr, "sale %d: %s%s, refused for %lld ms, paid %lld ms after the first press\n", sale + 1,
+                         done ? "paid" : "unfinished", wasHeld ? ", held" : "",
+                         refused.isValid() ? qint64(refused.elapsed()) : 0LL, qint64(paying.elapsed()));
             if (refused.isValid()) {
                 ++refusedSales;
                 const double spanMs = double(refused.elapsed());
@@ -251,6 +256,7 @@ void lossyDay(benchmark::State& run)
         run.counters["refused_longer_than_15s"] = longerThan15s;
         run.counters["longest_press_ms"] = longestPressMs;
         run.counters["longest_two_pushes_ms"] = longestPushMs;
+        run.counters["longest_first_press_to_paid_ms"] = longestSaleMs;
         run.counters["unfinished"] = unfinished;
         run.counters["requests"] = proxy.requests;
         run.counters["reset_before_applied"] = proxy.resetBefore;
@@ -262,7 +268,7 @@ void lossyDay(benchmark::State& run)
     }
 }
 // Resets only, then resets and late answers.
-BENCHMARK(lossyDay)->Args({100, 0})->Args({60, 7})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(lossyDay)->Args({100, 0})->Args({100, 7})->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char** argv) { return runBenchmarks<QGuiApplication>(argc, argv); }
