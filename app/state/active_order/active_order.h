@@ -16,10 +16,10 @@
 #include "state/pending_writes/sale_outbox.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -453,7 +453,7 @@ private:
     // A paid or voided order found where the cart writes is never written over: unless the cart's
     // own sale did it, the cart leaves it, empty, and the cashier is told. True when it ended.
     bool leaveEndedOrder(const Json& order);
-    bool takesLandedLines(const OrderWrite& write) const;
+    bool takesLandedLines(const OrderWrite& write, const Json& order) const;
     // Before a void, clear or delete: the cart's writes are settled and its held sale lets the
     // order be acted on (then endCancelHeldSale follows). False, with the cashier told why.
     QCoro::Task<bool> beginOrderAction();
@@ -546,9 +546,10 @@ private:
     mutable std::vector<DocumentLine> m_documentLines;
     mutable int m_documentDecimals = -1;
     Json m_confirmedShape; // the order as the back office last answered it (OrderJson::shapeOf)
-    // The references of the writes made from the cart's lines since it last took an order or
-    // left one: only what one of these did is what the cart's lines were made on.
-    QSet<QString> m_turnWrites;
+    // The writes made from the cart's lines since it last took an order or left one, by
+    // reference, each with the lines it was made of (OrderJson::shapeOf's): only what one of
+    // these did is what the cart's lines were made on.
+    QHash<QString, Json> m_turnWrites;
     // The counter's open order was not read here: its last load failed, or the start-up's did
     // not run (offline). Cleared by the next read that answers.
     bool m_counterUnread = false;

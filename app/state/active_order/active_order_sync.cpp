@@ -361,7 +361,7 @@ ActiveOrder::OrderWrite ActiveOrder::nextCartWrite()
     write.serviceType = m_serviceType;
     if (m_activeOrderId && m_confirmedShape.is_object())
         write.base = m_confirmedShape["lines"];
-    m_turnWrites.insert(write.reference);
+    m_turnWrites.insert(write.reference, OrderJson::shapeOf(buildOrderDocument())["lines"]);
     return write;
 }
 

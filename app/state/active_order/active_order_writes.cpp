@@ -205,7 +205,7 @@ void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
         // Paid or voided since it landed: taken as the cart's status, the next push would reopen it.
         if (leaveEndedOrder(order))
             return;
-        if (takesLandedLines(write)) {
+        if (takesLandedLines(write, order)) {
             try {
                 adoptOrder(order);       // the order as it now stands there, lines included
                 applyOrderHeader(order); // not awaited: its customer's look-up may follow
@@ -226,12 +226,20 @@ void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
             m_activeOrderId = OrderJson::wholeOf(order, "id");
         m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
         m_passCode = OrderJson::textOf(order, "passCode");
-        // The cart's changes are made on what it last confirmed. A write not made from the lines
-        // it shows (one of an earlier visit to this table, or of an earlier run) says nothing of
-        // that: taken as confirmed, the next push would write the cart over the lines it carried.
-        // The cart keeps its base, and its next push makes its changes on the order as it stands.
-        if (write.kind == Kind::create || m_turnWrites.contains(write.reference))
+        // The cart's changes are made on what it last confirmed: the lines of its own write that
+        // landed, not the order as it now stands, which may hold another till's lines the cart
+        // does not show (its next push keeps them, as it makes its changes on the order). A write
+        // not made from the lines the cart shows (an earlier visit's, an earlier run's) says
+        // nothing of them: the cart keeps its base.
+        if (const auto made = m_turnWrites.constFind(write.reference);
+            OrderJson::shapeOf(buildOrderDocument()) == OrderJson::shapeOf(order)) {
+            confirmOrder(order); // the cart shows the order as it stands
+        } else if (made != m_turnWrites.constEnd()) {
             confirmOrder(order);
+            m_confirmedShape["lines"] = *made;
+        } else if (write.kind == Kind::create) {
+            confirmOrder(order);
+        }
         break;
     case Kind::voidOrder: m_activeOrderStatus = OrderStatus::voided; break;
     case Kind::clear:
@@ -293,7 +301,7 @@ bool ActiveOrder::leaveEndedOrder(const Json& order)
     return true;
 }
 
-bool ActiveOrder::takesLandedLines(const OrderWrite& write) const
+bool ActiveOrder::takesLandedLines(const OrderWrite& write, const Json& order) const
 {
     // A cart with no changes of its own takes what landed whole: read before it landed, it
     // shows less than the order now holds. One with changes keeps them: made on the lines of a
@@ -301,10 +309,13 @@ bool ActiveOrder::takesLandedLines(const OrderWrite& write) const
     // another write landed (an earlier visit's, a bill's, an earlier run's update), that push
     // makes them on the order as it stands, not the cart's older lines over what landed.
     const Json shown = OrderJson::shapeOf(buildOrderDocument());
-    if (shown == write.shape)
+    if (shown == OrderJson::shapeOf(order))
         return false; // the cart shows what landed already, with its own prices
-    if (shown == m_confirmedShape)
-        return true; // nothing of the cashier's is lost by taking the order whole
+    // Nothing of the cashier's is lost by taking the order whole: the cart holds no change since
+    // what it last confirmed, or since the write that landed.
+    const auto made = m_turnWrites.constFind(write.reference);
+    if (shown == m_confirmedShape || (made != m_turnWrites.constEnd() && shown.value("lines", Json()) == *made))
+        return true;
     // The cart holds changes of its own: only a create of an earlier run, which this cart's lines
     // were not made on, is taken whole. Any other write leaves them, to go on the order as it stands.
     return !write.sentThisRun && write.kind == Kind::create;
