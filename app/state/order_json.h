@@ -189,89 +189,21 @@ struct OrderJson {
             key.push_back(rowKey(row));
         return key;
     }
+    // A line's identity: groupKey without the quantities (the line's and its option rows'), so
+    // that two tills changing how many of one line there are change the same line.
+    static Json lineIdentity(const Json& group);
     // What a till changed from `base` (shapeOf's lines of the order as it last had it) to `mine`
     // (its document's rows), done again on `theirs` (the order's rows as another till has left
-    // them since): lines it took out are taken out, lines it added are added, the lines both
-    // hold are written as the till has them (printed as far as either printed), and every other
-    // line stays. The till's whole document would write the other till's lines away.
-    static Json rebaseLines(const Json& theirs, const Json& base, const Json& mine)
-    {
-        QList<Json> removed;
-        for (const Json& group : lineGroups(base))
-            removed.append(groupKey(group));
-        QList<Json> added;
-        QList<Json> kept; // mine's lines that base had too
-        for (const Json& group : lineGroups(mine)) {
-            const qsizetype at = removed.indexOf(groupKey(group));
-            if (at >= 0) {
-                removed.removeAt(at);
-                kept.append(group);
-            } else {
-                added.append(group);
-            }
-        }
-        Json out = Json::array();
-        for (const Json& group : lineGroups(theirs)) {
-            const Json key = groupKey(group);
-            if (const qsizetype gone = removed.indexOf(key); gone >= 0) {
-                removed.removeAt(gone);
-                continue;
-            }
-            const auto own =
-                std::find_if(kept.begin(), kept.end(), [&key](const Json& g) { return groupKey(g) == key; });
-            if (own == kept.end()) {
-                for (const Json& row : group)
-                    out.push_back(documentRow(row));
-                continue;
-            }
-            for (std::size_t i = 0; i < own->size(); ++i) {
-                Json row = (*own)[i];
-                const auto printed = group[i].find("printedQuantity");
-                if (printed != group[i].end() && printed->is_number() && row.contains("printedQuantity")
-                    && row["printedQuantity"].is_number())
-                    row["printedQuantity"] = std::max(row["printedQuantity"].get<double>(), printed->get<double>());
-                out.push_back(std::move(row));
-            }
-            kept.erase(own);
-        }
-        for (const Json& group : added)
-            for (const Json& row : group)
-                out.push_back(row);
-        return out;
-    }
-    // Whether `current` already holds what `mine` changed from `base`: every line it added is
-    // there and every line it took out is gone, so made again it would change nothing. False
-    // when it changed no line (nothing tells then).
-    static bool holdsChange(const Json& current, const Json& base, const Json& mine)
-    {
-        const auto countsOf = [](const Json& rows) {
-            std::map<std::string, int> counts;
-            for (const Json& group : lineGroups(rows))
-                ++counts[groupKey(group).dump()];
-            return counts;
-        };
-        const std::map<std::string, int> before = countsOf(base);
-        const std::map<std::string, int> after = countsOf(mine);
-        const std::map<std::string, int> now = countsOf(current);
-        const auto count = [](const std::map<std::string, int>& counts, const std::string& key) {
-            const auto it = counts.find(key);
-            return it == counts.end() ? 0 : it->second;
-        };
-        bool changed = false;
-        std::map<std::string, int> keys = before;
-        keys.insert(after.begin(), after.end());
-        for (const auto& [key, unused] : keys) {
-            const int was = count(before, key);
-            const int wanted = count(after, key);
-            const int is = count(now, key);
-            if (wanted > was && is < wanted)
-                return false; // a line it added is not there
-            if (wanted < was && is > wanted)
-                return false; // a line it took out is still there
-            changed = changed || wanted != was;
-        }
-        return changed;
-    }
+    // them since), by quantity: each line's quantity moves by what the till moved it from base
+    // (never below none, and a line at none is left out), lines it added are added, the lines
+    // both hold are written as the till has them, and every other line stays as it is. The
+    // till's whole document would write the other till's lines away.
+    static Json rebaseLines(const Json& theirs, const Json& base, const Json& mine);
+    // Whether `current` already holds what `mine` changed from `base`: by line, as many as the
+    // till raised it to where it raised a quantity (or added the line), no more than it left
+    // where it lowered one (or took the line out), so made again it would change nothing. False
+    // when it changed no quantity (nothing tells then).
+    static bool holdsChange(const Json& current, const Json& base, const Json& mine);
     // A row of the back office's "orderItems" as the terminal's "items" write it.
     static Json documentRow(const Json& row)
     {
