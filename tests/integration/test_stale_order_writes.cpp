@@ -385,6 +385,43 @@ private slots:
         QVERIFY(!a.hasUnansweredChanges());
     }
 
+    // Both tills tap more Lattes onto one line: B two, then A one whose push is held at the back
+    // office while A taps another. The push comes back with B's Lattes merged in; A's cart takes
+    // that and adds its second tap once, not its whole line again: five Lattes, on one line.
+    void tapsOnOneLineAtTwoTillsAddUp()
+    {
+        const int id = bothTillsAtTheOrder();
+        QVERIFY(id != 0);
+        const Product latteProduct = kit::product(1, QStringLiteral("Latte"), 2.5);
+        ActiveOrder& b = m_tillB->order();
+        b.addToCart(latteProduct, DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!b.isWritingOrder() && !b.cartWrite());
+        b.addToCart(latteProduct, DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!b.isWritingOrder() && !b.cartWrite());
+
+        const std::string path = QStringLiteral("/api/orders/%1").arg(id).toStdString();
+        const auto writesArrived = [this, &path] {
+            int n = 0;
+            for (const Json& entry : m_backoffice.journal())
+                n += entry["method"] == "PUT" && entry["path"] == path ? 1 : 0;
+            return n;
+        };
+        const int before = writesArrived();
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"delayMs", 600000}, {"times", 1}}));
+        ActiveOrder& a = m_tillA->order();
+        a.addToCart(latteProduct, DiscountType::percentage, {}, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(writesArrived(), before + 1, 10000);
+        a.addToCart(latteProduct, DiscountType::percentage, {}, 0);
+        QVERIFY(m_backoffice.releaseDelayed());
+        QTRY_VERIFY_WITH_TIMEOUT(!a.isWritingOrder() && !a.cartWrite() && !a.hasUnansweredChanges(), 20000);
+
+        const Json order = orderAtBackOffice(id);
+        QCOMPARE(productNames(order), QStringList{QStringLiteral("Latte")});
+        QCOMPARE(order["orderItems"][0]["quantity"].get<double>(), 5.0);
+        QCOMPARE(a.items().size(), 1);
+        QCOMPARE(a.items().first().quantity, 5.0);
+    }
+
     // The till stops while its Tea is at the back office, not yet applied; started again, it
     // reads the order without the Tea and the cashier adds a Water. When the Tea lands and is
     // read back, the Water stays in the cart and goes on the order as it stands: all three are

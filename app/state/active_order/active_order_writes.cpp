@@ -15,6 +15,8 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 // The one rule for the cart's writes to its order (the push's create and updates, void, clear,
 // delete): one at a time, and an answer that was lost is read back before anything else goes,
@@ -139,19 +141,51 @@ void ActiveOrder::rebaseOnAnswer(const Json& answer, const QList<CartItem>& sent
         qCWarning(lcState).noquote() << QStringLiteral("The order's answer was not taken: ") + errorText(error);
         return;
     }
-    QList<Json> gone;
+    // What the cashier did since the push went, line by line and by quantity, is done again on
+    // the order as it came back: the answer may hold another till's change of the same line, so
+    // a line is known by what it is, not by how many of it there were.
+    struct Moved {
+        Json identity;
+        double by = 0;
+        CartItem line;
+    };
+    QList<Moved> moved;
+    const auto note = [&](const CartItem& line, double by) {
+        const Json identity = OrderJson::lineIdentity(lineKey(line));
+        const auto it =
+            std::find_if(moved.begin(), moved.end(), [&](const Moved& m) { return m.identity == identity; });
+        if (it == moved.end()) {
+            moved.append(Moved{identity, by, line});
+        } else {
+            it->by += by;
+            if (by > 0)
+                it->line = line; // a line added since is added as the cart now has it
+        }
+    };
     for (const CartItem& line : sent)
-        gone.append(lineKey(line));
-    for (const CartItem& line : m_items) {
-        if (const qsizetype at = gone.indexOf(lineKey(line)); at >= 0)
-            gone.removeAt(at);
-        else
-            lines.append(line); // added since the push went
-    }
-    for (const Json& key : gone) { // taken out since
-        const auto it = std::find_if(lines.begin(), lines.end(), [&](const CartItem& l) { return lineKey(l) == key; });
-        if (it != lines.end())
-            lines.erase(it);
+        note(line, -line.quantity);
+    for (const CartItem& line : m_items)
+        note(line, line.quantity);
+    for (const Moved& change : moved) {
+        double left = change.by;
+        for (auto it = lines.begin(); it != lines.end() && std::abs(left) > 1e-9;) {
+            if (OrderJson::lineIdentity(lineKey(*it)) != change.identity) {
+                ++it;
+            } else if (left > 0) {
+                it->quantity += left;
+                left = 0;
+            } else {
+                const double taken = std::min(it->quantity, -left);
+                it->quantity -= taken;
+                left += taken;
+                it = it->quantity > 1e-9 ? std::next(it) : lines.erase(it);
+            }
+        }
+        if (left > 1e-9) { // added since, or more of a line the order no longer holds
+            CartItem added = change.line;
+            added.quantity = left;
+            lines.append(added);
+        }
     }
     m_items = lines;
     notify();
