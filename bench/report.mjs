@@ -1,6 +1,6 @@
 // Writes bench/RESULTS.md from what scripts/bench measured: the medians of the repeated runs,
 // the ratios to the peers and each goal beside its figure.
-//   node bench/report.mjs OUT_FOLDER STARTUP_PRODUCTS... > bench/RESULTS.md
+//   KEEP_FROM=bench/RESULTS.md node bench/report.mjs OUT_FOLDER STARTUP_PRODUCTS... > NEW_RESULTS.md
 import { existsSync, readFileSync } from 'node:fs';
 import { execSync } from 'node:child_process';
 import os from 'node:os';
@@ -199,66 +199,12 @@ for (const products of startupProducts) {
   }
 }
 
-// What a profile of the start-up found (perf, 5,000 products; not rewritten by each run).
-const notes = `
-### A lossy day (\`bench_lossy_day\`, run by hand; not in \`scripts/bench\`)
-
-100 cash sales at the counter by the terminal's store (its screens left out: what is counted is
-what the faults cost a sale): two pushes of the cart, then Proceed, pressed again once a second
-for as long as the terminal refuses. Between the terminal and the stand-in a proxy resets the
-connection of every 5th request, alternately before forwarding it (never applied) and after the
-stand-in applied it and answered (the answer never arrives). RelWithDebInfo build, 2026-12-17,
-commit 6b6a44e, 8 cores shared with builds.
-
-| Measure | Before (2361f9f, measured for the issue: 111 sales) | 6b6a44e (100 sales) | Goal | |
-| --- | --- | --- | --- | --- |
-| Sales held (the payment kept to be sent again) | 9 | 0 | ≤ 1 in 50 | met |
-| Sales refused at least once; longest a sale was refused | each held sale, about 60 s; 53 presses in all | 0; 0 s | none longer than 15 s | met |
-| Requests; reset before applied / after applied | | 1,002; 100 / 100 | | |
-
-A request whose exchange broke off (a reset connection, an answer cut off) is no longer at work at
-the back office: read back 2 s later, what it shows is final, so neither the cart nor its payment
-waits out the 60 s window, and a void or delete missing from the read-back is sent again at once.
-Only a request that timed out keeps the window: it may still land, and an update or clear landing
-late would undo whatever was written over the order after it.
-
-
-Where the fixed cost goes, from a \`perf\` profile of the start-up at 5,000 products beside the marks
-above: before the app library's entry, loading the host's 67 and the app library's 78 shared
-libraries and making the \`QApplication\` (the host's own relocations take about 7 ms; loading the
-10 MB app library took about 9 ms until its static libraries' symbols were kept inside it, now about
-3 ms); fontconfig's matching for each new font engine (\`FcFontMatch\`, \`FcFontSort\`) takes about a
-tenth of the CPU, spread over building the screens and their first paints; the start-up load is
-mostly reading the 5,000 products' reply (\`JsonObjectStream\`, the records) and waiting for the
-stand-in's answers (its wall time less its CPU time); building the sale screen is widgets, style
-sheets and filling the grid (\`Catalogue::filteredProducts\`). The Open Shift page was built with the
-sale screen though a shift was open: it is now built when first shown. At 50,000 products a profile
-found a fifth of the start-up's CPU in growing lists of products a step at a time (the reply's
-records, then the grid's copy of the whole menu): each step moves every product into new memory,
-and first touches of new memory are dear on a virtual machine; the records now go into a list
-reserved once, and the grid is handed the menu itself when every product shows. With a style sheet
-on the application (since commit 118bc30), every widget handed to a new parent is polished again
-with its whole subtree (\`QWidgetPrivate::setStyle_helper\` under \`QWidget::setParent\`, with
-\`QCss::StyleSelector\` matching every rule of the sheet), and the sale screen builds its grid, cart
-and page without parents before placing them: while the sheet held a rule for every colour token,
-building the sale screen cost some 70 ms more at every menu length; it now holds rules only for the
-inks in use (commit 6f8c2ae), and the step is back to about 150 ms of CPU at 5,000 products.
-
-Where the flight's cost goes on the X display, from a \`callgrind\` count of ten flights and \`perf\`:
-the flight is a small square inside the window, so each frame repaints the widgets beneath where
-the square was and where it is. Product tiles and cart rows are drawn once per look and then only
-copied (commit 676b38d); before, shaping their texts again at each frame took half of the
-instructions. The cart panel paints its own face and stops the repaints at its edge (commit
-23258d6). What is left is about 18 million instructions a flight: the flight's own scaled and
-turned disc (a sixth), the copies beneath it, the Attach Customer button where it lands, and the
-tap itself (the new line measured and drawn, a fifth). On the display a further third of the CPU
-time is the kernel's: each frame's copy to the X server and the X reader thread's wake-ups. The
-host sends frames over the connection instead of through shared memory (\`host/display_setup.h\`),
-which saves the round trip that Qt's X backing store makes after each shared-memory frame before
-it paints over it again: about 5 ms a flight. Frames are placed by the time since launch on a
-precise 15 ms timer and painted in its call; timers wake to the millisecond, so a late frame still
-lands within a 60 Hz refresh. The flight's CPU time varies with the machine's load by a quarter
-from run to run; under four builds on the other cores it was 59 ms before these changes.`;
+// The sections written by hand (measures run by hand, profiles, the soak) follow a marker in the
+// file this run replaces (KEEP_FROM): they are carried over whole, never rewritten from a copy here.
+const handMarker = '<!-- Written by hand from here on: scripts/bench keeps what follows. -->';
+const keepFrom = process.env.KEEP_FROM;
+const previous = keepFrom && existsSync(keepFrom) ? readFileSync(keepFrom, 'utf8') : '';
+const notes = previous.includes(handMarker) ? `\n${previous.slice(previous.indexOf(handMarker)).trimEnd()}` : '';
 
 let commit = '';
 try {
@@ -268,6 +214,7 @@ try {
 }
 const repetitions = Object.values(benchmarks)[0]?.repetitions ?? '?';
 const cpus = (read('cpus.txt') || '').trim();
+
 console.log(`# Benchmark results
 
 Written by \`scripts/bench\` (Release build); do not edit by hand. Each figure is the median of
