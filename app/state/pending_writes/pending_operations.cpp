@@ -23,12 +23,6 @@ using WriteKind = OrderOperation::WriteKind;
 // a few repeats settle a flaky moment without keeping the cashier waiting for a minute.
 constexpr int kTriesAtOnce = 3;
 
-bool closedElsewhere(const Json& order)
-{
-    const std::optional<QString> status = OrderJson::textOf(order, "status");
-    return status && (isText(*status, OrderStatus::invoice) || isText(*status, OrderStatus::voided));
-}
-
 // The write that takes an operation's first write back by `fallback`: the rows it carried taken
 // off that order as it will stand then (the document is made when the undo goes), or a void of
 // the order the first write made. An older record's fallback is the order's whole document.
@@ -69,15 +63,6 @@ void keepLinesAddedElsewhere(OrderOperation::Step& step, const Json& current)
 }
 } // namespace
 
-struct PendingWrites::StepReadBack {
-    bool landed = false;
-    bool unknown = false; // the back office could not be read
-    bool closed = false;  // the order it would write was paid or voided meanwhile
-    std::optional<int> madeOrderId;
-    Json order;   // the order as found, when it landed
-    Json current; // the order as read, whatever the write did
-};
-
 const QList<OrderOperation>& PendingWrites::owedOperations() { return outbox().operations(); }
 
 const OrderOperation* PendingWrites::owedOperationOn(std::optional<int> orderId, std::optional<int> tableId)
@@ -107,66 +92,24 @@ void PendingWrites::keepOperation(const OrderOperation& operation)
                 + operation.id;
 }
 
-QCoro::Task<PendingWrites::StepReadBack> PendingWrites::readBackStep(OrderOperation::Step step)
+QCoro::Task<PendingWrites::WriteFound> PendingWrites::readBackStep(OrderOperation::Step step)
 {
-    StepReadBack found;
-    try {
-        if (step.kind == WriteKind::create) {
-            const std::optional<Json> made = co_await findOrderByReference(step.reference);
-            if (made) {
-                found.landed = true;
-                found.madeOrderId = OrderJson::wholeOf(*made, "id");
-                found.order = *made;
-            }
-            co_return found;
-        }
-        const std::optional<Json> current = co_await m_state.api().fetchOrderById(*step.orderId);
-        if (!current) {
-            // A void of an order that is gone has nothing left to do; an update has nowhere to go.
-            found.landed = step.kind == WriteKind::voidOrder;
-            found.closed = !found.landed;
-            co_return found;
-        }
-        if (!OrderJson::isOrder(*current, step.orderId)) {
-            found.unknown = true;
-            co_return found;
-        }
-        found.current = *current;
-        if (step.kind == WriteKind::voidOrder) {
-            const std::optional<QString> status = OrderJson::textOf(*current, "status");
-            found.landed = status && isText(*status, OrderStatus::voided);
-            // Voided before this void ever went: another till ended it (merged it elsewhere, or
-            // voided its lines), so what the operation carried off it must not stand on as well.
-            if (found.landed && !step.sentAt && !step.carriedOff.is_null())
-                found.landed = false;
-            found.closed = !found.landed && closedElsewhere(*current);
-        } else if (OrderJson::textOf(*current, "transactionNumber") == step.reference
-                   || (closedElsewhere(*current) && step.body.is_object()
-                       && OrderJson::shapeOf(*current) == OrderJson::shapeOf(step.body))) {
-            // Paid there since, by another till whose invoice carries its own reference: the
-            // order holds exactly what this write made of it, so the write landed before it.
-            found.landed = true;
-            found.order = *current;
-        } else if (step.sentAt && step.base.is_array() && step.body.is_object()
-                   && OrderJson::holdsChange(current->value("orderItems", Json::array()), step.base,
-                                             OrderJson::shapeOf(step.body)["lines"])) {
-            // Made on the order as it stood, then written over by another till: known by what it
-            // did. Made again on the order as it stands, its lines would be there twice.
-            found.landed = true;
-            found.order = *current;
-        } else {
-            // An update sent over an order paid meanwhile would reopen it.
-            found.closed = closedElsewhere(*current);
-        }
-    } catch (const std::exception& error) {
-        qCWarning(lcState).noquote() << QStringLiteral("An order operation's write could not be read back: ")
-                + QString::fromUtf8(error.what());
-        found.unknown = true;
-    }
+    WriteLook look;
+    look.write.kind = step.kind;
+    look.write.orderId = step.orderId;
+    look.write.tableId = step.tableId;
+    look.write.reference = step.reference;
+    look.write.sentAt = step.sentAt.value_or(QDateTime());
+    look.write.ofCart = false;
+    look.write.base = step.base;
+    if (step.body.is_object())
+        look.write.shape = OrderJson::shapeOf(step.body);
+    look.carriedOff = step.carriedOff;
+    const WriteFound found = co_await readBack(look);
     co_return found;
 }
 
-bool PendingWrites::readyUndo(OrderOperation& operation, int index, const StepReadBack& found)
+bool PendingWrites::readyUndo(OrderOperation& operation, int index, const WriteFound& found)
 {
     OrderOperation::Step& undo = operation.steps[index];
     if (found.current.is_object())
@@ -210,10 +153,10 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
     const bool endsOrder = !operation->steps[index].carriedOff.is_null();
     if ((later || operation->takenBack || endsOrder) && !operation->steps[index].sentAt
         && operation->steps[index].kind != WriteKind::create) {
-        const StepReadBack found = co_await readBackStep(operation->steps[index]);
-        if (!self || found.unknown)
+        const WriteFound found = co_await readBackStep(operation->steps[index]);
+        if (!self || found.unread)
             co_return StepEnd::unknown;
-        if (found.landed)
+        if (found.fate == WriteFound::Fate::landed)
             co_return StepEnd::landed; // a void of an order voided meanwhile has nothing to do
         if (undo && !readyUndo(*operation, index, found))
             co_return StepEnd::closed;
@@ -222,25 +165,16 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
         keepLinesAddedElsewhere(operation->steps[index], found.current);
     }
     for (int attempt = 0; attempt < kTriesAtOnce; ++attempt) {
-        // A create whose exchange broke off is read back once the back office can no longer be
-        // making it: a miss then is final.
-        if (const auto by = m_landsBy.constFind(operation->steps[index].reference); by != m_landsBy.constEnd()) {
-            if (DateHelper::nowUtc() < *by) {
-                co_await sleepUntil(*by);
-                if (!self)
-                    co_return StepEnd::unknown;
-            }
-        }
         if (operation->steps[index].sentAt) {
-            const StepReadBack found = co_await readBackStep(operation->steps[index]);
+            const WriteFound found = co_await readBackStep(operation->steps[index]);
             if (!self)
                 co_return StepEnd::unknown;
-            if (found.landed) {
+            if (found.fate == WriteFound::Fate::landed) {
                 operation->steps[index].madeOrderId = found.madeOrderId;
                 operation->steps[index].answer = found.order;
                 co_return StepEnd::landed;
             }
-            if (found.unknown)
+            if (found.unread)
                 co_return StepEnd::unknown;
             if (found.closed) {
                 if (undo)
@@ -251,13 +185,8 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
             // twice, an update sent again could be overtaken by the first one landing after a
             // payment. A request cut by a kill counts as one that timed out. Only a void is
             // harmless to repeat: landing late, it finds its order voided.
-            if (operation->steps[index].kind != WriteKind::voidOrder) {
-                OrderWrite sent;
-                sent.reference = operation->steps[index].reference;
-                sent.sentAt = operation->steps[index].sentAt.value_or(QDateTime());
-                if (mayStillLand(sent))
-                    co_return StepEnd::unknown;
-            }
+            if (operation->steps[index].kind != WriteKind::voidOrder && found.fate == WriteFound::Fate::unknown)
+                co_return StepEnd::unknown;
             // Sent again, an undo takes its lines off the order as it stands now.
             if (undo && !readyUndo(*operation, index, found))
                 co_return StepEnd::closed;

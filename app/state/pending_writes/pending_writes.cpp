@@ -26,20 +26,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Kind = SaleOutbox::OrderWrite::Kind;
 
-// What the back office holds of a write whose reply was lost.
-struct ReadBack {
-    std::optional<Json> landed;  // the order as that write left it (an empty object for a delete)
-    bool gone = false;           // the order is no longer there
-    std::optional<Json> current; // the order as read, when it is there
-};
-
-// Paid or voided: nothing goes over it again.
-bool isClosedOrder(const Json& order)
-{
-    const QString status = OrderJson::textOf(order, "status").value_or(QString());
-    return isText(status, OrderStatus::invoice) || isText(status, OrderStatus::voided);
-}
-
 // How far the back office's clock may stand from the till's, for an order's making moment.
 constexpr int kClockDifferenceS = 120;
 
@@ -60,6 +46,12 @@ bool showsWrite(const SaleOutbox::OrderWrite& write, const Json& current)
     return false;
 }
 } // namespace
+
+bool PendingWrites::isClosedOrder(const Json& order)
+{
+    const QString status = OrderJson::textOf(order, "status").value_or(QString());
+    return isText(status, OrderStatus::invoice) || isText(status, OrderStatus::voided);
+}
 
 PendingWrites::PendingWrites(PosState& state) : QObject(&state), m_state(state) { }
 
@@ -497,8 +489,9 @@ QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findCreatedOrder(
         // Another till's write over the order since replaced the reference: the order is known by
         // what the create put there. At its table, an order made since the create went (give or
         // take the clocks' difference) that begins with exactly its lines is the one it made: the
-        // cart creates only where it found none.
-        if (!write.tableId || !write.shape.is_object() || !write.sentAt.isValid()
+        // cart creates only where it found none (an operation's create may make one of several
+        // alike orders at its table, a split's parts: it is known by its reference alone).
+        if (!write.ofCart || !write.tableId || !write.shape.is_object() || !write.sentAt.isValid()
             || OrderJson::wholeOf(order, "tableId") != write.tableId)
             continue;
         const std::optional<QDateTime> madeAt =
@@ -541,6 +534,107 @@ QCoro::Task<std::optional<bool>> PendingWrites::settleOrderWrite(QString referen
     co_return landed;
 }
 
+QCoro::Task<PendingWrites::WriteFound> PendingWrites::readBack(WriteLook look)
+{
+    QPointer<PendingWrites> self(this);
+    const OrderWrite write = look.write;
+    WriteFound found;
+    found.unread = true;
+    if (const auto by = m_landsBy.constFind(write.reference); by != m_landsBy.constEnd()) {
+        if (DateHelper::nowUtc() < *by) {
+            co_await sleepUntil(*by);
+            if (!self)
+                co_return found;
+        }
+    }
+    try {
+        if (write.kind == Kind::create)
+            found = co_await findMadeOrder(write);
+        else
+            found = co_await findWrittenOrder(look);
+    } catch (const std::exception& error) {
+        if (self)
+            qCWarning(lcState).noquote() << QStringLiteral("An order's write could not be read back: ")
+                    + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        found.unread = true;
+    if (found.unread)
+        found.fate = WriteFound::Fate::unknown;
+    else if (found.fate != WriteFound::Fate::landed)
+        // Not there: absent only once it can no longer land, its order gone or not. A request
+        // cut by a kill counts as one that timed out.
+        found.fate = mayStillLand(write) ? WriteFound::Fate::unknown : WriteFound::Fate::absent;
+    co_return found;
+}
+
+QCoro::Task<PendingWrites::WriteFound> PendingWrites::findMadeOrder(OrderWrite write)
+{
+    WriteFound found;
+    if (const std::optional<Json> made = co_await findCreatedOrder(write)) {
+        found.fate = WriteFound::Fate::landed;
+        found.madeOrderId = OrderJson::wholeOf(*made, "id");
+        found.order = *made;
+    }
+    co_return found;
+}
+
+QCoro::Task<PendingWrites::WriteFound> PendingWrites::findWrittenOrder(WriteLook look)
+{
+    QPointer<PendingWrites> self(this);
+    const OrderWrite& write = look.write;
+    WriteFound found;
+    const std::optional<Json> current = co_await m_state.api().fetchOrderById(*write.orderId);
+    if (!self)
+        co_return found;
+    if (!current) {
+        // A void or delete of an order that is gone has nothing left to do; an update or clear
+        // has nowhere to go.
+        found.gone = true;
+        if (write.kind == Kind::voidOrder || write.kind == Kind::remove) {
+            found.fate = WriteFound::Fate::landed;
+            found.order = Json::object();
+        } else {
+            found.closed = true;
+        }
+        co_return found;
+    }
+    if (!OrderJson::isOrder(*current, write.orderId))
+        throw std::runtime_error("the read-back is not the order");
+    learnOrder(*current);
+    found.current = *current;
+    if (landedOn(look, *current)) {
+        found.fate = WriteFound::Fate::landed;
+        found.order = *current;
+    } else {
+        // Sent over an order paid or voided meanwhile, it would take it back.
+        found.closed = isClosedOrder(*current);
+    }
+    co_return found;
+}
+
+bool PendingWrites::landedOn(const WriteLook& look, const Json& current)
+{
+    const OrderWrite& write = look.write;
+    const bool sent = write.sentAt.isValid();
+    const Json& wrote = write.shape;
+    if (showsWrite(write, current)) {
+        // Voided before this void ever went: another till ended it (merged it elsewhere, or
+        // voided its lines), so what an operation carried off it must not stand on as well.
+        return !(write.kind == Kind::voidOrder && !sent && !look.carriedOff.is_null());
+    }
+    if (write.kind != Kind::update || !wrote.is_object())
+        return false;
+    // Paid there since, by another till whose invoice carries its own reference: the order holds
+    // exactly what this write made of it, so the write landed before it.
+    if (isClosedOrder(current) && OrderJson::shapeOf(current) == wrote)
+        return true;
+    // Made on the order as it stood, then written over by another till: known by what it did.
+    // Made again on the order as it stands, its lines would be there twice.
+    return sent && write.base.is_array()
+        && OrderJson::holdsChange(current.value("orderItems", Json::array()), write.base, wrote["lines"]);
+}
+
 QCoro::Task<std::optional<bool>> PendingWrites::readBackWrite(QString reference)
 {
     QPointer<PendingWrites> self(this);
@@ -554,70 +648,37 @@ QCoro::Task<std::optional<bool>> PendingWrites::readBackWrite(QString reference)
     if (!held)
         co_return false;
     const OrderWrite write = *held;
-    // A request whose exchange broke off is read back once the back office can no longer be
-    // applying it: what the read then shows is final.
-    if (const auto by = m_landsBy.constFind(reference); by != m_landsBy.constEnd()) {
-        if (DateHelper::nowUtc() < *by) {
-            co_await sleepUntil(*by);
-            if (!self)
-                co_return std::nullopt;
-            if (!outbox().findOrderWrite(reference))
-                co_return false; // settled meanwhile by another read-back, which told its outcome
-        }
-    }
-    ReadBack found;
-    try {
-        if (write.kind == Kind::create) {
-            found.landed = co_await findCreatedOrder(write);
-        } else {
-            found.current = co_await m_state.api().fetchOrderById(*write.orderId);
-            if (!found.current) {
-                found.gone = true;
-                if (write.kind == Kind::remove)
-                    found.landed = Json::object();
-            } else if (!OrderJson::isOrder(*found.current, write.orderId)) {
-                throw std::runtime_error("the read-back is not the order");
-            } else if (learnOrder(*found.current); showsWrite(write, *found.current)) {
-                found.landed = *found.current;
-            } else if (write.kind == Kind::update && write.base.is_array() && write.shape.is_object()
-                       && OrderJson::holdsChange(found.current->value("orderItems", Json::array()), write.base,
-                                                 write.shape["lines"])) {
-                // Another till wrote over it since, and its lines are there: known by what it did.
-                // Made again on that order, its lines would be there twice.
-                found.landed = *found.current;
-            }
-        }
-    } catch (const std::exception& error) {
-        if (self)
-            qCWarning(lcState).noquote() << QStringLiteral("The order's last write could not be read back: ")
-                    + QString::fromUtf8(error.what());
-        co_return std::nullopt;
-    }
-    if (!self)
+    WriteLook look;
+    look.write = write;
+    const WriteFound found = co_await readBack(look);
+    if (!self || found.unread)
         co_return std::nullopt;
     if (!outbox().findOrderWrite(reference))
         co_return false; // settled meanwhile by another read-back, which told its outcome
-    if (!found.landed) {
-        // A void or delete is sent again rather than waited for: landing twice changes nothing.
-        if (!found.gone && (write.kind == Kind::voidOrder || write.kind == Kind::remove)) {
-            const int repeatsBefore = m_repeats.value(reference);
-            const std::optional<bool> repeated = co_await repeatWrite(write, std::move(found.current));
-            // Sent again and lost again: that one may have landed too.
-            if (repeated || !self || m_repeats.value(reference) != repeatsBefore)
-                co_return repeated;
-        }
+    if (found.fate == WriteFound::Fate::landed) {
+        dropOrderWrite(reference);
+        if (write.ofCart)
+            hearCartWriteLanded(write, found.order);
+        emit orderWriteLanded(write, found.order);
+        co_return true;
+    }
+    // A void or delete is sent again rather than waited for: landing twice changes nothing.
+    if (write.kind == Kind::voidOrder || write.kind == Kind::remove) {
+        const int repeatsBefore = m_repeats.value(reference);
+        std::optional<Json> current;
+        if (found.current.is_object())
+            current = found.current;
+        const std::optional<bool> repeated = co_await repeatWrite(write, std::move(current));
+        // Sent again and lost again: that one may have landed too.
+        if (repeated || !self || m_repeats.value(reference) != repeatsBefore)
+            co_return repeated;
         if (!outbox().findOrderWrite(reference))
             co_return false;
-        if (!found.gone && mayStillLand(write))
-            co_return std::nullopt;
-        dropOrderWrite(reference); // not applied, and past the time a late one could still land
-        co_return false;
     }
-    dropOrderWrite(reference);
-    if (write.ofCart)
-        hearCartWriteLanded(write, *found.landed);
-    emit orderWriteLanded(write, *found.landed);
-    co_return true;
+    if (found.fate == WriteFound::Fate::unknown)
+        co_return std::nullopt;
+    dropOrderWrite(reference); // not applied, and past the time a late one could still land
+    co_return false;
 }
 
 QCoro::Task<std::optional<bool>> PendingWrites::repeatWrite(OrderWrite write, std::optional<Json> current)

@@ -211,6 +211,38 @@ private:
     // The request itself; every caller has recorded the write first.
     QCoro::Task<Json> sendSaleStep(OrderWrite::Kind kind, std::optional<int> orderId, Json body);
     enum class StepEnd { landed, refused, unknown, closed };
+    // What a read-back asks of one write: the write as it went (an update's `base`, the lines it
+    // was made on, and its document's `shape`; a create's shape lets a cart's create be found at
+    // its table by its lines) and, for a write that ends an order, the rows it carried off.
+    struct WriteLook {
+        OrderWrite write;
+        Json carriedOff;
+    };
+    // What the back office shows of a write. Landed: found by its reference or by what it did;
+    // absent: not there and it can no longer land; unknown: not read, or not there yet while it
+    // may still land (the fate rule, judged here only).
+    struct WriteFound {
+        enum class Fate { landed, absent, unknown };
+        Fate fate = Fate::unknown;
+        bool unread = false; // the back office could not be read
+        bool gone = false;   // the order is no longer there
+        bool closed = false; // not landed, and its order is paid, voided or gone meanwhile
+        Json order;          // as the write left it, when it landed (an empty object: gone with it)
+        Json current;        // the order as read, whatever the write did
+        std::optional<int> madeOrderId;
+    };
+    // The one read-back of every writer: the cart's writes, the door's others and an operation's
+    // steps. A write whose exchange broke off is read once the back office can no longer be
+    // applying it, so a miss then is final.
+    QCoro::Task<WriteFound> readBack(WriteLook look);
+    // Its parts: the order a create made; what the order an update, void, clear or delete wrote
+    // shows of it. Each raises when the back office cannot be read.
+    QCoro::Task<WriteFound> findMadeOrder(OrderWrite write);
+    QCoro::Task<WriteFound> findWrittenOrder(WriteLook look);
+    // Whether `current` shows the write: by its reference, or by what it did.
+    static bool landedOn(const WriteLook& look, const Json& current);
+    // Paid or voided: nothing goes over it again.
+    static bool isClosedOrder(const Json& order);
     // A void or delete whose read-back does not show it, sent again: landing twice changes nothing.
     QCoro::Task<std::optional<bool>> repeatWrite(OrderWrite write, std::optional<Json> current);
     QCoro::Task<std::optional<bool>> readBackWrite(QString reference);
@@ -219,15 +251,14 @@ private:
     // Whether the write may still land unseen: within its window, or for a request whose
     // exchange broke off (the back office no longer works on it), a moment after it.
     bool mayStillLand(const OrderWrite& write) const;
-    struct StepReadBack;
     // Whom a write would go under: the key of the sentence that says so (an operation cut short
     // owns the orders and tables it writes, but for its own writes), or empty when nothing does.
     QString ownerOf(const OrderWrite& write);
-    QCoro::Task<StepReadBack> readBackStep(OrderOperation::Step step);
+    QCoro::Task<WriteFound> readBackStep(OrderOperation::Step step);
     // Before an undo goes: its document made from its order as `found` read it just now. False,
     // with nothing to send, when that order was closed meanwhile (told as a withheld write) or
     // is no sale a till may write.
-    bool readyUndo(OrderOperation& operation, int index, const StepReadBack& found);
+    bool readyUndo(OrderOperation& operation, int index, const WriteFound& found);
     // `later`: the operation is finished after it was cut short (its orders were read long ago).
     QCoro::Task<StepEnd> runStep(OrderOperation* operation, int index, bool later, std::exception_ptr* refusal);
     QCoro::Task<OperationEnd> driveOperation(OrderOperation operation, bool later, OrderOperation* ended = nullptr);
