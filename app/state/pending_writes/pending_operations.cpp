@@ -39,6 +39,25 @@ OrderOperation::Step undoStep(const OrderOperation::Step& first, const Json& fal
     return undo;
 }
 
+// The door's record of an operation's write.
+SaleOutbox::OrderWrite writeOfStep(const OrderOperation::Step& step)
+{
+    SaleOutbox::OrderWrite write;
+    write.kind = step.kind;
+    write.orderId = step.orderId;
+    write.tableId = step.tableId;
+    write.reference = step.reference;
+    write.ofCart = false;
+    write.base = step.base;
+    return write;
+}
+
+// The last write of an operation being taken back is its undo.
+bool undoes(const OrderOperation& operation, int index)
+{
+    return operation.takenBack && index == operation.steps.size() - 1;
+}
+
 void keepLinesAddedElsewhere(OrderOperation::Step& step, const Json& current)
 {
     if (step.carriedOff.is_null() || !current.is_object())
@@ -95,13 +114,8 @@ void PendingWrites::keepOperation(const OrderOperation& operation)
 QCoro::Task<PendingWrites::WriteFound> PendingWrites::readBackStep(OrderOperation::Step step)
 {
     WriteLook look;
-    look.write.kind = step.kind;
-    look.write.orderId = step.orderId;
-    look.write.tableId = step.tableId;
-    look.write.reference = step.reference;
+    look.write = writeOfStep(step);
     look.write.sentAt = step.sentAt.value_or(QDateTime());
-    look.write.ofCart = false;
-    look.write.base = step.base;
     if (step.body.is_object())
         look.write.shape = OrderJson::shapeOf(step.body);
     look.carriedOff = step.carriedOff;
@@ -149,83 +163,113 @@ QCoro::Task<PendingWrites::StepEnd> PendingWrites::runStep(OrderOperation* opera
     // written over (an update would reopen it, a void undo a payment). Run at once, an operation
     // has just read its orders.
     // So does a write that ends an order, at once too: another till may have added to it since.
-    const bool undo = operation->takenBack && index == operation->steps.size() - 1;
-    const bool endsOrder = !operation->steps[index].carriedOff.is_null();
-    if ((later || operation->takenBack || endsOrder) && !operation->steps[index].sentAt
-        && operation->steps[index].kind != WriteKind::create) {
-        const WriteFound found = co_await readBackStep(operation->steps[index]);
-        if (!self || found.unread)
+    const OrderOperation::Step& first = operation->steps[index];
+    const bool readFirst = (later || operation->takenBack || !first.carriedOff.is_null()) && !first.sentAt
+        && first.kind != WriteKind::create;
+    if (readFirst) {
+        const std::optional<StepEnd> ended = co_await readBeforeSending(operation, index);
+        if (!self)
             co_return StepEnd::unknown;
-        if (found.fate == WriteFound::Fate::landed)
-            co_return StepEnd::landed; // a void of an order voided meanwhile has nothing to do
-        if (undo && !readyUndo(*operation, index, found))
-            co_return StepEnd::closed;
-        if (found.closed)
-            co_return StepEnd::closed;
-        keepLinesAddedElsewhere(operation->steps[index], found.current);
+        if (ended)
+            co_return *ended;
     }
     for (int attempt = 0; attempt < kTriesAtOnce; ++attempt) {
         if (operation->steps[index].sentAt) {
-            const WriteFound found = co_await readBackStep(operation->steps[index]);
+            const std::optional<StepEnd> ended = co_await judgeSentStep(operation, index);
             if (!self)
                 co_return StepEnd::unknown;
-            if (found.fate == WriteFound::Fate::landed) {
-                operation->steps[index].madeOrderId = found.madeOrderId;
-                operation->steps[index].answer = found.order;
-                co_return StepEnd::landed;
-            }
-            if (found.unread)
-                co_return StepEnd::unknown;
-            if (found.closed) {
-                if (undo)
-                    readyUndo(*operation, index, found); // tells it is not sent
-                co_return StepEnd::closed;
-            }
-            // A write that may still arrive holds its order: a create sent again could be made
-            // twice, an update sent again could be overtaken by the first one landing after a
-            // payment. A request cut by a kill counts as one that timed out. Only a void is
-            // harmless to repeat: landing late, it finds its order voided.
-            if (operation->steps[index].kind != WriteKind::voidOrder && found.fate == WriteFound::Fate::unknown)
-                co_return StepEnd::unknown;
-            // Sent again, an undo takes its lines off the order as it stands now.
-            if (undo && !readyUndo(*operation, index, found))
-                co_return StepEnd::closed;
+            if (ended)
+                co_return *ended;
         }
-        OrderOperation::Step& step = operation->steps[index];
-        step.sentAt = DateHelper::nowUtc();
-        keepOperation(*operation); // on disk as "may be there" before it goes
-        OrderWrite write;
-        write.kind = step.kind;
-        write.orderId = step.orderId;
-        write.tableId = step.tableId;
-        write.reference = step.reference;
-        write.ofCart = false;
-        write.base = step.base;
-        Json body = step.body;
-        try {
-            const Json answer = co_await send(write, std::move(body));
-            if (!self)
-                co_return StepEnd::unknown;
-            if (operation->steps[index].kind == WriteKind::create)
-                operation->steps[index].madeOrderId = OrderJson::wholeOf(answer, "id");
-            operation->steps[index].answer = answer;
-            co_return StepEnd::landed;
-        } catch (const std::exception& error) {
-            if (!self)
-                co_return StepEnd::unknown;
-            // Withheld by the door: its order was found paid or voided just now. The first write
-            // is refused as such: nothing of the operation was made.
-            if (index > 0 && operation->steps[index].orderId && operation->steps[index].kind != WriteKind::create
-                && closedStatus(*operation->steps[index].orderId))
-                co_return StepEnd::closed;
-            if (nothingApplied(error)) {
-                *refusal = std::current_exception();
-                co_return StepEnd::refused;
-            }
-            // Lost or late: read back at once, and an update or void goes again if it is not there.
-        }
+        const std::optional<StepEnd> ended = co_await sendStep(operation, index, refusal);
+        if (!self)
+            co_return StepEnd::unknown;
+        if (ended)
+            co_return *ended;
+        // Lost or late: read back at once, and an update or void goes again if it is not there.
     }
     co_return StepEnd::unknown;
+}
+
+QCoro::Task<std::optional<PendingWrites::StepEnd>> PendingWrites::readBeforeSending(OrderOperation* operation,
+                                                                                    int index)
+{
+    QPointer<PendingWrites> self(this);
+    const WriteFound found = co_await readBackStep(operation->steps[index]);
+    if (!self || found.unread)
+        co_return StepEnd::unknown;
+    if (found.fate == WriteFound::Fate::landed)
+        co_return StepEnd::landed; // a void of an order voided meanwhile has nothing to do
+    if (undoes(*operation, index) && !readyUndo(*operation, index, found))
+        co_return StepEnd::closed;
+    if (found.closed)
+        co_return StepEnd::closed;
+    keepLinesAddedElsewhere(operation->steps[index], found.current);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<PendingWrites::StepEnd>> PendingWrites::judgeSentStep(OrderOperation* operation, int index)
+{
+    QPointer<PendingWrites> self(this);
+    const WriteFound found = co_await readBackStep(operation->steps[index]);
+    if (!self)
+        co_return StepEnd::unknown;
+    OrderOperation::Step& step = operation->steps[index];
+    if (found.fate == WriteFound::Fate::landed) {
+        step.madeOrderId = found.madeOrderId;
+        step.answer = found.order;
+        co_return StepEnd::landed;
+    }
+    if (found.unread)
+        co_return StepEnd::unknown;
+    const bool undo = undoes(*operation, index);
+    if (found.closed) {
+        if (undo)
+            readyUndo(*operation, index, found); // tells it is not sent
+        co_return StepEnd::closed;
+    }
+    // A write that may still arrive holds its order: a create sent again could be made twice, an
+    // update sent again could be overtaken by the first one landing after a payment. Only a void
+    // is harmless to repeat: landing late, it finds its order voided.
+    if (step.kind != WriteKind::voidOrder && found.fate == WriteFound::Fate::unknown)
+        co_return StepEnd::unknown;
+    // Sent again, an undo takes its lines off the order as it stands now.
+    if (undo && !readyUndo(*operation, index, found))
+        co_return StepEnd::closed;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<PendingWrites::StepEnd>> PendingWrites::sendStep(OrderOperation* operation, int index,
+                                                                           std::exception_ptr* refusal)
+{
+    QPointer<PendingWrites> self(this);
+    operation->steps[index].sentAt = DateHelper::nowUtc();
+    keepOperation(*operation); // on disk as "may be there" before it goes
+    const OrderWrite write = writeOfStep(operation->steps[index]);
+    Json body = operation->steps[index].body;
+    try {
+        const Json answer = co_await send(write, std::move(body));
+        if (!self)
+            co_return StepEnd::unknown;
+        OrderOperation::Step& step = operation->steps[index];
+        if (step.kind == WriteKind::create)
+            step.madeOrderId = OrderJson::wholeOf(answer, "id");
+        step.answer = answer;
+        co_return StepEnd::landed;
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return StepEnd::unknown;
+        // Withheld by the door: its order was found paid or voided just now. The first write is
+        // refused as such: nothing of the operation was made.
+        const OrderOperation::Step& step = operation->steps[index];
+        if (index > 0 && step.orderId && step.kind != WriteKind::create && closedStatus(*step.orderId))
+            co_return StepEnd::closed;
+        if (nothingApplied(error)) {
+            *refusal = std::current_exception();
+            co_return StepEnd::refused;
+        }
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<PendingWrites::OperationEnd> PendingWrites::runOperation(OrderOperation operation, OrderOperation* ended)
@@ -275,27 +319,10 @@ QCoro::Task<PendingWrites::OperationEnd> PendingWrites::driveOperation(OrderOper
             emit operationStepLanded(id, i);
             continue;
         }
-        if (stepEnd == StepEnd::refused && nothingLanded && i == 0) {
-            // Refused before anything of it landed: nothing changed.
-            outbox().removeOperation(id);
-            m_driving.remove(id);
-            if (!later)
-                std::rethrow_exception(refusal);
-            qCWarning(lcState).noquote() << QStringLiteral("An order operation was refused; nothing of it landed: ")
-                    + id;
-            end = OperationEnd::refused;
-            if (ended)
-                *ended = operation;
-            emit operationEnded(operation, end, later);
-            co_return end;
-        }
+        if (stepEnd == StepEnd::refused && nothingLanded && i == 0)
+            co_return endRefused(operation, later, refusal, ended);
         end = stepEnd == StepEnd::closed ? OperationEnd::abandoned : OperationEnd::owed;
-        if (stepEnd == StepEnd::closed && i > 0 && operation.steps[0].done && !operation.steps[i].fallback.is_null()) {
-            // The first write holds lines of an order closed elsewhere: it is taken back as far
-            // as that order's share, and what is left of the operation is given up.
-            operation.steps = operation.steps.mid(0, i) << undoStep(operation.steps[0], operation.steps[i].fallback);
-            operation.takenBack = true;
-            keepOperation(operation);
+        if (stepEnd == StepEnd::closed && takeBackFirstWrite(operation, i)) {
             i = int(operation.steps.size()) - 2; // the loop runs the undo next
             continue;
         }
@@ -303,7 +330,42 @@ QCoro::Task<PendingWrites::OperationEnd> PendingWrites::driveOperation(OrderOper
     }
     if (operation.takenBack && end == OperationEnd::done)
         end = OperationEnd::abandoned;
-    m_driving.remove(id);
+    co_return closeOperation(operation, end, later, ended);
+}
+
+PendingWrites::OperationEnd PendingWrites::endRefused(const OrderOperation& operation, bool later,
+                                                      std::exception_ptr refusal, OrderOperation* ended)
+{
+    // Refused before anything of it landed: nothing changed.
+    outbox().removeOperation(operation.id);
+    m_driving.remove(operation.id);
+    if (!later)
+        std::rethrow_exception(refusal);
+    qCWarning(lcState).noquote() << QStringLiteral("An order operation was refused; nothing of it landed: ")
+            + operation.id;
+    if (ended)
+        *ended = operation;
+    emit operationEnded(operation, OperationEnd::refused, later);
+    return OperationEnd::refused;
+}
+
+bool PendingWrites::takeBackFirstWrite(OrderOperation& operation, int closedAt)
+{
+    if (closedAt == 0 || !operation.steps[0].done || operation.steps[closedAt].fallback.is_null())
+        return false;
+    // The first write holds lines of an order closed elsewhere: it is taken back as far as that
+    // order's share, and what is left of the operation is given up.
+    operation.steps = operation.steps.mid(0, closedAt)
+        << undoStep(operation.steps[0], operation.steps[closedAt].fallback);
+    operation.takenBack = true;
+    keepOperation(operation);
+    return true;
+}
+
+PendingWrites::OperationEnd PendingWrites::closeOperation(const OrderOperation& operation, OperationEnd end, bool later,
+                                                          OrderOperation* ended)
+{
+    m_driving.remove(operation.id);
     if (end == OperationEnd::owed) {
         keepOperation(operation);
         scheduleSettle();
@@ -311,13 +373,13 @@ QCoro::Task<PendingWrites::OperationEnd> PendingWrites::driveOperation(OrderOper
         if (end == OperationEnd::abandoned)
             qCWarning(lcState).noquote()
                 << QStringLiteral("An order operation was given up: an order it writes was closed elsewhere: %1 %2")
-                       .arg(id, QString::fromStdString(operation.toJson().dump()));
-        outbox().removeOperation(id);
+                       .arg(operation.id, QString::fromStdString(operation.toJson().dump()));
+        outbox().removeOperation(operation.id);
     }
     if (ended)
         *ended = operation;
     emit operationEnded(operation, end, later);
-    co_return end;
+    return end;
 }
 
 QCoro::Task<bool> PendingWrites::finishOperations(std::optional<int> tableId, bool withPasses)

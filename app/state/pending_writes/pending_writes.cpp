@@ -142,6 +142,10 @@ QCoro::Task<bool> PendingWrites::holdOrderWrite(QFuture<bool> written, QString r
 QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body)
 {
     QPointer<PendingWrites> self(this);
+    const auto stillOpen = [&self] {
+        if (!self)
+            throw std::runtime_error("the terminal closed before the order's write went");
+    };
     // The door asks as well as the callers: nothing goes under an operation cut short, whoever
     // forgot to ask first.
     if (const QString owner = ownerOf(write); !owner.isEmpty())
@@ -149,19 +153,22 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
     if (write.reference.isEmpty())
         write.reference = newReference();
     const std::unique_ptr<LaneClaim> lane = co_await claimLane(laneOf(write));
-    if (!self)
-        throw std::runtime_error("the terminal closed before the order's write went");
+    stillOpen();
     // One lane per order: what an earlier write of it may still have done is known first.
     if (const QString why = co_await clearLane(write); !why.isEmpty()) {
-        if (!self)
-            throw std::runtime_error("the terminal closed before the order's write went");
+        stillOpen();
         throw ApiError(::tr(why));
     }
-    if (!self)
-        throw std::runtime_error("the terminal closed before the order's write went");
+    stillOpen();
     co_await standOnTheOrder(write, body);
-    if (!self)
-        throw std::runtime_error("the terminal closed before the order's write went");
+    stillOpen();
+    const Json answer = co_await exchange(write, std::move(body));
+    co_return answer;
+}
+
+QCoro::Task<PendingWrites::Json> PendingWrites::exchange(OrderWrite write, Json body)
+{
+    QPointer<PendingWrites> self(this);
     const QString reference = write.reference;
     write.sentAt = DateHelper::nowUtc();
     write.sentThisRun = true;
@@ -183,21 +190,14 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
     outbox().setOrderWriteSent(reference, DateHelper::nowUtc());
     Json answer = Json::object();
     std::exception_ptr failed;
-    bool refused = false;
     try {
         answer = co_await sendSaleStep(write.kind, write.orderId, std::move(body));
         if (writesOrder && !OrderJson::isOrder(answer, write.orderId))
             throw std::runtime_error("the back office answered the order's write with something that is not it");
     } catch (const std::exception& error) {
         failed = std::current_exception();
-        refused = nothingApplied(error);
-        if (self && !refused) {
-            qCWarning(lcState).noquote() << QStringLiteral("An order write is not confirmed: ")
-                    + QString::fromUtf8(error.what());
-            // Only a request still at work there when this end stopped waiting may land late.
-            if (!mayLandLater(error))
-                m_landsBy.insert(reference, DateHelper::nowUtc().addMSecs(m_brokenOffGraceMs));
-        }
+        if (self)
+            noteUnanswered(reference, error);
     }
     if (!self) {
         if (failed)
@@ -205,16 +205,28 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
         co_return answer;
     }
     m_inFlight.remove(reference);
-    if (!failed || refused)
+    if (!failed)
         dropAnsweredWrite(reference);
-    else
-        scheduleSettle(); // the back office may have applied it: read back before anything goes
     if (!failed && writesOrder && write.ofCart)
         hearCartWriteLanded(write, answer);
     emit writeEnded(reference);
     if (failed)
         std::rethrow_exception(failed);
     co_return answer;
+}
+
+void PendingWrites::noteUnanswered(const QString& reference, const std::exception& error)
+{
+    if (nothingApplied(error)) {
+        dropAnsweredWrite(reference); // refused: nothing of it is there
+        return;
+    }
+    qCWarning(lcState).noquote() << QStringLiteral("An order write is not confirmed: ")
+            + QString::fromUtf8(error.what());
+    // Only a request still at work there when this end stopped waiting may land late.
+    if (!mayLandLater(error))
+        m_landsBy.insert(reference, DateHelper::nowUtc().addMSecs(m_brokenOffGraceMs));
+    scheduleSettle(); // the back office may have applied it: read back before anything goes
 }
 
 QCoro::Task<void> PendingWrites::standOnTheOrder(OrderWrite& write, Json& body)
@@ -894,27 +906,12 @@ QCoro::Task<void> PendingWrites::sendKeptChange(QString key)
     if (m_sendingKept.contains(key))
         co_return;
     m_sendingKept.insert(key);
-    // A change refused this many times (never sent, or refused by the back office) is given up.
-    constexpr int kMostKeptTries = 8;
-    const auto pending = [this](const QString& reference) {
-        return !reference.isEmpty() && (m_inFlight.contains(reference) || outbox().findOrderWrite(reference));
-    };
     for (;;) {
         const auto found = m_kept.constFind(key);
         if (found == m_kept.constEnd())
             break;
         const KeptChange change = *found;
-        OrderWrite write = change.write;
-        // What went before at this order or place is known first: the write that carried these
-        // very lines (landed, nothing is owed), a create of the same reference, or any other.
-        QString before;
-        if (pending(change.carriedBy))
-            before = change.carriedBy;
-        else if (pending(write.reference))
-            before = write.reference;
-        else if (const std::optional<OrderWrite> held = orderWriteFor(write.orderId, write.tableId, write.serviceType))
-            before = held->reference;
-        if (!before.isEmpty()) {
+        if (const QString before = keptChangeWaitsFor(change); !before.isEmpty()) {
             const std::optional<bool> landed = co_await settleOrderWrite(before);
             if (!self)
                 co_return;
@@ -922,17 +919,7 @@ QCoro::Task<void> PendingWrites::sendKeptChange(QString key)
                 break; // still unknown: the next pass asks again
             continue;
         }
-        if (write.kind == Kind::create) {
-            // Its place's create landed meanwhile: the change goes to the order it made.
-            if (const auto made = m_made.constFind(write.reference); made != m_made.constEnd()) {
-                write.base = m_madeLines.value(write.reference); // its changes since are made on it
-                write.kind = Kind::update;
-                write.orderId = *made;
-                write.reference = newReference();
-            }
-        } else {
-            write.reference = newReference();
-        }
+        const OrderWrite write = keptWriteToSend(change.write);
         m_kept[key].write = write;
         m_kept[key].carriedBy = write.reference;
         std::exception_ptr failed;
@@ -949,32 +936,71 @@ QCoro::Task<void> PendingWrites::sendKeptChange(QString key)
                 m_kept.remove(key); // answered (hearCartWriteLanded has dropped it already)
             continue;               // a newer change of the place, kept meanwhile, goes next
         }
-        try {
-            std::rethrow_exception(failed);
-        } catch (const std::exception& error) {
-            if (write.orderId && closedStatus(*write.orderId)) {
-                // Paid or voided elsewhere: never written over, and the cashier is told its lines are not on it.
-                if (same)
-                    m_kept.remove(key);
-                qCWarning(lcState).noquote()
-                    << QStringLiteral("A cart's change left at order %1 was withheld: it is closed")
-                           .arg(*write.orderId);
-                ToastService::warning(::tr(*closedStatus(*write.orderId) == OrderStatus::voided
-                                               ? QStringLiteral("order_voided_elsewhere")
-                                               : QStringLiteral("order_paid_elsewhere")));
-            } else if (nothingApplied(error) && same && ++m_keptTries[key] >= kMostKeptTries) {
-                m_kept.remove(key);
-                qCWarning(lcState).noquote()
-                    << QStringLiteral("A cart's change left behind was given up: ") + QString::fromUtf8(error.what());
-                ToastService::error(QString::fromUtf8(error.what()));
-            } else if (nothingApplied(error) && same) {
-                m_kept[key].carriedBy.clear(); // it never left: the next pass sends it again
-            }
-            // One whose answer was lost is read back by the next pass, which sends it again if it did not land.
-        }
+        keptChangeFailed(key, write, same, failed);
         break;
     }
     m_sendingKept.remove(key);
     if (self && !m_kept.isEmpty())
         scheduleSettle();
+}
+
+QString PendingWrites::keptChangeWaitsFor(const KeptChange& change)
+{
+    const auto pending = [this](const QString& reference) {
+        return !reference.isEmpty() && (m_inFlight.contains(reference) || outbox().findOrderWrite(reference));
+    };
+    // What went before at this order or place is known first: the write that carried these very
+    // lines (landed, nothing is owed), a create of the same reference, or any other.
+    if (pending(change.carriedBy))
+        return change.carriedBy;
+    if (pending(change.write.reference))
+        return change.write.reference;
+    if (const std::optional<OrderWrite> held =
+            orderWriteFor(change.write.orderId, change.write.tableId, change.write.serviceType))
+        return held->reference;
+    return {};
+}
+
+PendingWrites::OrderWrite PendingWrites::keptWriteToSend(OrderWrite write) const
+{
+    if (write.kind == Kind::create) {
+        // Its place's create landed meanwhile: the change goes to the order it made.
+        if (const auto made = m_made.constFind(write.reference); made != m_made.constEnd()) {
+            write.base = m_madeLines.value(write.reference); // its changes since are made on it
+            write.kind = Kind::update;
+            write.orderId = *made;
+            write.reference = newReference();
+        }
+    } else {
+        write.reference = newReference();
+    }
+    return write;
+}
+
+void PendingWrites::keptChangeFailed(const QString& key, const OrderWrite& write, bool same, std::exception_ptr failed)
+{
+    // A change refused this many times (never sent, or refused by the back office) is given up.
+    constexpr int kMostKeptTries = 8;
+    try {
+        std::rethrow_exception(failed);
+    } catch (const std::exception& error) {
+        if (write.orderId && closedStatus(*write.orderId)) {
+            // Paid or voided elsewhere: never written over, and the cashier is told its lines are not on it.
+            if (same)
+                m_kept.remove(key);
+            qCWarning(lcState).noquote()
+                << QStringLiteral("A cart's change left at order %1 was withheld: it is closed").arg(*write.orderId);
+            ToastService::warning(::tr(*closedStatus(*write.orderId) == OrderStatus::voided
+                                           ? QStringLiteral("order_voided_elsewhere")
+                                           : QStringLiteral("order_paid_elsewhere")));
+        } else if (nothingApplied(error) && same && ++m_keptTries[key] >= kMostKeptTries) {
+            m_kept.remove(key);
+            qCWarning(lcState).noquote() << QStringLiteral("A cart's change left behind was given up: ")
+                    + QString::fromUtf8(error.what());
+            ToastService::error(QString::fromUtf8(error.what()));
+        } else if (nothingApplied(error) && same) {
+            m_kept[key].carriedBy.clear(); // it never left: the next pass sends it again
+        }
+        // One whose answer was lost is read back by the next pass, which sends it again if it did not land.
+    }
 }

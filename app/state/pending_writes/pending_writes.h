@@ -208,6 +208,12 @@ signals:
     void laneFreed(QString lane);
 
 private:
+    // send's exchange, once its lane is clear and its order read: on disk, then the request,
+    // then what its answer (or its silence) settles.
+    QCoro::Task<Json> exchange(OrderWrite write, Json body);
+    // A write without an answer: dropped when refused (nothing applied), else kept to be read
+    // back, with the moment it can no longer land when its exchange broke off.
+    void noteUnanswered(const QString& reference, const std::exception& error);
     // The request itself; every caller has recorded the write first.
     QCoro::Task<Json> sendSaleStep(OrderWrite::Kind kind, std::optional<int> orderId, Json body);
     enum class StepEnd { landed, refused, unknown, closed };
@@ -261,7 +267,22 @@ private:
     bool readyUndo(OrderOperation& operation, int index, const WriteFound& found);
     // `later`: the operation is finished after it was cut short (its orders were read long ago).
     QCoro::Task<StepEnd> runStep(OrderOperation* operation, int index, bool later, std::exception_ptr* refusal);
+    // runStep's parts; each answers how the step ended, or none when it goes (again). Before its
+    // first send: its order read, an undo's document made from it, lines added elsewhere kept.
+    QCoro::Task<std::optional<StepEnd>> readBeforeSending(OrderOperation* operation, int index);
+    // Sent before: landed, closed, or held while it may still land; a void or undo goes again.
+    QCoro::Task<std::optional<StepEnd>> judgeSentStep(OrderOperation* operation, int index);
+    // On disk as "may be there", then through the door; none when its answer was lost or late.
+    QCoro::Task<std::optional<StepEnd>> sendStep(OrderOperation* operation, int index, std::exception_ptr* refusal);
     QCoro::Task<OperationEnd> driveOperation(OrderOperation operation, bool later, OrderOperation* ended = nullptr);
+    // driveOperation's ends: its first write refused (raises when run at once), and every other,
+    // kept to be finished when owed, else off the disk.
+    OperationEnd endRefused(const OrderOperation& operation, bool later, std::exception_ptr refusal,
+                            OrderOperation* ended);
+    OperationEnd closeOperation(const OrderOperation& operation, OperationEnd end, bool later, OrderOperation* ended);
+    // A write at `closedAt` found its order closed elsewhere after the first write landed: the
+    // first write's undo is put in place of the rest. False when there is nothing to take back.
+    bool takeBackFirstWrite(OrderOperation& operation, int closedAt);
     void keepOperation(const OrderOperation& operation);
 
     // One write in flight per order (per place for a cart's create): held from before the read
@@ -297,6 +318,12 @@ private:
     // same lines is owed no more, and a create's order is known for the change that follows.
     void hearCartWriteLanded(const OrderWrite& write, const Json& order);
     QCoro::Task<void> sendKeptChange(QString key);
+    // sendKeptChange's parts: the write whose fate the change waits for (empty: none); the write
+    // it goes as (a fresh reference; to the order its place's create made, once known); what a
+    // failed one leaves kept.
+    QString keptChangeWaitsFor(const KeptChange& change);
+    OrderWrite keptWriteToSend(OrderWrite write) const;
+    void keptChangeFailed(const QString& key, const OrderWrite& write, bool same, std::exception_ptr failed);
     QCoro::Task<void> sendKeptChanges();
 
     SaleOutbox& outbox();
