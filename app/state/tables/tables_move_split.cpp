@@ -42,6 +42,66 @@ CartItem copyWithQuantity(const CartItem& line, double quantity, double printedQ
 }
 
 double clampTo(double value, double low, double high) { return std::max(low, std::min(value, high)); }
+
+// A move may go once nothing of this till may still land on the cart's order or under a sale of
+// it, and no operation cut short at the target is owed; then the target's open order, if any.
+struct MoveTarget {
+    bool mayGo = false;
+    std::optional<Json> order;
+};
+
+QCoro::Task<MoveTarget> readMoveTarget(PosState& state, int targetId)
+{
+    QPointer<PosState> alive(&state);
+    MoveTarget read;
+    const QList<int> noOtherOrders;
+    const bool mayMove = co_await state.order().mayChangeWithCart(noOtherOrders, PendingWrites::Purpose::move);
+    if (!alive || !mayMove)
+        co_return read;
+    const QList<int> targetTable{targetId};
+    const bool mayRead = co_await state.pendingWrites().mayReadTables(targetTable);
+    if (!alive || !mayRead)
+        co_return read;
+    const std::optional<Json> order = co_await state.api().fetchPendingOrderByTable(targetId);
+    read.mayGo = alive != nullptr;
+    read.order = order;
+    co_return read;
+}
+
+// Every cart line chosen at its full quantity: the whole order moves.
+bool movesEveryLine(const ActiveOrder& order, const QList<Tables::MovedLine>& lines)
+{
+    if (lines.size() != order.items().size())
+        return false;
+    return std::all_of(lines.begin(), lines.end(), [&order](const Tables::MovedLine& m) {
+        const int index = order.indexOfSeenLine(m.source, m.cartIndex);
+        return index >= 0 && m.line.quantity == order.items()[index].quantity;
+    });
+}
+
+// The move's writes. A whole move leaves the cart's order behind (the cart pushes nothing more
+// to the order that leaves this table); a partial one takes the moved quantities off the cart,
+// whose own document is then what stays on the source.
+OrderOperation buildMove(PosState& state, const QList<Tables::MovedLine>& lines, bool whole, const TableModel& target,
+                         const std::optional<Json>& targetOrder, const QString& serviceType)
+{
+    ActiveOrder& order = state.order();
+    QList<CartItem> moving;
+    for (const Tables::MovedLine& m : lines)
+        moving.append(m.line);
+    if (whole) {
+        OrderOperation operation = TableOperationBuilders::wholeMove(state, moving, target, targetOrder, serviceType);
+        order.leaveOrderMovedAway();
+        return operation;
+    }
+    QList<ActiveOrder::TakenQuantity> taken;
+    for (const Tables::MovedLine& m : lines)
+        taken.append(ActiveOrder::TakenQuantity{m.source, m.cartIndex, m.line.quantity, m.line.printedQuantity});
+    order.takeOffMovedQuantities(taken);
+    Json sourceDocument = order.buildOrderDocument();
+    return TableOperationBuilders::linesMove(state, moving, target, targetOrder, serviceType,
+                                             std::move(sourceDocument));
+}
 } // namespace
 
 Tables::MovedLine Tables::movedLine(const CartItem& cartLine, int cartIndex, double quantity)
@@ -68,58 +128,23 @@ QCoro::Task<bool> Tables::moveTable(QList<MovedLine> lines, bool moveAll, TableM
     if (!m_selectedTable || !order.activeOrderId() || target.id == m_selectedTable->id)
         co_return false;
     const TableModel current = *m_selectedTable;
-    // The cart's order and the target's are written below: never over a write of this terminal
-    // that may still land on either, nor under a sale of either that is held.
-    const QList<int> noOtherOrders;
-    const bool mayMove = co_await m_state.order().mayChangeWithCart(noOtherOrders, PendingWrites::Purpose::move);
-    if (!self || !mayMove)
-        co_return false;
-    const QList<int> targetTable{target.id};
-    const bool mayRead = co_await m_state.pendingWrites().mayReadTables(targetTable);
-    if (!self || !mayRead)
-        co_return false;
-
-    const std::optional<Json> targetOrder = co_await m_state.api().fetchPendingOrderByTable(target.id);
-    if (!self)
+    const MoveTarget read = co_await readMoveTarget(m_state, target.id);
+    if (!self || !read.mayGo)
         co_return false;
     if (!m_selectedTable || m_selectedTable->id != current.id || !order.activeOrderId())
         co_return false; // the cashier left the table or its order while the target was read
-    if (targetOrder) {
-        const QList<int> targetIds{TableOperationBuilders::orderIdOf(*targetOrder)};
+    if (read.order) {
+        const QList<int> targetIds{TableOperationBuilders::orderIdOf(*read.order)};
         const bool mayWrite = co_await m_state.pendingWrites().mayChange(targetIds, PendingWrites::Purpose::move);
         if (!self || !mayWrite)
             co_return false;
     }
     const QString serviceType = ActiveOrder::dineInLabelFor(m_floors, target);
-
-    bool whole = moveAll;
-    if (!whole && lines.size() == order.items().size()) {
-        whole = std::all_of(lines.begin(), lines.end(), [&order](const MovedLine& m) {
-            const int index = order.indexOfSeenLine(m.source, m.cartIndex);
-            return index >= 0 && m.line.quantity == order.items()[index].quantity;
-        });
-    }
-
-    QList<CartItem> moving;
-    for (const MovedLine& m : lines)
-        moving.append(m.line);
-    OrderOperation operation;
+    const bool whole = moveAll || movesEveryLine(order, lines);
     const QList<CartItem> cartBefore = order.items();
-    if (whole) {
-        operation = TableOperationBuilders::wholeMove(m_state, moving, target, targetOrder, serviceType);
-        // The cart pushes nothing more to the order that leaves this table.
-        order.leaveOrderMovedAway();
+    OrderOperation operation = buildMove(m_state, lines, whole, target, read.order, serviceType);
+    if (whole)
         setTableStatus(current.id, TableStatus::available);
-    } else {
-        // What stays on the source is the cart's own document once the moved quantities are off it.
-        QList<ActiveOrder::TakenQuantity> taken;
-        for (const MovedLine& m : lines)
-            taken.append(ActiveOrder::TakenQuantity{m.source, m.cartIndex, m.line.quantity, m.line.printedQuantity});
-        order.takeOffMovedQuantities(taken);
-        Json sourceDocument = order.buildOrderDocument();
-        operation = TableOperationBuilders::linesMove(m_state, moving, target, targetOrder, serviceType,
-                                                      std::move(sourceDocument));
-    }
     operation.tableIds = {current.id, target.id};
     operation.tableName = operationTableName(target);
     PendingWrites::OperationEnd end = PendingWrites::OperationEnd::done;
