@@ -92,6 +92,21 @@ class TestStaleOrderWrites : public QObject {
             names << text(row["productName"]);
         return names;
     }
+    // How many `method` requests for order `id` have reached the stand-in, held ones included.
+    int arrivals(const char* method, int id)
+    {
+        const std::string path = QStringLiteral("/api/orders/%1").arg(id).toStdString();
+        int n = 0;
+        for (const Json& entry : m_backoffice.journal())
+            n += entry["method"] == method && entry["path"] == path ? 1 : 0;
+        return n;
+    }
+    // The next `method` request for order `id` waits at the stand-in until releaseDelayed().
+    bool holdNext(const char* method, int id)
+    {
+        const std::string path = QStringLiteral("/api/orders/%1").arg(id).toStdString();
+        return m_backoffice.script(Json{{"method", method}, {"path", path}, {"delayMs", 600000}, {"times", 1}});
+    }
     static bool told(const char* key) { return toastTexts().contains(::tr(QLatin1String(key))); }
 
 private slots:
@@ -349,28 +364,19 @@ private slots:
         atTable(*m_tillA);
         QVERIFY(saleRecords::pushCart(*m_tillA, {latte()}));
         const int id = *m_tillA->order().activeOrderId();
-        const QString path = QStringLiteral("/api/orders/%1").arg(id);
-        const auto arrived = [this, &path](const char* method) {
-            int n = 0;
-            for (const Json& entry : m_backoffice.journal())
-                n += text(entry["method"]) == QLatin1String(method) && text(entry["path"]) == path ? 1 : 0;
-            return n;
-        };
         // The bill's read before its save is held until the Water's push waits behind it; the
         // save itself is held past the till's limit, and applied once the push was refused.
-        const int readsBefore = arrived("GET");
-        const int writesBefore = arrived("PUT");
-        QVERIFY(m_backoffice.script(
-            Json{{"method", "GET"}, {"path", path.toStdString()}, {"delayMs", 600000}, {"times", 1}}));
-        QVERIFY(m_backoffice.script(
-            Json{{"method", "PUT"}, {"path", path.toStdString()}, {"delayMs", 600000}, {"times", 1}}));
+        const int readsBefore = arrivals("GET", id);
+        const int writesBefore = arrivals("PUT", id);
+        QVERIFY(holdNext("GET", id));
+        QVERIFY(holdNext("PUT", id));
         ActiveOrder& a = m_tillA->order();
         QCoro::Task<ActiveOrder::BillPrint> bill = a.printBill();
-        QTRY_COMPARE_WITH_TIMEOUT(arrived("GET"), readsBefore + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals("GET", id), readsBefore + 1, 10000);
         a.addToCart(kit::product(22, QStringLiteral("Water"), 1.0), DiscountType::percentage, {}, 0);
         QVERIFY(a.isWritingOrder());
         QVERIFY(m_backoffice.releaseDelayed());
-        QTRY_COMPARE_WITH_TIMEOUT(arrived("PUT"), writesBefore + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals("PUT", id), writesBefore + 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(bill.isReady() && !a.isWritingOrder(), 30000);
         QVERIFY(m_backoffice.releaseDelayed());
 
@@ -399,18 +405,11 @@ private slots:
         b.addToCart(latteProduct, DiscountType::percentage, {}, 0);
         QTRY_VERIFY(!b.isWritingOrder() && !b.cartWrite());
 
-        const std::string path = QStringLiteral("/api/orders/%1").arg(id).toStdString();
-        const auto writesArrived = [this, &path] {
-            int n = 0;
-            for (const Json& entry : m_backoffice.journal())
-                n += entry["method"] == "PUT" && entry["path"] == path ? 1 : 0;
-            return n;
-        };
-        const int before = writesArrived();
-        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"delayMs", 600000}, {"times", 1}}));
+        const int before = arrivals("PUT", id);
+        QVERIFY(holdNext("PUT", id));
         ActiveOrder& a = m_tillA->order();
         a.addToCart(latteProduct, DiscountType::percentage, {}, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(writesArrived(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals("PUT", id), before + 1, 10000);
         a.addToCart(latteProduct, DiscountType::percentage, {}, 0);
         QVERIFY(m_backoffice.releaseDelayed());
         QTRY_VERIFY_WITH_TIMEOUT(!a.isWritingOrder() && !a.cartWrite() && !a.hasUnansweredChanges(), 20000);
@@ -432,17 +431,10 @@ private slots:
         atTable(*m_tillA);
         QVERIFY(saleRecords::pushCart(*m_tillA, {latte()}));
         const int id = *m_tillA->order().activeOrderId();
-        const std::string path = QStringLiteral("/api/orders/%1").arg(id).toStdString();
-        const auto writesArrived = [this, &path] {
-            int n = 0;
-            for (const Json& entry : m_backoffice.journal())
-                n += entry["method"] == "PUT" && entry["path"] == path ? 1 : 0;
-            return n;
-        };
-        const int before = writesArrived();
-        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"delayMs", 600000}, {"times", 1}}));
+        const int before = arrivals("PUT", id);
+        QVERIFY(holdNext("PUT", id));
         m_tillA->order().addToCart(tea(), DiscountType::percentage, {}, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(writesArrived(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(arrivals("PUT", id), before + 1, 10000);
         m_tillA.reset();
 
         m_tillA = openTill(m_env.storeDir(), QStringLiteral("E001"));
