@@ -627,6 +627,52 @@ private slots:
         QCOMPARE(openOrPaidLines(), (QMap<int, double>{{1, 2}, {4, 1}, {17, 1}}));
     }
 
+    // The till is killed while its operation's create is at the back office; it lands, and while
+    // the till is down another till writes over the order it made (with its own reference): pays
+    // it there, or moves it on to another table. The finish knows the order by what the create put
+    // there and goes on from it: nothing is made a second time.
+    void aCreateWrittenOverElsewhereIsNotMadeAgain_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("paid"); // else moved on to T4
+        QTest::newRow("split, paid there") << "split" << true;
+        QTest::newRow("split, moved on") << "split" << false;
+        QTest::newRow("move lines, paid there") << "move lines" << true;
+        QTest::newRow("move lines, moved on") << "move lines" << false;
+    }
+    void aCreateWrittenOverElsewhereIsNotMadeAgain()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, paid);
+        openTill();
+        openOrders();
+        if (QTest::currentTestFailed())
+            return;
+        killTerminal(operation, QStringLiteral("in flight"), [&] {
+            int made = 0;
+            for (const Json& stored : orders())
+                made = std::max(made, int(numberOr(stored, "id")));
+            QVERIFY(made > m_cartOrder && made > m_otherOrder);
+            Json over = storedOrder(made);
+            over["transactionNumber"] = "POS-another-till";
+            if (paid) {
+                over["status"] = "Invoice";
+                over["paidAmount"] = numberOr(over, "totalAmount");
+            } else {
+                over["tableId"] = 4;
+            }
+            awaitTask(m_backoffice.orderWrites().updateOrder(made, over));
+            QCOMPARE(text(storedOrder(made)["transactionNumber"]), QStringLiteral("POS-another-till"));
+        });
+        if (QTest::currentTestFailed())
+            return;
+
+        QTRY_VERIFY_WITH_TIMEOUT(pending().owedOperations().isEmpty(), kWindowMs * 6);
+        QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        QCOMPARE(saleRecords::arrivals(m_backoffice.journal()).count(QStringLiteral("POST /api/orders")), 1);
+        QCOMPARE(openOrPaidLines(), (QMap<int, double>{{1, 2}, {4, 1}, {17, 1}}));
+    }
+
     // The till is killed between an operation's writes, and while it is down another till takes
     // the money for the order its next write would change. That paid order is never written over;
     // the first write is taken back so that no line stands on an open order and on the paid one,

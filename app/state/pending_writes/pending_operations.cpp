@@ -111,9 +111,15 @@ void PendingWrites::keepOperation(const OrderOperation& operation)
                 + operation.id;
 }
 
-QCoro::Task<PendingWrites::WriteFound> PendingWrites::readBackStep(OrderOperation::Step step)
+QCoro::Task<PendingWrites::WriteFound> PendingWrites::readBackStep(const OrderOperation& operation, int index)
 {
+    const OrderOperation::Step step = operation.steps[index];
     WriteLook look;
+    for (const OrderOperation::Step& other : operation.steps) {
+        for (const std::optional<int>& id : {other.orderId, other.madeOrderId})
+            if (id)
+                look.notMadeBy.insert(*id);
+    }
     look.write = writeOfStep(step);
     look.write.sentAt = step.sentAt.value_or(QDateTime());
     if (step.body.is_object())
@@ -195,7 +201,7 @@ QCoro::Task<std::optional<PendingWrites::StepEnd>> PendingWrites::readBeforeSend
                                                                                     int index)
 {
     QPointer<PendingWrites> self(this);
-    const WriteFound found = co_await readBackStep(operation->steps[index]);
+    const WriteFound found = co_await readBackStep(*operation, index);
     if (!self || found.unread)
         co_return StepEnd::unknown;
     if (found.fate == WriteFound::Fate::landed)
@@ -211,7 +217,7 @@ QCoro::Task<std::optional<PendingWrites::StepEnd>> PendingWrites::readBeforeSend
 QCoro::Task<std::optional<PendingWrites::StepEnd>> PendingWrites::judgeSentStep(OrderOperation* operation, int index)
 {
     QPointer<PendingWrites> self(this);
-    const WriteFound found = co_await readBackStep(operation->steps[index]);
+    const WriteFound found = co_await readBackStep(*operation, index);
     if (!self)
         co_return StepEnd::unknown;
     OrderOperation::Step& step = operation->steps[index];

@@ -488,7 +488,7 @@ QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findOrderByRefere
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findCreatedOrder(OrderWrite write)
+QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findCreatedOrder(WriteLook look)
 {
     const QList<Json> orders = co_await m_state.api().fetchOrders();
     std::optional<Json> sameLines;
@@ -496,31 +496,40 @@ QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findCreatedOrder(
     for (const Json& order : orders) {
         if (!OrderJson::isOrder(order))
             continue;
-        if (OrderJson::textOf(order, "transactionNumber") == write.reference)
+        if (OrderJson::textOf(order, "transactionNumber") == look.write.reference)
             co_return order;
-        // Another till's write over the order since replaced the reference: the order is known by
-        // what the create put there. At its table, an order made since the create went (give or
-        // take the clocks' difference) that begins with exactly its lines is the one it made: the
-        // cart creates only where it found none (an operation's create may make one of several
-        // alike orders at its table, a split's parts: it is known by its reference alone).
-        if (!write.ofCart || !write.tableId || !write.shape.is_object() || !write.sentAt.isValid()
-            || OrderJson::wholeOf(order, "tableId") != write.tableId)
-            continue;
-        const std::optional<QDateTime> madeAt =
-            JsonRead::parseIsoDateTime(OrderJson::textOf(order, "orderDate").value_or(QString()));
-        if (!madeAt || *madeAt < write.sentAt.addSecs(-kClockDifferenceS))
-            continue;
-        const Json& made = write.shape["lines"];
-        const Json lines = OrderJson::shapeOf(order)["lines"];
-        if (!made.is_array() || made.empty() || lines.size() < made.size()
-            || !std::equal(made.begin(), made.end(), lines.begin()))
-            continue;
-        sameLines = order;
-        ++alike;
+        if (madeBy(look, order)) {
+            sameLines = order;
+            ++alike;
+        }
     }
     if (alike == 1)
         co_return sameLines;
     co_return std::nullopt; // none, or more than one it could be: not told apart
+}
+
+bool PendingWrites::madeBy(const WriteLook& look, const Json& order)
+{
+    // Another till's write over the order since replaced the reference: the order is known by
+    // what the create put there, an order made since the create went (give or take the clocks'
+    // difference) that begins with exactly its lines. A cart creates only where it found none, so
+    // its order is at its table. An operation's create may have moved on since (moved whole to
+    // another table, paid there), so any order but the ones the operation writes itself (the
+    // source it copied the lines from begins with them too).
+    const OrderWrite& write = look.write;
+    if (!write.shape.is_object() || !write.sentAt.isValid())
+        return false;
+    if (write.ofCart ? (!write.tableId || OrderJson::wholeOf(order, "tableId") != write.tableId)
+                     : look.notMadeBy.contains(OrderJson::wholeOf(order, "id").value_or(0)))
+        return false;
+    const std::optional<QDateTime> madeAt =
+        JsonRead::parseIsoDateTime(OrderJson::textOf(order, "orderDate").value_or(QString()));
+    if (!madeAt || *madeAt < write.sentAt.addSecs(-kClockDifferenceS))
+        return false;
+    const Json& made = write.shape["lines"];
+    const Json lines = OrderJson::shapeOf(order)["lines"];
+    return made.is_array() && !made.empty() && lines.size() >= made.size()
+        && std::equal(made.begin(), made.end(), lines.begin());
 }
 
 QCoro::Task<std::optional<bool>> PendingWrites::settleOrderWrite(QString reference)
@@ -561,7 +570,7 @@ QCoro::Task<PendingWrites::WriteFound> PendingWrites::readBack(WriteLook look)
     }
     try {
         if (write.kind == Kind::create)
-            found = co_await findMadeOrder(write);
+            found = co_await findMadeOrder(look);
         else
             found = co_await findWrittenOrder(look);
     } catch (const std::exception& error) {
@@ -580,10 +589,10 @@ QCoro::Task<PendingWrites::WriteFound> PendingWrites::readBack(WriteLook look)
     co_return found;
 }
 
-QCoro::Task<PendingWrites::WriteFound> PendingWrites::findMadeOrder(OrderWrite write)
+QCoro::Task<PendingWrites::WriteFound> PendingWrites::findMadeOrder(WriteLook look)
 {
     WriteFound found;
-    if (const std::optional<Json> made = co_await findCreatedOrder(write)) {
+    if (const std::optional<Json> made = co_await findCreatedOrder(std::move(look))) {
         found.fate = WriteFound::Fate::landed;
         found.madeOrderId = OrderJson::wholeOf(*made, "id");
         found.order = *made;

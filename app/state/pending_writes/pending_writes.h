@@ -223,6 +223,7 @@ private:
     struct WriteLook {
         OrderWrite write;
         Json carriedOff;
+        QSet<int> notMadeBy; // orders an operation's create cannot have made: those it writes itself
     };
     // What the back office shows of a write. Landed: found by its reference or by what it did;
     // absent: not there and it can no longer land; unknown: not read, or not there yet while it
@@ -243,7 +244,7 @@ private:
     QCoro::Task<WriteFound> readBack(WriteLook look);
     // Its parts: the order a create made; what the order an update, void, clear or delete wrote
     // shows of it. Each raises when the back office cannot be read.
-    QCoro::Task<WriteFound> findMadeOrder(OrderWrite write);
+    QCoro::Task<WriteFound> findMadeOrder(WriteLook look);
     QCoro::Task<WriteFound> findWrittenOrder(WriteLook look);
     // Whether `current` shows the write: by its reference, or by what it did.
     static bool landedOn(const WriteLook& look, const Json& current);
@@ -252,15 +253,16 @@ private:
     // A void or delete whose read-back does not show it, sent again: landing twice changes nothing.
     QCoro::Task<std::optional<bool>> repeatWrite(OrderWrite write, std::optional<Json> current);
     QCoro::Task<std::optional<bool>> readBackWrite(QString reference);
-    // The order a cart's create made: found by its reference, or at its table by its lines.
-    QCoro::Task<std::optional<Json>> findCreatedOrder(OrderWrite write);
+    // The order a create made: found by its reference, or by its lines (a cart's at its table).
+    QCoro::Task<std::optional<Json>> findCreatedOrder(WriteLook look);
+    static bool madeBy(const WriteLook& look, const Json& order);
     // Whether the write may still land unseen: within its window, or for a request whose
     // exchange broke off (the back office no longer works on it), a moment after it.
     bool mayStillLand(const OrderWrite& write) const;
     // Whom a write would go under: the key of the sentence that says so (an operation cut short
     // owns the orders and tables it writes, but for its own writes), or empty when nothing does.
     QString ownerOf(const OrderWrite& write);
-    QCoro::Task<WriteFound> readBackStep(OrderOperation::Step step);
+    QCoro::Task<WriteFound> readBackStep(const OrderOperation& operation, int index);
     // Before an undo goes: its document made from its order as `found` read it just now. False,
     // with nothing to send, when that order was closed meanwhile (told as a withheld write) or
     // is no sale a till may write.
