@@ -781,8 +781,14 @@ private slots:
                 .arg(m_figures.lines)
                 .arg(m_figures.told);
         qInfo("%s", qPrintable(summary));
-        if (faults.isEmpty() && qEnvironmentVariableIsSet("KIRRALO_SOAK_STORY"))
-            qInfo("what it did:\n%s", qPrintable(m_story.join(QLatin1Char('\n'))));
+        if (qEnvironmentVariableIsSet("KIRRALO_SOAK_STORY")) {
+            QSet<int> every{0}; // 0: the creates
+            for (const Json& stored : all)
+                every.insert(int(numberOr(stored, "id")));
+            qInfo("every order write:\n%s", qPrintable(writesTouching(journal, -1, every)));
+            if (faults.isEmpty())
+                qInfo("what it did:\n%s", qPrintable(m_story.join(QLatin1Char('\n'))));
+        }
         if (!faults.isEmpty())
             qWarning("%s\nwhat it did:\n%s", qPrintable(faults.join(QLatin1Char('\n'))),
                      qPrintable(m_story.join(QLatin1Char('\n'))));
