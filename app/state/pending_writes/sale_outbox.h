@@ -74,8 +74,9 @@ public:
         // Not kept on disk, as sentThisRun: a create's or update's lines and amounts as sent
         // (OrderJson::shapeOf). A write read back after a restart is taken whole anyway.
         Json shape{};
-        // Not kept on disk either: a cart's update, the order's lines (shapeOf) as the cart last
-        // had them, which its changes are made on should another till have written since.
+        // Not kept on disk either: an update's base, the order's lines (shapeOf) as its writer
+        // (the cart, an operation's step) last had them, which its changes are made on should
+        // another till have written since.
         Json base{};
         // Written by the cart (its push, void, clear, delete or bill), not by an operation on
         // orders it does not stand on (a move, split or merge, an order pass, the history's void).
