@@ -307,19 +307,24 @@ private slots:
 
     // Till B adds a Tea; till A, which read the order before it, adds a Water: its write is made
     // on the order as it stands, not its whole cart over B's Tea. Broken off or lost, and the
-    // cashier at once on another table, A's Water still reaches the order, once.
+    // cashier at once on another table, A's Water still reaches the order, once; so it does when
+    // till A is then closed and started again before the Water went.
     void aChangeIsMadeOnTheOrderAsItStands_data()
     {
         QTest::addColumn<QString>("fault"); // on A's write; empty: none
         QTest::addColumn<bool>("leaves");   // A's cashier opens another table at once
-        QTest::newRow("answered") << QString() << false;
-        QTest::newRow("reset, another table opened") << QStringLiteral("reset") << true;
-        QTest::newRow("lost, another table opened") << QStringLiteral("lost") << true;
+        QTest::addColumn<bool>("restarts"); // then till A is closed and started again
+        QTest::newRow("answered") << QString() << false << false;
+        QTest::newRow("reset, another table opened") << QStringLiteral("reset") << true << false;
+        QTest::newRow("lost, another table opened") << QStringLiteral("lost") << true << false;
+        QTest::newRow("reset, another table opened, restarted") << QStringLiteral("reset") << true << true;
+        QTest::newRow("lost, another table opened, restarted") << QStringLiteral("lost") << true << true;
     }
     void aChangeIsMadeOnTheOrderAsItStands()
     {
         QFETCH(QString, fault);
         QFETCH(bool, leaves);
+        QFETCH(bool, restarts);
         const int id = bothTillsAtTheOrder();
         QVERIFY(id != 0);
         ActiveOrder& b = m_tillB->order();
@@ -336,6 +341,12 @@ private slots:
             QTRY_VERIFY(!a.isWritingOrder());
             awaitTask(m_tillA->tables().selectTable(kit::table(2, QStringLiteral("T2"))));
         }
+        if (restarts) {
+            m_tillA.reset();
+            m_tillA = openTill(m_env.storeDir(), QStringLiteral("E001"));
+            m_tillA->pendingWrites().setWindow(8000);
+            m_tillA->pendingWrites().settled(); // as the start-up does; it retries on its own timer
+        }
         const auto sorted = [this, id] {
             QStringList names = productNames(orderAtBackOffice(id));
             names.sort();
@@ -349,6 +360,50 @@ private slots:
         for (const Json& order : awaitTask(m_backoffice.api().fetchOrders()))
             open += text(order["status"]) == QLatin1String("Pending") ? 1 : 0;
         QCOMPARE(open, 1);
+    }
+
+    // Till A's push of a Water breaks off, or gets no answer (and is never applied); the cashier
+    // opens the table again at once (the cart reads the order, which does not show the Water)
+    // and adds a Tea, then goes to another table. Each change goes on its own, in turn, on the
+    // order as it stands: both reach it. (Before, the Tea's change replaced the Water's, which
+    // was on no order then.)
+    void changesKeptOneAfterAnotherAllGo_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("reset") << QStringLiteral("reset");
+        QTest::newRow("lost") << QStringLiteral("lost");
+        QTest::newRow("no answer, never applied") << QStringLiteral("unapplied");
+    }
+    void changesKeptOneAfterAnotherAllGo()
+    {
+        QFETCH(QString, fault);
+        m_tillA = openTill(m_env.storeDir(), QStringLiteral("E001"));
+        m_tillA->pendingWrites().setWindow(8000);
+        atTable(*m_tillA);
+        QVERIFY(saleRecords::pushCart(*m_tillA, {latte()}));
+        const int id = *m_tillA->order().activeOrderId();
+        Json script = saleRecords::faultScript(QStringLiteral("PUT"), QStringLiteral("/api/orders/%1").arg(id),
+                                               fault == QLatin1String("unapplied") ? QStringLiteral("reset") : fault);
+        if (fault == QLatin1String("unapplied"))
+            script["delayMs"] = 20000; // past the till's limit and the window: reset then, never applied
+        QVERIFY(m_backoffice.script(script));
+        m_tillA->order().addToCart(kit::product(22, QStringLiteral("Water"), 1.0), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!m_tillA->order().isWritingOrder());
+        atTable(*m_tillA);
+        m_tillA->order().addToCart(tea(), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!m_tillA->order().isWritingOrder());
+        awaitTask(m_tillA->tables().selectTable(kit::table(2, QStringLiteral("T2"))));
+
+        const auto names = [this, id] {
+            QStringList all = productNames(orderAtBackOffice(id));
+            all.sort();
+            return all;
+        };
+        const QStringList whole{QStringLiteral("Latte"), QStringLiteral("Tea"), QStringLiteral("Water")};
+        QTRY_COMPARE_WITH_TIMEOUT(names(), whole, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(m_tillA->pendingWrites().settled()), 30000);
+        QVERIFY(!m_tillA->pendingWrites().hasKeptChanges());
+        QCOMPARE(names(), whole);
     }
 
     // The bill's save holds the order's lane when the cashier adds a Water; the save's answer

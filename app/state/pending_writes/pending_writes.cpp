@@ -65,8 +65,13 @@ SaleOutbox& PendingWrites::outbox()
 {
     if (!m_outbox) {
         m_outbox = std::make_unique<SaleOutbox>(m_state.preferences().folder());
-        // Writes a restart found unsettled are read back before the window can pass unseen.
-        if (!m_outbox->orderWrites().isEmpty()
+        for (KeptChange change : m_outbox->keptChanges()) {
+            change.serial = ++m_keptSerial;
+            m_kept.insert(change.key, change);
+        }
+        // Writes a restart found unsettled are read back before the window can pass unseen, and
+        // the changes kept behind them go.
+        if (!m_outbox->orderWrites().isEmpty() || !m_kept.isEmpty()
             || std::any_of(m_outbox->operations().begin(), m_outbox->operations().end(),
                            [](const OrderOperation& o) { return o.kind != OrderOperation::Kind::orderPass; }))
             scheduleSettle();
@@ -879,29 +884,66 @@ void PendingWrites::hearCartWriteLanded(const OrderWrite& write, const Json& ord
     }
     for (auto kept = m_kept.begin(); kept != m_kept.end(); ++kept) {
         if (kept->carriedBy == write.reference) {
+            const QString key = kept.key();
             m_kept.erase(kept);
-            return;
+            keepKeptOnDisk(key);
+            break;
+        }
+    }
+    // A later create kept at the same place goes onto the order this one made, as its lines
+    // (unless it went itself and may have made one).
+    const std::optional<int> made = write.kind == Kind::create ? OrderJson::wholeOf(order, "id") : std::nullopt;
+    for (KeptChange& kept : m_kept) {
+        const bool went = m_inFlight.contains(kept.carriedBy) || outbox().findOrderWrite(kept.carriedBy);
+        if (made && kept.write.kind == Kind::create && !went && kept.write.tableId == write.tableId
+            && kept.write.serviceType == write.serviceType) {
+            kept.write.kind = Kind::update;
+            kept.write.orderId = made;
+            kept.write.base = Json::array();
+            keepKeptOnDisk(kept.key);
         }
     }
 }
 
 void PendingWrites::keepCartChange(KeptChange change)
 {
-    // A create is kept by its place, an update by its order: a later change of either replaces it.
-    const QString key = change.write.orderId ? QStringLiteral("order %1").arg(*change.write.orderId)
-                                             : QStringLiteral("create at %1 %2")
-                                                   .arg(change.write.tableId.value_or(-1))
-                                                   .arg(toText(change.write.serviceType));
+    // A create is kept by its place, an update by its order, each change on its own and going
+    // in the order made: the cart that made a later one had read the order again and showed
+    // none of an earlier one still kept, so each is a change of its own, made on the order as it
+    // stands when it goes.
+    const QString place = change.write.orderId ? QStringLiteral("order %1").arg(*change.write.orderId)
+                                               : QStringLiteral("create at %1 %2")
+                                                     .arg(change.write.tableId.value_or(-1))
+                                                     .arg(toText(change.write.serviceType));
+    outbox(); // what a restart kept is in m_kept first: this change goes after it
+    const QString key = place + QStringLiteral(" #") + newReference();
+    change.key = key;
     change.serial = ++m_keptSerial;
     m_kept.insert(key, std::move(change));
+    keepKeptOnDisk(key);
     m_keptTries.remove(key);
     sendKeptChange(key); // not awaited: it goes when its lane lets it
+}
+
+std::optional<QString> PendingWrites::firstKeptAt(const QString& place) const
+{
+    std::optional<QString> first;
+    quint64 serial = 0;
+    for (auto kept = m_kept.constBegin(); kept != m_kept.constEnd(); ++kept) {
+        if (kept.key().section(QStringLiteral(" #"), 0, 0) == place && (!first || kept->serial < serial)) {
+            first = kept.key();
+            serial = kept->serial;
+        }
+    }
+    return first;
 }
 
 QCoro::Task<void> PendingWrites::sendKeptChanges()
 {
     QPointer<PendingWrites> self(this);
-    const QStringList keys = m_kept.keys();
+    QStringList keys = m_kept.keys();
+    std::sort(keys.begin(), keys.end(),
+              [this](const QString& a, const QString& b) { return m_kept.value(a).serial < m_kept.value(b).serial; });
     for (const QString& key : keys) {
         co_await sendKeptChange(key);
         if (!self)
@@ -915,10 +957,11 @@ QCoro::Task<void> PendingWrites::sendKeptChange(QString key)
     if (m_sendingKept.contains(key))
         co_return;
     m_sendingKept.insert(key);
+    const QString place = key.section(QStringLiteral(" #"), 0, 0);
     for (;;) {
         const auto found = m_kept.constFind(key);
-        if (found == m_kept.constEnd())
-            break;
+        if (found == m_kept.constEnd() || firstKeptAt(place) != key)
+            break; // sent, given up, or behind an earlier change of its place, which goes first
         const KeptChange change = *found;
         if (const QString before = keptChangeWaitsFor(change); !before.isEmpty()) {
             const std::optional<bool> landed = co_await settleOrderWrite(before);
@@ -931,6 +974,7 @@ QCoro::Task<void> PendingWrites::sendKeptChange(QString key)
         const OrderWrite write = keptWriteToSend(change.write);
         m_kept[key].write = write;
         m_kept[key].carriedBy = write.reference;
+        keepKeptOnDisk(key); // queued before the write's own record: a restart finds both
         std::exception_ptr failed;
         try {
             co_await send(write, change.document);
@@ -941,16 +985,30 @@ QCoro::Task<void> PendingWrites::sendKeptChange(QString key)
             co_return;
         const bool same = m_kept.contains(key) && m_kept.value(key).serial == change.serial;
         if (!failed) {
-            if (same)
+            if (same) {
                 m_kept.remove(key); // answered (hearCartWriteLanded has dropped it already)
-            continue;               // a newer change of the place, kept meanwhile, goes next
+                keepKeptOnDisk(key);
+            }
+            continue;
         }
         keptChangeFailed(key, write, same, failed);
         break;
     }
     m_sendingKept.remove(key);
+    if (!m_kept.contains(key)) {
+        if (const std::optional<QString> next = firstKeptAt(place))
+            sendKeptChange(*next); // not awaited: the place's next change goes now
+    }
     if (self && !m_kept.isEmpty())
         scheduleSettle();
+}
+
+void PendingWrites::keepKeptOnDisk(const QString& key)
+{
+    if (const auto kept = m_kept.constFind(key); kept != m_kept.constEnd())
+        outbox().putKeptChange(*kept);
+    else
+        outbox().removeKeptChange(key);
 }
 
 QString PendingWrites::keptChangeWaitsFor(const KeptChange& change)
@@ -1012,4 +1070,5 @@ void PendingWrites::keptChangeFailed(const QString& key, const OrderWrite& write
         }
         // One whose answer was lost is read back by the next pass, which sends it again if it did not land.
     }
+    keepKeptOnDisk(key);
 }

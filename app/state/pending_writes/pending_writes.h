@@ -112,16 +112,11 @@ public:
     // What a cart had not yet written when the cashier took it elsewhere: the write it owes (its
     // place, its order or create reference, the lines it was made on), the document, and the
     // write already on its way with these very lines, if any (landed, nothing is owed).
-    struct KeptChange {
-        OrderWrite write;
-        Json document;
-        QString carriedBy;
-        quint64 serial = 0;
-    };
+    using KeptChange = SaleOutbox::KeptChange;
     // Kept in the order's lane and sent once what the order's earlier write did is known, at
-    // once when nothing holds it; a later change of the same place replaces it. Like every cart
-    // update, it is made on the order as it then stands. Not kept on disk: a cart's lines never
-    // were.
+    // once when nothing holds it; a later change of the same place goes after it. Like every cart
+    // update, it is made on the order as it then stands. Kept on disk too until it is answered:
+    // its lines are on no order before, and a restart sends it.
     void keepCartChange(KeptChange change);
     bool hasKeptChanges() const { return !m_kept.isEmpty(); }
 
@@ -327,6 +322,10 @@ private:
     OrderWrite keptWriteToSend(OrderWrite write) const;
     void keptChangeFailed(const QString& key, const OrderWrite& write, bool same, std::exception_ptr failed);
     QCoro::Task<void> sendKeptChanges();
+    // The key of the earliest change kept at `place` (an order's, or a create's place), if any.
+    std::optional<QString> firstKeptAt(const QString& place) const;
+    // The outbox holds the key's change as m_kept does now (none: it holds none).
+    void keepKeptOnDisk(const QString& key);
 
     SaleOutbox& outbox();
     // Waits until the file holds a write's record (true), or could not (false, logged).
@@ -350,7 +349,7 @@ private:
     QSet<QString> m_driving;           // operations whose writes are being sent or read back now
     QHash<int, OrderStatus> m_closed;  // orders known paid or voided
     QSet<QString> m_lanes;             // lanes a write holds now
-    QHash<QString, KeptChange> m_kept; // by the place or order the change was made at
+    QHash<QString, KeptChange> m_kept; // by the place or order the change was made at, and its own id
     QSet<QString> m_sendingKept;
     QHash<QString, int> m_keptTries;
     quint64 m_keptSerial = 0;

@@ -97,6 +97,13 @@ constexpr std::pair<WriteKind, const char*> kWriteKinds[] = {{WriteKind::create,
                                                              {WriteKind::clear, "clear"},
                                                              {WriteKind::remove, "delete"}};
 
+const char* writeKindName(WriteKind kind)
+{
+    return std::find_if(std::begin(kWriteKinds), std::end(kWriteKinds),
+                        [kind](const auto& pair) { return pair.first == kind; })
+        ->second;
+}
+
 SaleOutbox::OrderWrite orderWriteFrom(const Json& item)
 {
     SaleOutbox::OrderWrite write;
@@ -120,16 +127,54 @@ SaleOutbox::OrderWrite orderWriteFrom(const Json& item)
 
 Json orderWriteJson(const SaleOutbox::OrderWrite& w)
 {
-    const auto kind = std::find_if(std::begin(kWriteKinds), std::end(kWriteKinds),
-                                   [&w](const auto& pair) { return pair.first == w.kind; });
     return Json{{"kind", kOrderWriteKind},
-                {"write", kind->second},
+                {"write", writeKindName(w.kind)},
                 {"reference", w.reference.toStdString()},
                 {"orderId", w.orderId ? Json(*w.orderId) : Json()},
                 {"tableId", w.tableId ? Json(*w.tableId) : Json()},
                 {"serviceType", toText(w.serviceType).toStdString()},
                 {"sentAt", momentJson(w.sentAt)},
                 {"ofCart", w.ofCart}};
+}
+
+// Cart changes kept to follow a write, told apart by their kind too.
+constexpr const char* kKeptChangeKind = "keptChange";
+
+SaleOutbox::KeptChange keptChangeFrom(const Json& item)
+{
+    SaleOutbox::KeptChange change;
+    change.key = textOr(item, "key");
+    const QString kind = textOr(item, "write");
+    const bool create = kind == QLatin1String(writeKindName(WriteKind::create));
+    const bool update = kind == QLatin1String(writeKindName(WriteKind::update));
+    const std::optional<ServiceType> serviceType = fromText<ServiceType>(textOr(item, "serviceType"));
+    change.write.reference = textOr(item, "reference");
+    change.write.orderId = JsonRead::whole(item, {"orderId"});
+    change.document = jsonAt(item, "document", {Json::value_t::object});
+    if (change.key.isEmpty() || !serviceType || !(create || update) || (update && !change.write.orderId)
+        || (create && change.write.reference.isEmpty()) || !change.document.is_object())
+        throw RecordError("A kept cart change without its place, kind, order, reference or lines");
+    change.write.kind = create ? WriteKind::create : WriteKind::update;
+    change.write.serviceType = *serviceType;
+    change.write.tableId = JsonRead::whole(item, {"tableId"});
+    change.write.base = jsonAt(item, "base", {Json::value_t::array});
+    change.carriedBy = textOr(item, "carriedBy");
+    return change;
+}
+
+Json keptChangeJson(const SaleOutbox::KeptChange& c)
+{
+    const SaleOutbox::OrderWrite& w = c.write;
+    return Json{{"kind", kKeptChangeKind},
+                {"key", c.key.toStdString()},
+                {"write", writeKindName(w.kind)},
+                {"reference", w.reference.toStdString()},
+                {"orderId", w.orderId ? Json(*w.orderId) : Json()},
+                {"tableId", w.tableId ? Json(*w.tableId) : Json()},
+                {"serviceType", toText(w.serviceType).toStdString()},
+                {"base", w.base},
+                {"document", c.document},
+                {"carriedBy", c.carriedBy.toStdString()}};
 }
 
 SaleOutbox::CardCharge chargeFrom(const Json& c)
@@ -218,6 +263,8 @@ void SaleOutbox::load()
                 m_movements.append(movementFrom(item));
             else if (*kind == kOrderWriteKind)
                 m_orderWrites.append(orderWriteFrom(item));
+            else if (*kind == kKeptChangeKind)
+                m_keptChanges.append(keptChangeFrom(item));
             else if (*kind == OrderOperation::recordKind)
                 m_operations->append(OrderOperation::fromJson(item));
             else
@@ -230,7 +277,8 @@ void SaleOutbox::load()
             if (!item.is_object())
                 kind = QStringLiteral("no object");
             else if (const auto named = item.find("kind"); named != item.end() && !named->is_null())
-                kind = *named == kMovementKind || *named == kOrderWriteKind || *named == OrderOperation::recordKind
+                kind = *named == kMovementKind || *named == kOrderWriteKind || *named == kKeptChangeKind
+                        || *named == OrderOperation::recordKind
                     ? QString::fromStdString(named->get<std::string>())
                     : QStringLiteral("a kind not known here");
             const QString said = QStringLiteral("Unreadable item of the sale outbox kept as it is: %1, %2 bytes");
@@ -291,6 +339,8 @@ QFuture<bool> SaleOutbox::queueWrite(LocalFile::Outlasts outlasts)
         all.push_back(movementJson(movement));
     for (const OrderWrite& write : m_orderWrites)
         all.push_back(orderWriteJson(write));
+    for (const KeptChange& change : m_keptChanges)
+        all.push_back(keptChangeJson(change));
     for (const OrderOperation& operation : *m_operations)
         all.push_back(operation.toJson());
     for (const Json& kept : m_unreadable)
@@ -405,6 +455,26 @@ void SaleOutbox::setOrderWriteSent(const QString& reference, const QDateTime& at
         if (write.reference == reference)
             write.sentAt = at;
     }
+}
+
+void SaleOutbox::putKeptChange(const KeptChange& change)
+{
+    // In place: the file keeps the order the changes were made in, which a restart sends them in.
+    const auto held = std::find_if(m_keptChanges.begin(), m_keptChanges.end(),
+                                   [&change](const KeptChange& kept) { return kept.key == change.key; });
+    if (held != m_keptChanges.end())
+        *held = change;
+    else
+        m_keptChanges.append(change);
+    queueWrite(LocalFile::Outlasts::processKill);
+}
+
+void SaleOutbox::removeKeptChange(const QString& key)
+{
+    const qsizetype before = m_keptChanges.size();
+    m_keptChanges.removeIf([&key](const KeptChange& held) { return held.key == key; });
+    if (m_keptChanges.size() != before)
+        queueWrite(LocalFile::Outlasts::processKill);
 }
 
 bool SaleOutbox::flush()

@@ -23,7 +23,8 @@ class SaleOutboxWriter;
 // so it is read back before it is sent again. A top-up or withdrawal of a membership card whose
 // answer was lost waits here too, one per card, until its read-back settles it, and so does a
 // write of an open order (the cart's create and updates, a void, clear or delete) whose answer
-// was lost, until its read-back or the window settles it. What is held here changes at once; the
+// was lost, until its read-back or the window settles it, and a cart's change that was to follow
+// it. What is held here changes at once; the
 // file is written by one writer thread in order, and every change but an order write's record or
 // its drop waits for its write.
 class SaleOutbox {
@@ -83,6 +84,17 @@ public:
         bool ofCart = true;
         // Sent by this run of the terminal, so a cart that made it has built on it.
         bool sentThisRun = false;
+    };
+
+    // A cart's change the back office had not answered when the cashier took the cart elsewhere:
+    // it goes on through its order's lane, and is kept here so that a restart sends it too (the
+    // lines are on no order until it lands).
+    struct KeptChange {
+        QString key{};       // the order or place it was made at, and the change's own id
+        OrderWrite write{};  // a create or an update, with the base its changes are made on
+        Json document{};     // the order as the cart had it
+        QString carriedBy{}; // the write that went with it, while its fate is unknown
+        quint64 serial = 0;  // not kept on disk: which change of its key this is, in this run
     };
 
     struct Entry {
@@ -159,6 +171,12 @@ public:
     // The same without waiting for the disk: answered once the file is current.
     QFuture<bool> flushLater();
 
+    // Cart changes kept to go on through their order's lane, beside the sales. Written off the
+    // caller's thread, as an order write's record is: the cashier is changing tables.
+    const QList<KeptChange>& keptChanges() const { return m_keptChanges; }
+    void putKeptChange(const KeptChange& change);
+    void removeKeptChange(const QString& key);
+
     // Moves, splits, merges and order passes not yet finished, beside the sales.
     const QList<OrderOperation>& operations() const;
     const OrderOperation* findOperation(const QString& id) const;
@@ -182,6 +200,7 @@ private:
     QList<Entry> m_entries;
     QList<HeldMovement> m_movements;
     QList<OrderWrite> m_orderWrites;
+    QList<KeptChange> m_keptChanges;
     std::unique_ptr<QList<OrderOperation>> m_operations; // behind a pointer: the record names this file's types
     bool m_behind = false;                               // a record dropped `later` is still in the file
 };
