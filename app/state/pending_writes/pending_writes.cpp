@@ -893,9 +893,11 @@ void PendingWrites::hearCartWriteLanded(const OrderWrite& write, const Json& ord
     // A later create kept at the same place goes onto the order this one made, as its lines
     // (unless it went itself and may have made one).
     const std::optional<int> made = write.kind == Kind::create ? OrderJson::wholeOf(order, "id") : std::nullopt;
+    if (!made)
+        return;
     for (KeptChange& kept : m_kept) {
         const bool went = m_inFlight.contains(kept.carriedBy) || outbox().findOrderWrite(kept.carriedBy);
-        if (made && kept.write.kind == Kind::create && !went && kept.write.tableId == write.tableId
+        if (kept.write.kind == Kind::create && !went && kept.write.tableId == write.tableId
             && kept.write.serviceType == write.serviceType) {
             kept.write.kind = Kind::update;
             kept.write.orderId = made;
@@ -921,16 +923,17 @@ void PendingWrites::keepCartChange(KeptChange change)
     change.serial = ++m_keptSerial;
     m_kept.insert(key, std::move(change));
     keepKeptOnDisk(key);
-    m_keptTries.remove(key);
     sendKeptChange(key); // not awaited: it goes when its lane lets it
 }
+
+QString PendingWrites::placeOfKept(const QString& key) { return key.section(QStringLiteral(" #"), 0, 0); }
 
 std::optional<QString> PendingWrites::firstKeptAt(const QString& place) const
 {
     std::optional<QString> first;
     quint64 serial = 0;
     for (auto kept = m_kept.constBegin(); kept != m_kept.constEnd(); ++kept) {
-        if (kept.key().section(QStringLiteral(" #"), 0, 0) == place && (!first || kept->serial < serial)) {
+        if (placeOfKept(kept.key()) == place && (!first || kept->serial < serial)) {
             first = kept.key();
             serial = kept->serial;
         }
@@ -957,7 +960,7 @@ QCoro::Task<void> PendingWrites::sendKeptChange(QString key)
     if (m_sendingKept.contains(key))
         co_return;
     m_sendingKept.insert(key);
-    const QString place = key.section(QStringLiteral(" #"), 0, 0);
+    const QString place = placeOfKept(key);
     for (;;) {
         const auto found = m_kept.constFind(key);
         if (found == m_kept.constEnd() || firstKeptAt(place) != key)
@@ -1060,7 +1063,7 @@ void PendingWrites::keptChangeFailed(const QString& key, const OrderWrite& write
             ToastService::warning(::tr(*closedStatus(*write.orderId) == OrderStatus::voided
                                            ? QStringLiteral("order_voided_elsewhere")
                                            : QStringLiteral("order_paid_elsewhere")));
-        } else if (nothingApplied(error) && same && ++m_keptTries[key] >= kMostKeptTries) {
+        } else if (nothingApplied(error) && same && ++m_kept[key].tries >= kMostKeptTries) {
             m_kept.remove(key);
             qCWarning(lcState).noquote() << QStringLiteral("A cart's change left behind was given up: ")
                     + QString::fromUtf8(error.what());

@@ -322,7 +322,9 @@ private:
     OrderWrite keptWriteToSend(OrderWrite write) const;
     void keptChangeFailed(const QString& key, const OrderWrite& write, bool same, std::exception_ptr failed);
     QCoro::Task<void> sendKeptChanges();
-    // The key of the earliest change kept at `place` (an order's, or a create's place), if any.
+    // A kept change's key is its place (an order's, or a create's place) and its own id.
+    static QString placeOfKept(const QString& key);
+    // The key of the earliest change kept at `place`, if any.
     std::optional<QString> firstKeptAt(const QString& place) const;
     // The outbox holds the key's change as m_kept does now (none: it holds none).
     void keepKeptOnDisk(const QString& key);
@@ -351,7 +353,6 @@ private:
     QSet<QString> m_lanes;             // lanes a write holds now
     QHash<QString, KeptChange> m_kept; // by the place or order the change was made at, and its own id
     QSet<QString> m_sendingKept;
-    QHash<QString, int> m_keptTries;
     quint64 m_keptSerial = 0;
     QHash<QString, int> m_made; // a cart create's reference: the order it made, and the lines it sent
     QHash<QString, Json> m_madeLines;

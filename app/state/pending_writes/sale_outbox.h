@@ -95,6 +95,7 @@ public:
         Json document{};     // the order as the cart had it
         QString carriedBy{}; // the write that went with it, while its fate is unknown
         quint64 serial = 0;  // not kept on disk: which change of its key this is, in this run
+        int tries = 0;       // not kept on disk either: refusals this run, before it is given up
     };
 
     struct Entry {
