@@ -406,6 +406,64 @@ private slots:
         QCOMPARE(names(), whole);
     }
 
+    // The first Latte at a free table makes no order the till can see (broken off, lost, or
+    // never applied); the cashier leaves, so the Latte is kept to go later, comes back and rings
+    // a Tea. The kept Latte and the cart's Tea both wait for the first create and go once it is
+    // known: one order at the table, holding each line once.
+    void aCreateKeptAtAFreeTableAndTheCartsOwnMakeOneOrder_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("reset") << QStringLiteral("reset");
+        QTest::newRow("lost") << QStringLiteral("lost");
+        QTest::newRow("no answer, never applied") << QStringLiteral("unapplied");
+    }
+    void aCreateKeptAtAFreeTableAndTheCartsOwnMakeOneOrder()
+    {
+        QFETCH(QString, fault);
+        m_tillA = openTill(m_env.storeDir(), QStringLiteral("E001"));
+        m_tillA->pendingWrites().setWindow(8000);
+        Json script = saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"),
+                                               fault == QLatin1String("unapplied") ? QStringLiteral("reset") : fault);
+        if (fault == QLatin1String("unapplied"))
+            script["delayMs"] = 20000; // past the till's limit and the window: reset then, never applied
+        QVERIFY(m_backoffice.script(script));
+        atTable(*m_tillA);
+        ActiveOrder& a = m_tillA->order();
+        a.addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!a.isWritingOrder());
+        awaitTask(m_tillA->tables().selectTable(kit::table(2, QStringLiteral("T2"))));
+        atTable(*m_tillA);
+        a.addToCart(tea(), DiscountType::percentage, {}, 0);
+
+        const auto atTheTable = [this] {
+            QList<Json> found;
+            for (const Json& order : awaitTask(m_backoffice.api().fetchOrders()))
+                if (text(order["status"]) == QLatin1String("Pending") && order.value("tableId", Json()) == kTable)
+                    found.append(order);
+            return found;
+        };
+        const auto names = [&atTheTable] {
+            QStringList all;
+            for (const Json& order : atTheTable())
+                all << productNames(order);
+            all.sort();
+            return all;
+        };
+        const QStringList whole{QStringLiteral("Latte"), QStringLiteral("Tea")};
+        QTRY_COMPARE_WITH_TIMEOUT(names(), whole, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(m_tillA->pendingWrites().settled()) && !a.isWritingOrder(), 30000);
+        QVERIFY(!m_tillA->pendingWrites().hasKeptChanges());
+        QCOMPARE(names(), whole);
+        QCOMPARE(atTheTable().size(), 1);
+        // The cart stands on that order and shows both lines: its next push keeps the Latte.
+        QCOMPARE(a.activeOrderId(), atTheTable().first()["id"].get<int>());
+        QStringList shown;
+        for (const CartItem& line : a.items())
+            shown << line.productName();
+        shown.sort();
+        QCOMPARE(shown, whole);
+    }
+
     // The bill's save holds the order's lane when the cashier adds a Water; the save's answer
     // never comes, so the push behind it is refused while the save may still land. The Water
     // waits in the lane and goes once the save is known, with no further tap.

@@ -486,6 +486,7 @@ private:
     quint64 m_lastPushSeq = 0; // those the newest push carries, and its reference
     QString m_lastPushReference;
     quint64 m_placeTurn = 0; // a new one each time the cart's changes are left behind or let go
+    quint64 m_placeSeen = 0; // the door's count of creates made when the cart last read or made its order
     ChangePlace m_changePlace;
     // The end of a voided or deleted order on this terminal: empty cart, no order, no table.
     QCoro::Task<void> forgetActiveOrder();

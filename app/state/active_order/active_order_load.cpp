@@ -311,6 +311,7 @@ void ActiveOrder::_endOrderLoad()
 
 quint64 ActiveOrder::beginCartRead()
 {
+    m_placeSeen = m_state.pendingWrites().createsMade(); // whatever a create made by now, the read shows
     m_loadingTurn = ++m_cartTurn;
     return m_cartTurn;
 }

@@ -359,6 +359,7 @@ ActiveOrder::OrderWrite ActiveOrder::nextCartWrite()
     write.reference = m_activeOrderId ? PendingWrites::newReference() : takeOrderReference();
     write.tableId = selectedTableId();
     write.serviceType = m_serviceType;
+    write.placeSeen = m_placeSeen;
     if (m_activeOrderId && m_confirmedShape.is_object())
         write.base = m_confirmedShape["lines"];
     m_turnWrites.insert(write.reference, OrderJson::shapeOf(buildOrderDocument())["lines"]);
@@ -417,7 +418,9 @@ QCoro::Task<ActiveOrder::PassEnd> ActiveOrder::pushOnce()
 
 void ActiveOrder::adoptPushAnswer(const Json& answer, bool created, const QList<CartItem>& sent, const Json& sentLines)
 {
-    if (!created && OrderJson::shapeOf(answer)["lines"] != sentLines)
+    // A create can come back as another order's update: the lines of a create of this till that
+    // made the order at the table meanwhile are on it too.
+    if (OrderJson::shapeOf(answer)["lines"] != sentLines)
         rebaseOnAnswer(answer, sent);
     const std::optional<int> idBefore = m_activeOrderId;
     const std::optional<StoredWord<OrderStatus>> statusBefore = m_activeOrderStatus;
@@ -425,6 +428,7 @@ void ActiveOrder::adoptPushAnswer(const Json& answer, bool created, const QList<
     if (created) {
         m_activeOrderId = OrderJson::wholeOf(answer, "id");
         m_orderReference.clear();
+        m_placeSeen = m_state.pendingWrites().createsMade();
     }
     m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(answer, "status"));
     m_passCode = OrderJson::textOf(answer, "passCode");

@@ -99,6 +99,7 @@ void ActiveOrder::keepUnpushedChanges()
             m_orderReference.isEmpty() ? PendingWrites::newReference() : std::exchange(m_orderReference, QString());
     change.write.tableId = m_changePlace.tableId;
     change.write.serviceType = m_changePlace.serviceType;
+    change.write.placeSeen = m_placeSeen;
     if (m_activeOrderId && m_confirmedShape.is_object())
         change.write.base = m_confirmedShape["lines"];
     change.document = buildOrderDocument();
@@ -256,8 +257,10 @@ void ActiveOrder::adoptLandedWrite(const OrderWrite& write, const Json& order)
                 reloadCurrentOrder();
             }
         }
-        if (write.kind == Kind::create)
+        if (write.kind == Kind::create) {
             m_activeOrderId = OrderJson::wholeOf(order, "id");
+            m_placeSeen = m_state.pendingWrites().createsMade();
+        }
         m_activeOrderStatus = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
         m_passCode = OrderJson::textOf(order, "passCode");
         // The cart's changes are made on what it last confirmed: the lines of its own write that

@@ -165,10 +165,49 @@ QCoro::Task<PendingWrites::Json> PendingWrites::send(OrderWrite write, Json body
         throw ApiError(::tr(why));
     }
     stillOpen();
-    co_await standOnTheOrder(write, body);
+    // Another create of this till made the order at this table while the writer thought it free
+    // (a change kept from before, or the cart's own, both waiting on the same doubt): these lines
+    // go on that order, not on a second one.
+    std::unique_ptr<LaneClaim> ontoLane;
+    if (const std::optional<int> onto = orderMadeUnseen(write)) {
+        const OrderWrite create = write;
+        write.kind = Kind::update;
+        write.orderId = onto;
+        write.base = Json::array();
+        ontoLane = co_await claimLane(laneOf(write));
+        stillOpen();
+        if (const QString why = co_await clearLane(write); !why.isEmpty()) {
+            stillOpen();
+            throw ApiError(::tr(why));
+        }
+        stillOpen();
+        qCInfo(lcState).noquote() << QStringLiteral("A create at table %1 goes onto order %2, made there meanwhile")
+                                         .arg(create.tableId.value_or(-1))
+                                         .arg(*onto);
+        try {
+            co_await standOnTheOrder(write, body);
+        } catch (const ApiError&) {
+            stillOpen();
+            if (!closedStatus(*onto))
+                throw;
+            write = create; // paid or voided meanwhile: the table is free again
+        }
+    } else {
+        co_await standOnTheOrder(write, body);
+    }
     stillOpen();
     const Json answer = co_await exchange(write, std::move(body));
     co_return answer;
+}
+
+std::optional<int> PendingWrites::orderMadeUnseen(const OrderWrite& write) const
+{
+    if (write.orderId || !write.ofCart || write.kind != Kind::create || !write.tableId)
+        return std::nullopt;
+    const auto made = m_madeAt.constFind(laneOf(write));
+    if (made == m_madeAt.constEnd() || made->first <= write.placeSeen || closedStatus(made->second))
+        return std::nullopt;
+    return made->second;
 }
 
 QCoro::Task<PendingWrites::Json> PendingWrites::exchange(OrderWrite write, Json body)
@@ -880,6 +919,7 @@ void PendingWrites::hearCartWriteLanded(const OrderWrite& write, const Json& ord
         if (const std::optional<int> made = OrderJson::wholeOf(order, "id")) {
             m_made.insert(write.reference, *made);
             m_madeLines.insert(write.reference, write.shape.is_object() ? write.shape["lines"] : Json());
+            m_madeAt.insert(laneOf(write), {++m_createsMade, *made});
         }
     }
     for (auto kept = m_kept.begin(); kept != m_kept.end(); ++kept) {
@@ -979,14 +1019,17 @@ QCoro::Task<void> PendingWrites::sendKeptChange(QString key)
         m_kept[key].carriedBy = write.reference;
         keepKeptOnDisk(key); // queued before the write's own record: a restart finds both
         std::exception_ptr failed;
+        Json answer;
         try {
-            co_await send(write, change.document);
+            answer = co_await send(write, change.document);
         } catch (const std::exception&) {
             failed = std::current_exception();
         }
         if (!self)
             co_return;
         const bool same = m_kept.contains(key) && m_kept.value(key).serial == change.serial;
+        if (!failed)
+            tellKeptChangeLanded(write, answer);
         if (!failed) {
             if (same) {
                 m_kept.remove(key); // answered (hearCartWriteLanded has dropped it already)
@@ -1004,6 +1047,18 @@ QCoro::Task<void> PendingWrites::sendKeptChange(QString key)
     }
     if (self && !m_kept.isEmpty())
         scheduleSettle();
+}
+
+void PendingWrites::tellKeptChangeLanded(OrderWrite write, const Json& order)
+{
+    // The cart may stand on the order it went onto by now: it takes the kept lines there as it
+    // takes any write read back as landed. A create that made its own order is no cart's yet.
+    const std::optional<int> onto = OrderJson::wholeOf(order, "id");
+    if (!onto || (write.kind == Kind::create && m_made.value(write.reference) == *onto))
+        return;
+    write.kind = Kind::update;
+    write.orderId = onto;
+    emit orderWriteLanded(write, order);
 }
 
 void PendingWrites::keepKeptOnDisk(const QString& key)

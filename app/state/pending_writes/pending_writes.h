@@ -98,6 +98,9 @@ public:
     // delete). A refusal drops it and raises the ApiError. A lost, late or unreadable answer keeps
     // it to be read back (at once by settleOrderWrite, or on the timer) and raises.
     QCoro::Task<Json> send(OrderWrite write, Json body);
+    // How many creates of a cart this run has heard made an order: a writer that read its place
+    // after the n-th knows of each order made until then (OrderWrite::placeSeen).
+    quint64 createsMade() const { return m_createsMade; }
     // A write of an order the cart does not stand on (a table operation's, an order pass, the
     // history's void); `tableId` where a create makes its order.
     QCoro::Task<Json> send(OrderWrite::Kind kind, std::optional<int> orderId, Json body,
@@ -314,6 +317,11 @@ private:
     // A cart's write known landed (its answer, or a read-back): a change kept behind it with the
     // same lines is owed no more, and a create's order is known for the change that follows.
     void hearCartWriteLanded(const OrderWrite& write, const Json& order);
+    // A kept change answered: the cart that stands on the order it went onto takes it.
+    void tellKeptChangeLanded(OrderWrite write, const Json& order);
+    // The order a cart's create at a table would make a second time: one another create of this
+    // till made there since the writer read the place, still open as far as known.
+    std::optional<int> orderMadeUnseen(const OrderWrite& write) const;
     QCoro::Task<void> sendKeptChange(QString key);
     // sendKeptChange's parts: the write whose fate the change waits for (empty: none); the write
     // it goes as (a fresh reference; to the order its place's create made, once known); what a
@@ -356,4 +364,6 @@ private:
     quint64 m_keptSerial = 0;
     QHash<QString, int> m_made; // a cart create's reference: the order it made, and the lines it sent
     QHash<QString, Json> m_madeLines;
+    quint64 m_createsMade = 0;
+    QHash<QString, std::pair<quint64, int>> m_madeAt; // by a create's lane: the latest, and the order it made
 };

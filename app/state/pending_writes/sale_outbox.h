@@ -84,6 +84,9 @@ public:
         bool ofCart = true;
         // Sent by this run of the terminal, so a cart that made it has built on it.
         bool sentThisRun = false;
+        // Not kept on disk: a cart's create made after reading its place when the door had heard
+        // this many creates made (PendingWrites::createsMade); a later one there is unseen by it.
+        quint64 placeSeen = 0;
     };
 
     // A cart's change the back office had not answered when the cashier took the cart elsewhere:
