@@ -1,5 +1,7 @@
 #include "services/khqr_service.h"
 
+#include "services/answer_limits.h"
+
 #include "models/currency_code.h"
 #include "services/api_error.h"
 #include "services/reply_summary.h"
@@ -230,7 +232,10 @@ QCoro::Task<KhqrService::Json> KhqrService::post(QString url, Json body, int tim
             throw std::invalid_argument("Invalid URL: " + url.toStdString());
         QNetworkRequest request(parsed);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        const ApiBytes reply = co_await finishReply(sendRequest(*m_network, request, "POST", payload), timeoutMs);
+        // A code or a payment's status is a few hundred bytes: an answer past a record's limit is
+        // stopped as it arrives, as the back office's are.
+        const ApiBytes reply = co_await finishReply(sendRequest(*m_network, request, "POST", payload), timeoutMs,
+                                                    AnswerLimits::recordBytes);
         qCDebug(lcNet).noquote() << QStringLiteral("ABA KHQR %1: ").arg(kind)
                 + replySummary("POST", url, reply.status, reply.body.size(),
                                reply.headers.value(QStringLiteral("content-type")));

@@ -146,6 +146,20 @@ private slots:
         QCOMPARE(QString::fromStdString(status["status"]["code"].get<std::string>()), QStringLiteral("1"));
     }
 
+    // A gateway that answers with megabytes is stopped at its limit, and no code is shown from it.
+    void anOversizedAnswerIsRefused()
+    {
+        const Json huge{{"status", {{"code", "0"}}}, {"qrString", std::string(3 * 1024 * 1024, '0')}};
+        QVERIFY(m_backoffice.script({{"method", "POST"},
+                                     {"path", "/payway/api/payment-gateway/v1/payments/purchase"},
+                                     {"status", 200},
+                                     {"body", huge.dump()},
+                                     {"times", 1}}));
+        awaitTask(m_khqr->fetchAbaQrCode(CurrencyCode::usd, QStringLiteral("TXN26020314000000051"), 2.35));
+        QVERIFY(!m_khqr->abaQrString);
+        QVERIFY2(m_khqr->lastQrError.contains(QStringLiteral("limit")), qPrintable(m_khqr->lastQrError));
+    }
+
     // The first check answers unpaid and the poll goes on to the one that answers paid. The
     // poll does not wait for a reply before its next tick, so on a slow machine a later check may
     // already be on its way when the paid one arrives: what counts is that none leaves after it.
