@@ -43,7 +43,7 @@ struct CheckoutTill {
         state.order().addToCartWithQuantity(kit::product(1, QStringLiteral("Coffee"), total), 1);
         // The cart's push waits for its record on the disk: it ends at the unreachable address
         // above, not at a back office a test aims the till at next.
-        QTest::qWaitFor([this] { return !state.order().isWritingOrder(); }, 5000);
+        static_cast<void>(QTest::qWaitFor([this] { return !state.order().isWritingOrder(); }, 5000));
         stack.resize(size);
         page = new QWidget;
         stack.setPage(page);

@@ -201,7 +201,7 @@ class TestAdminLateSaves : public QObject {
             awaitTask(ItemEditorDialog::showItemDialog(m_host, *m_state, std::move(context), product));
         }
         ModalDialog* dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = m_stack->topModal()) != nullptr; }, 5000);
+        static_cast<void>(QTest::qWaitFor([&] { return (dialog = m_stack->topModal()) != nullptr; }, 5000));
         return dialog;
     }
 
@@ -374,7 +374,7 @@ private slots:
         QTest::addColumn<bool>("late");
         for (const auto& [field, edit] : fieldEdits())
             QTest::newRow(qPrintable(field + QStringLiteral(", cut, never applied"))) << field << false;
-        for (const QString field : {QStringLiteral("costPrice"), QStringLiteral("stockQuantity")})
+        for (const QString& field : {QStringLiteral("costPrice"), QStringLiteral("stockQuantity")})
             QTest::newRow(qPrintable(field + QStringLiteral(", landed late"))) << field << true;
     }
     void itemSaveReadsBackEveryField()
