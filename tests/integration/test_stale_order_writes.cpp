@@ -464,6 +464,77 @@ private slots:
         QCOMPARE(shown, whole);
     }
 
+    // Till A's Water lands but its answer is lost; A's cashier leaves the table and the till is
+    // closed before the write is read back. Till B then adds a Tea, which puts its own reference
+    // on the order. Started again, A reads its write back: it is known by the Water it added, not
+    // its reference, and the Water kept behind it is not added a second time.
+    void aLostChangeWrittenOverElsewhereIsKnownAfterARestart()
+    {
+        const int id = bothTillsAtTheOrder();
+        QVERIFY(id != 0);
+        QVERIFY(m_backoffice.script(saleRecords::faultScript(
+            QStringLiteral("PUT"), QStringLiteral("/api/orders/%1").arg(id), QStringLiteral("lost"))));
+        ActiveOrder& a = m_tillA->order();
+        a.addToCart(kit::product(22, QStringLiteral("Water"), 1.0), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!a.isWritingOrder());
+        awaitTask(m_tillA->tables().selectTable(kit::table(2, QStringLiteral("T2"))));
+        QVERIFY(m_tillA->pendingWrites().hasKeptChanges());
+        m_tillA.reset();
+
+        ActiveOrder& b = m_tillB->order();
+        atTable(*m_tillB);
+        b.addToCart(tea(), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!b.isWritingOrder() && !b.cartWrite());
+        const auto sorted = [this, id] { // each line with its quantity: a Water added twice is one line of 2
+            QStringList lines;
+            const Json order = orderAtBackOffice(id);
+            for (const Json& row : order["orderItems"])
+                lines << QStringLiteral("%1 x%2").arg(text(row["productName"])).arg(row["quantity"].get<double>());
+            lines.sort();
+            return lines;
+        };
+        const QStringList whole{QStringLiteral("Latte x1"), QStringLiteral("Tea x1"), QStringLiteral("Water x1")};
+        QCOMPARE(sorted(), whole);
+
+        m_tillA = openTill(m_env.storeDir(), QStringLiteral("E001"));
+        m_tillA->pendingWrites().setWindow(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(m_tillA->pendingWrites().settled()), 30000);
+        QVERIFY(!m_tillA->pendingWrites().hasKeptChanges());
+        QCOMPARE(sorted(), whole);
+    }
+
+    // The back office refuses every write of the order; the Water kept when the cashier left is
+    // given up after its tries, and the cashier reads where it was rung and why, in words.
+    void aKeptChangeRefusedEachTimeIsGivenUpAndSaid()
+    {
+        m_tillA = openTill(m_env.storeDir(), QStringLiteral("E001"));
+        m_tillA->pendingWrites().setWindow(2000);
+        atTable(*m_tillA);
+        QVERIFY(saleRecords::pushCart(*m_tillA, {latte()}));
+        const int id = *m_tillA->order().activeOrderId();
+        QVERIFY(m_backoffice.script({{"method", "PUT"},
+                                     {"path", QStringLiteral("/api/orders/%1").arg(id).toStdString()},
+                                     {"status", 400},
+                                     {"body", R"({"message":"Order locked"})"},
+                                     {"times", -1}}));
+        m_tillA->order().addToCart(kit::product(22, QStringLiteral("Water"), 1.0), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!m_tillA->order().isWritingOrder());
+        awaitTask(m_tillA->tables().selectTable(kit::table(2, QStringLiteral("T2"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_tillA->pendingWrites().hasKeptChanges(), 60000);
+
+        const QString sentence = ::tr(QStringLiteral("kept_change_given_up"));
+        const QString opening = sentence.left(sentence.indexOf(QStringLiteral("{place}")));
+        QVERIFY(!opening.isEmpty());
+        QStringList said;
+        for (const QString& toast : toastTexts())
+            if (toast.startsWith(opening))
+                said << toast;
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("T1")) && said.first().endsWith(QStringLiteral("Order locked")),
+                 qPrintable(said.first()));
+        QCOMPARE(productNames(orderAtBackOffice(id)), QStringList{QStringLiteral("Latte")});
+    }
+
     // The bill's save holds the order's lane when the cashier adds a Water; the save's answer
     // never comes, so the push behind it is refused while the save may still land. The Water
     // waits in the lane and goes once the save is known, with no further tap.

@@ -6,6 +6,7 @@
 #include "services/api_error.h"
 #include "services/api_service.h"
 #include "services/order_write_client.h"
+#include "services/shown_text.h"
 #include "shell/date_helper.h"
 #include "shell/log_categories.h"
 #include "shell/signal_wait.h"
@@ -715,6 +716,8 @@ QCoro::Task<std::optional<bool>> PendingWrites::readBackWrite(QString reference)
     const OrderWrite write = *held;
     WriteLook look;
     look.write = write;
+    if (!write.sentThisRun)
+        knowWhatKeptCarried(look.write);
     const WriteFound found = co_await readBack(look);
     if (!self || found.unread)
         co_return std::nullopt;
@@ -744,6 +747,23 @@ QCoro::Task<std::optional<bool>> PendingWrites::readBackWrite(QString reference)
         co_return std::nullopt;
     dropOrderWrite(reference); // not applied, and past the time a late one could still land
     co_return false;
+}
+
+void PendingWrites::knowWhatKeptCarried(OrderWrite& write) const
+{
+    // An earlier run's write has lost its lines and base (they are not on disk), but a change
+    // kept behind it is the very change it carried: another till's write over the order since
+    // replaced its reference, and the order is still known to hold it by what it did. Without
+    // this it would count as absent, and the kept change would add its lines a second time.
+    for (const KeptChange& kept : std::as_const(m_kept)) {
+        if (kept.carriedBy != write.reference || kept.write.kind != write.kind)
+            continue;
+        if (!write.shape.is_object())
+            write.shape = OrderJson::shapeOf(kept.document);
+        if (!write.base.is_array())
+            write.base = kept.write.base;
+        return;
+    }
 }
 
 QCoro::Task<std::optional<bool>> PendingWrites::repeatWrite(OrderWrite write, std::optional<Json> current)
@@ -1119,10 +1139,13 @@ void PendingWrites::keptChangeFailed(const QString& key, const OrderWrite& write
                                            ? QStringLiteral("order_voided_elsewhere")
                                            : QStringLiteral("order_paid_elsewhere")));
         } else if (nothingApplied(error) && same && ++m_kept[key].tries >= kMostKeptTries) {
-            m_kept.remove(key);
+            // The place as the cart named it ("Dine-in (Ground Floor - T1)"): the cashier has left it.
+            const QString place = OrderJson::textOf(m_kept.take(key).document, "serviceType").value_or(QString());
             qCWarning(lcState).noquote() << QStringLiteral("A cart's change left behind was given up: ")
                     + QString::fromUtf8(error.what());
-            ToastService::error(QString::fromUtf8(error.what()));
+            ToastService::error(ShownText::withDetail(
+                ::tr(QStringLiteral("kept_change_given_up")).replace(QStringLiteral("{place}"), place),
+                ShownText::reason(QString::fromUtf8(error.what()))));
         } else if (nothingApplied(error) && same) {
             m_kept[key].carriedBy.clear(); // it never left: the next pass sends it again
         }

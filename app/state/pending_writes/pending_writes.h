@@ -317,6 +317,8 @@ private:
     // A cart's write known landed (its answer, or a read-back): a change kept behind it with the
     // same lines is owed no more, and a create's order is known for the change that follows.
     void hearCartWriteLanded(const OrderWrite& write, const Json& order);
+    // An earlier run's write, read back: its lines and base as the change kept behind it has them.
+    void knowWhatKeptCarried(OrderWrite& write) const;
     // A kept change answered: the cart that stands on the order it went onto takes it.
     void tellKeptChangeLanded(OrderWrite write, const Json& order);
     // The order a cart's create at a table would make a second time: one another create of this
