@@ -677,9 +677,14 @@ private slots:
         }
 
         // The faults clear: what was late lands, what is owed is finished, what is unknown read back.
-        QTRY_VERIFY_WITH_TIMEOUT(everythingSettled(), kSettleMs);
+        const auto unsettled = [this, seed] {
+            return QStringLiteral("seed %1: the tills never settled\n%2")
+                .arg(seed)
+                .arg(m_story.join(QLatin1Char('\n')));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(everythingSettled(), qPrintable(unsettled()), kSettleMs);
         QVERIFY(m_backoffice.lateBarrier(kLateMs));
-        QTRY_VERIFY_WITH_TIMEOUT(everythingSettled(), kSettleMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(everythingSettled(), qPrintable(unsettled()), kSettleMs);
 
         const Json all = orders();
         const Json journal = m_backoffice.journal();
