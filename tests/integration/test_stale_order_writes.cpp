@@ -464,6 +464,51 @@ private slots:
         QCOMPARE(shown, whole);
     }
 
+    // Till A's first Latte at a free table makes the order but its answer is lost; the cashier
+    // opens the table again and the till sees the order there. Before A reads its create back,
+    // till B moves the order to T2. The read-back knows the order A saw as the one its create
+    // made: the Latte kept behind the create does not become a second order at T1.
+    void aCreateSeenAtItsTableIsKnownAfterItMovedOn()
+    {
+        m_tillA = openTill(m_env.storeDir(), QStringLiteral("E001"));
+        m_tillA->pendingWrites().setWindow(8000);
+        atTable(*m_tillA);
+        const auto listReads = [this] {
+            int n = 0;
+            for (const Json& entry : m_backoffice.journal())
+                n += entry["method"] == "GET" && entry["path"] == "/api/orders" ? 1 : 0;
+            return n;
+        };
+        const int readsBefore = listReads();
+        QVERIFY(m_backoffice.script({{"method", "GET"}, {"path", "/api/orders"}, {"delayMs", 600000}, {"times", 1}}));
+        QVERIFY(m_backoffice.script(
+            saleRecords::faultScript(QStringLiteral("POST"), QStringLiteral("/api/orders"), QStringLiteral("lost"))));
+        ActiveOrder& a = m_tillA->order();
+        a.addToCart(kit::product(1, QStringLiteral("Latte"), 2.5), DiscountType::percentage, {}, 0);
+        QTRY_VERIFY(!a.isWritingOrder());
+        awaitTask(m_tillA->tables().selectTable(kit::table(kTable, QStringLiteral("T1"))));
+        QVERIFY(a.activeOrderId());
+        const int id = *a.activeOrderId();
+        QTRY_VERIFY_WITH_TIMEOUT(listReads() > readsBefore, 20000); // A's read-back, held
+
+        m_secondDir = std::make_unique<QTemporaryDir>();
+        m_tillB = openTill(m_secondDir->path(), QStringLiteral("E002"));
+        atTable(*m_tillB);
+        QCOMPARE(m_tillB->order().activeOrderId(), std::optional<int>(id));
+        QVERIFY(awaitTask(m_tillB->tables().moveTable(m_tillB->tables().wholeOrderLines(), true,
+                                                      kit::table(2, QStringLiteral("T2")))));
+        QCOMPARE(orderAtBackOffice(id).value("tableId", Json()), Json(2));
+        QVERIFY(m_backoffice.releaseDelayed());
+
+        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(m_tillA->pendingWrites().settled()), 30000);
+        QVERIFY(!m_tillA->pendingWrites().hasKeptChanges());
+        QStringList open;
+        for (const Json& order : awaitTask(m_backoffice.api().fetchOrders()))
+            if (text(order["status"]) == QLatin1String("Pending"))
+                open << QStringLiteral("#%1 %2").arg(order["id"].get<int>()).arg(productNames(order).join(u','));
+        QCOMPARE(open, QStringList{QStringLiteral("#%1 Latte").arg(id)});
+    }
+
     // Till A's Water lands but its answer is lost; A's cashier leaves the table and the till is
     // closed before the write is read back. Till B then adds a Tea, which puts its own reference
     // on the order. Started again, A reads its write back: it is known by the Water it added, not

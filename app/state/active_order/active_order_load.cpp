@@ -225,6 +225,7 @@ QCoro::Task<void> ActiveOrder::loadTableOrder(TableModel table, std::optional<in
         if (!self || readOvertaken(turn))
             co_return;
         if (order) {
+            m_state.pendingWrites().learnOrder(*order);
             adoptOrder(*order);
             m_waitingNumber = m_activeOrderId ? place().waitingNumberOf(*m_activeOrderId) : std::nullopt;
             const QString type = OrderJson::textOrNone(*order, "serviceType").value_or(QString());

@@ -378,6 +378,19 @@ void PendingWrites::learnOrder(const Json& order)
     const auto status = StoredWord<OrderStatus>::fromStored(OrderJson::textOf(order, "status"));
     if (id && status && (*status == OrderStatus::invoice || *status == OrderStatus::voided))
         m_closed.insert(*id, *status->value());
+    // A cart's create in doubt is known by what it made while that is still at its table: seen
+    // there now, the order is remembered, so that a read-back after another till moved it on
+    // still knows it (and the cart's change kept behind the create is not made a second order).
+    if (!id || !m_outbox)
+        return;
+    for (const OrderWrite& write : m_outbox->orderWrites()) {
+        if (write.kind != Kind::create || !write.ofCart || m_seenMade.contains(write.reference))
+            continue;
+        WriteLook look;
+        look.write = write;
+        if (madeBy(look, order))
+            m_seenMade.insert(write.reference, *id);
+    }
 }
 
 void PendingWrites::learnAnswer(const OrderWrite& write, const Json& answer)
@@ -481,6 +494,7 @@ void PendingWrites::dropOrderWrite(const QString& reference)
 {
     m_landsBy.remove(reference);
     m_repeats.remove(reference);
+    m_seenMade.remove(reference);
     outbox().removeOrderWrite(reference);
 }
 
@@ -488,6 +502,7 @@ void PendingWrites::dropAnsweredWrite(const QString& reference)
 {
     m_landsBy.remove(reference);
     m_repeats.remove(reference);
+    m_seenMade.remove(reference);
     // Out of the file at once, off this thread: a till killed a moment later must not read back a
     // write that another till may have written over since, and wait out its window. The writer
     // folds this text into the next push's record when that comes before the disk took it.
@@ -537,7 +552,11 @@ QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findCreatedOrder(
 {
     const QList<Json> orders = co_await m_state.api().fetchOrders();
     std::optional<Json> sameLines;
+    std::optional<Json> seen;
     int alike = 0;
+    const std::optional<int> seenId = m_seenMade.contains(look.write.reference)
+        ? std::optional<int>(m_seenMade.value(look.write.reference))
+        : std::nullopt;
     for (const Json& order : orders) {
         if (!OrderJson::isOrder(order))
             continue;
@@ -547,9 +566,13 @@ QCoro::Task<std::optional<PendingWrites::Json>> PendingWrites::findCreatedOrder(
             sameLines = order;
             ++alike;
         }
+        if (seenId && OrderJson::wholeOf(order, "id") == seenId)
+            seen = order;
     }
     if (alike == 1)
         co_return sameLines;
+    if (seen)
+        co_return seen;     // seen at its table earlier, moved on since
     co_return std::nullopt; // none, or more than one it could be: not told apart
 }
 

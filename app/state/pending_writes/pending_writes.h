@@ -127,7 +127,8 @@ public:
     // Paid or voided, as an answer or a read here last told: no write takes it back to open or
     // billing. Once closed, an order stays closed here; no read of an older moment reopens it.
     std::optional<OrderStatus> closedStatus(int orderId) const;
-    // Takes the status an order read elsewhere shows, so that a later write is judged by it.
+    // Takes the status an order read elsewhere shows, so that a later write is judged by it, and
+    // the order a cart's create in doubt is seen to have made.
     void learnOrder(const Json& order);
 
     // ---- Writes that may still land ----------------------------------------------------------
@@ -366,6 +367,7 @@ private:
     quint64 m_keptSerial = 0;
     QHash<QString, int> m_made; // a cart create's reference: the order it made, and the lines it sent
     QHash<QString, Json> m_madeLines;
+    QHash<QString, int> m_seenMade; // a cart create in doubt: the order seen at its table that it made
     quint64 m_createsMade = 0;
     QHash<QString, std::pair<quint64, int>> m_madeAt; // by a create's lane: the latest, and the order it made
 };
