@@ -640,6 +640,47 @@ private slots:
         QVERIFY(pending().unsettledWrites().isEmpty());
     }
 
+    // A held sale's invoice whose order has a write out that may still land (a change the cart
+    // kept from an earlier visit can go between the sale's read and its invoice): the invoice is
+    // not sent until that write is known, so it never lands after the invoice and reopens it.
+    void anInvoiceWaitsBehindAWriteInDoubt()
+    {
+        openTill();
+        atTable(1);
+        QVERIFY(saleRecords::pushCart(*m_state, cartLines()));
+        const int id = *order().activeOrderId();
+        const std::string path = QStringLiteral("/api/orders/%1").arg(id).toStdString();
+        QVERIFY(m_backoffice.script(Json{{"method", "PUT"}, {"path", path}, {"delayMs", kLateMs}, {"times", 1}}));
+        order().addToCart(teaLine().product, DiscountType::percentage, {}, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!order().isWritingOrder() && order().cartWrite(), 20000); // timed out: in doubt
+
+        Json invoice = storedOrder(id);
+        invoice["items"] = invoice["orderItems"];
+        invoice["status"] = "Invoice";
+        invoice["paidAmount"] = 10.0;
+        SaleOutbox::Entry entry;
+        entry.key = QStringLiteral("order-%1").arg(id);
+        entry.orderId = id;
+        entry.document = invoice;
+        QVERIFY(pending().holdSale(entry));
+        const auto invoices = [this] { return saleRecords::invoices(m_backoffice).size(); };
+        bool refused = false;
+        try {
+            awaitTask(pending().sendHeldSaleStep(entry.key, PendingWrites::OrderWrite::Kind::update, id, invoice));
+        } catch (const ApiError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(invoices(), 0);
+
+        QVERIFY(m_backoffice.lateBarrier(kLateMs));
+        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(pending().settled()) && !order().cartWrite(), 30000);
+        awaitTask(pending().sendHeldSaleStep(entry.key, PendingWrites::OrderWrite::Kind::update, id, invoice));
+        QCOMPARE(invoices(), 1);
+        QCOMPARE(text(storedOrder(id)["status"]), QStringLiteral("Invoice"));
+        QVERIFY(pending().dropHeldSale(entry.key));
+    }
+
     // A create at one table whose answer is late, then the cashier sells at another: the second
     // order carries a reference of its own, so neither read-back finds the other's order, and
     // the late one settles as the first table's.

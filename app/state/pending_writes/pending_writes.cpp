@@ -333,6 +333,22 @@ QCoro::Task<PendingWrites::Json> PendingWrites::sendHeldSaleStep(QString heldSal
     const std::unique_ptr<LaneClaim> lane = co_await claimLane(laneOf(step));
     if (!self)
         throw std::runtime_error("the terminal closed before the sale's write went");
+    // Nor behind one whose answer never came (a change kept from the cart's earlier visit may go
+    // between the sale's read and its invoice): landing late, it would take the paid order back
+    // to open. Known absent, the sale goes on; landed, the order changed since the sale read it,
+    // which the next attempt reads again. Nothing is sent meanwhile.
+    if (orderId) {
+        const QList<OrderWrite> writes = outbox().orderWrites(); // a copy: settling changes the list
+        for (const OrderWrite& before : writes) {
+            if (before.orderId != orderId)
+                continue;
+            const std::optional<bool> landed = co_await settleOrderWrite(before.reference);
+            if (!self)
+                throw std::runtime_error("the terminal closed before the sale's write went");
+            if (landed != false)
+                throw ApiError(::tr(QStringLiteral("order_write_unknown")));
+        }
+    }
     co_return co_await sendSaleStep(kind, orderId, std::move(body));
 }
 
