@@ -219,7 +219,7 @@ const char* const furtherKeys =
     "answer_part_record answer_part_picture "
     "secret_key_set_aside sale_outbox_set_aside sale_outbox_item_kept supervisor_lockout_set_aside "
     "preferences_not_saved "
-    "order_paid_elsewhere order_voided_elsewhere "
+    "order_paid_elsewhere order_voided_elsewhere kept_change_given_up "
     "membership_card_not_charged khqr_paid khqr_checking khqr_not_paid_yet khqr_expired khqr_gateway_unreachable "
     "waiting_for_gateway "
     "printer_port_range printer_value_not_negative printer_config_save_failed template_save_failed "
