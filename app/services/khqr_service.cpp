@@ -1,8 +1,7 @@
 #include "services/khqr_service.h"
 
-#include "services/answer_limits.h"
-
 #include "models/currency_code.h"
+#include "services/answer_limits.h"
 #include "services/api_error.h"
 #include "services/reply_summary.h"
 #include "shell/date_helper.h"
